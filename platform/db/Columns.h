@@ -2,16 +2,12 @@
 // a name or index a result does not have.
 #pragma once
 
-#include <QSqlRecord>
 #include <QStringList>
-#include <memory>
 
 namespace platform::db {
 
 int findColumn(const QStringList& names, const QString& column);  // -1 when absent
 [[noreturn]] void throwUnknownColumn(const QString& column);
 [[noreturn]] void throwColumnOutOfRange(int index);
-// The names once per result, shared by all its rows.
-std::shared_ptr<const QStringList> columnNames(const QSqlRecord& record);
 
 }  // namespace platform::db

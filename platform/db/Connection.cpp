@@ -2,16 +2,12 @@
 // creating a new one, and running statements through the session's cache.
 #include "platform/db/Connection.h"
 
-#include "platform/db/Columns.h"
 #include "platform/db/CursorImpl.h"
-#include "platform/db/ErrorMapping.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlScript.h"
-#include "platform/db/Variants.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 #include <atomic>
 
 namespace platform::db {
@@ -52,13 +48,26 @@ std::span<const Value> span(Params params)
 
 Value firstValue(Statement& st)
 {
-    QSqlQuery& q = st.query();
-    if (!q.next()) {
-        if (q.lastError().type() != QSqlError::NoError)
-            throw toVbError(q.lastError());
-        return {};
-    }
-    return fromVariant(q.value(0));
+    return st.next() ? st.value(0) : Value();
+}
+
+std::vector<Value> rowValues(const Statement& st, int columns)
+{
+    std::vector<Value> values;
+    values.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        values.push_back(st.value(i));
+    return values;
+}
+
+std::vector<Row> allRows(Statement& st)
+{
+    const auto names = st.columnNames();
+    const int columns = static_cast<int>(names->size());
+    std::vector<Row> rows;
+    while (st.next())
+        rows.emplace_back(names, rowValues(st, columns));
+    return rows;
 }
 
 // The probe: a foreign or damaged file fails on its first read, and a file of
@@ -69,11 +78,8 @@ void probe(Session& s, const QStringList& requiredTables)
     try {
         Statement st = s.statement(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
         st.execute({});
-        QSqlQuery& q = st.query();
-        while (q.next())
-            present << q.value(0).toString();
-        if (q.lastError().type() != QSqlError::NoError)
-            throw toVbError(q.lastError());
+        while (st.next())
+            present << st.value(0).toString();
     } catch (const VbError& e) {
         if (e.number() == err::Busy)
             throw;
@@ -192,7 +198,7 @@ void Connection::execScript(const QString& sql)
     const QStringList statements = splitStatements(sql);
     for (qsizetype i = 0; i < statements.size(); ++i) {
         try {
-            s.execOnce(statements[i]);
+            s.oneOff(statements[i]).execute({});
         } catch (const VbError& e) {
             throw VbError(e.number(), QStringLiteral("%1 (statement %2 of the script: %3)")
                                           .arg(e.description())
@@ -204,45 +210,26 @@ void Connection::execScript(const QString& sql)
 
 std::vector<Row> Connection::select(const QString& sql, Params params)
 {
-    return select(sql, std::vector<Value>(params));
+    Statement st = session().statement(sql);
+    st.execute(span(params));
+    return allRows(st);
 }
 
 std::vector<Row> Connection::select(const QString& sql, const std::vector<Value>& params)
 {
     Statement st = session().statement(sql);
     st.execute(params);
-    QSqlQuery& q = st.query();
-    const auto names = columnNames(q.record());
-    const int columns = static_cast<int>(names->size());
-    std::vector<Row> rows;
-    while (q.next()) {
-        std::vector<Value> values;
-        values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            values.push_back(fromVariant(q.value(i)));
-        rows.emplace_back(names, std::move(values));
-    }
-    if (q.lastError().type() != QSqlError::NoError)
-        throw toVbError(q.lastError());
-    return rows;
+    return allRows(st);
 }
 
 std::optional<Row> Connection::selectOne(const QString& sql, Params params)
 {
     Statement st = session().statement(sql);
     st.execute(span(params));
-    QSqlQuery& q = st.query();
-    if (!q.next()) {
-        if (q.lastError().type() != QSqlError::NoError)
-            throw toVbError(q.lastError());
+    if (!st.next())
         return std::nullopt;
-    }
-    const auto names = columnNames(q.record());
-    std::vector<Value> values;
-    values.reserve(names->size());
-    for (int i = 0; i < names->size(); ++i)
-        values.push_back(fromVariant(q.value(i)));
-    return Row(names, std::move(values));
+    const auto names = st.columnNames();
+    return Row(names, rowValues(st, static_cast<int>(names->size())));
 }
 
 Value Connection::scalar(const QString& sql, Params params)
@@ -254,16 +241,17 @@ Value Connection::scalar(const QString& sql, Params params)
 
 Cursor Connection::cursor(const QString& sql, Params params)
 {
-    session();  // throws on a moved-from connection
-    auto impl = std::make_unique<Cursor::Impl>(impl_->session, impl_->session->statement(sql));
-    impl->statement.execute(span(params));
-    impl->names = columnNames(impl->statement.query().record());
+    Session& s = session();
+    auto impl = std::make_unique<Cursor::Impl>(impl_->session, std::vector<Value>(params), s.statement(sql));
+    // Bound from the cursor's own copy: the caller's values go before the rows are read.
+    impl->statement.execute(impl->params);
+    impl->names = impl->statement.columnNames();
     return Cursor(std::move(impl));
 }
 
 std::int64_t Connection::lastInsertId() const
 {
-    return valueOf(session(), QStringLiteral("SELECT last_insert_rowid()")).toInt();
+    return session().lastInsertId();
 }
 
 QString Connection::path() const

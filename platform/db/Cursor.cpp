@@ -1,10 +1,6 @@
 // Streaming a SELECT one row at a time.
 #include "platform/db/Columns.h"
 #include "platform/db/CursorImpl.h"
-#include "platform/db/ErrorMapping.h"
-#include "platform/db/Variants.h"
-
-#include <QSqlError>
 
 namespace platform::db {
 
@@ -15,22 +11,13 @@ Cursor& Cursor::operator=(Cursor&&) noexcept = default;
 
 bool Cursor::next()
 {
-    if (!impl_ || impl_->ended)
+    if (!impl_)
         return false;
-    QSqlQuery& q = impl_->statement.query();
-    if (q.next()) {
-        impl_->onRow = true;
-        return true;
-    }
     impl_->onRow = false;
-    impl_->ended = true;
-    const QSqlError error = q.lastError();
-    // Ends the read now rather than when the cursor goes, so a cursor left
-    // lying around after its last row holds no lock against other stations.
-    impl_->statement.finish();
-    if (error.type() != QSqlError::NoError)
-        throw toVbError(error);
-    return false;
+    // After the last row the statement is reset at once, so a cursor left
+    // lying around holds no read lock against the other stations.
+    impl_->onRow = impl_->statement.next();
+    return impl_->onRow;
 }
 
 Value Cursor::value(int index) const
@@ -40,7 +27,7 @@ Value Cursor::value(int index) const
                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     if (index < 0 || index >= columnCount())
         throwColumnOutOfRange(index);
-    return fromVariant(impl_->statement.query().value(index));
+    return impl_->statement.value(index);
 }
 
 Value Cursor::value(const QString& column) const

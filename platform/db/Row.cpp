@@ -30,15 +30,6 @@ void throwColumnOutOfRange(int index)
     throw VbError(err::ItemNotFound, QStringLiteral("%1 (%2)").arg(kItemNotFound).arg(index));
 }
 
-std::shared_ptr<const QStringList> columnNames(const QSqlRecord& record)
-{
-    auto names = std::make_shared<QStringList>();
-    names->reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        names->append(record.fieldName(i));
-    return names;
-}
-
 Row::Row(std::shared_ptr<const QStringList> names, std::vector<Value> values)
     : names_(names ? std::move(names) : std::make_shared<const QStringList>()), values_(std::move(values))
 {

@@ -21,7 +21,6 @@ Transaction::Transaction(Connection& conn) : conn_(conn)
         throw VbError(err::Failed, QStringLiteral("A transaction is already open on this connection; "
                                                   "transactions do not nest."));
     run(s, QStringLiteral("BEGIN IMMEDIATE"));
-    s.setInTransaction(true);
 }
 
 Transaction::~Transaction()
@@ -30,11 +29,12 @@ Transaction::~Transaction()
         return;
     try {
         Session& s = conn_.session();
-        s.setInTransaction(false);
-        // SQLite may already have rolled back by itself (a full disk, say);
-        // then ROLLBACK fails, and there is nothing left to undo.
-        run(s, QStringLiteral("ROLLBACK"));
+        // SQLite may have rolled back by itself already (a full disk, say).
+        if (s.inTransaction())
+            run(s, QStringLiteral("ROLLBACK"));
     } catch (...) {
+        // A destructor must not throw; an open transaction still ends when
+        // the connection closes.
     }
 }
 
@@ -42,12 +42,10 @@ void Transaction::commit()
 {
     if (done_)
         throw VbError(err::Failed, QStringLiteral("The transaction has already been committed."));
-    Session& s = conn_.session();
-    // On failure (a reader still holding the file past the busy timeout) the
-    // transaction stays open and the destructor rolls it back.
-    run(s, QStringLiteral("COMMIT"));
+    // On failure (another station still reading past the busy timeout) the
+    // transaction stays open, and the destructor rolls it back.
+    run(conn_.session(), QStringLiteral("COMMIT"));
     done_ = true;
-    s.setInTransaction(false);
 }
 
 }  // namespace platform::db
