@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/CursorImpl.h"
+#include "platform/db/FileUri.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlScript.h"
 
@@ -20,26 +21,6 @@ namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 5000;
 std::atomic<int> g_busyTimeoutMs{kDefaultBusyTimeoutMs};
-
-// SQLite's file: URI for a path: every byte but the unreserved ones and '/'
-// percent-encoded, so that '?', '#', '%' or blanks in a folder name stay part
-// of the path instead of starting the query.
-QString fileUri(const QString& path, const char* mode)
-{
-    const QByteArray bytes = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    QString uri = QStringLiteral("file://");
-    uri.reserve(uri.size() + bytes.size() * 3 + 16);
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain)
-            uri += QLatin1Char(ch);
-        else
-            uri += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return uri + QStringLiteral("?mode=") + QLatin1String(mode);
-}
 
 std::span<const Value> span(Params params)
 {
@@ -83,8 +64,9 @@ void probe(Session& s, const QStringList& requiredTables)
     } catch (const VbError& e) {
         if (e.number() == err::Busy)
             throw;
-        throw VbError(err::NotADatabase,
-                      QStringLiteral("The file \"%1\" is not a database or is damaged: %2").arg(s.path(), e.description()));
+        throw VbError(
+            err::NotADatabase,
+            QStringLiteral("The file \"%1\" is not a database or is damaged: %2").arg(s.path(), e.description()));
     }
     QStringList missing;
     for (const QString& table : requiredTables)
@@ -129,7 +111,8 @@ Connection Connection::open(const QString& path, const QStringList& requiredTabl
     if (!info.exists())
         throw VbError(err::FileNotFound, QStringLiteral("Could not find the database file \"%1\".").arg(path));
     if (!info.isFile())
-        throw VbError(err::NotADatabase, QStringLiteral("\"%1\" is a folder, not a database file.").arg(path));
+        throw VbError(err::NotADatabase,
+                      QStringLiteral("\"%1\" is a folder or a device, not a database file.").arg(path));
 
     std::shared_ptr<Session> session;
     try {

@@ -18,14 +18,14 @@
 namespace platform::db {
 
 namespace err {
-inline constexpr int Failed = 3001;          // any other database failure
-inline constexpr int UniqueKey = 3022;       // a unique key clash
-inline constexpr int FileNotFound = 3024;    // the database file does not exist
-inline constexpr int Busy = 3260;            // another station holds the lock past the busy timeout
-inline constexpr int RowReferenced = 3200;   // a master row still referred to (restrict)
-inline constexpr int NotADatabase = 3343;    // not a database, damaged, or missing its tables
-inline constexpr int NoCurrentRow = 3021;    // a cursor read before next() or after the last row
-inline constexpr int ItemNotFound = 3265;    // a column name or index the row does not have
+inline constexpr int Failed = 3001;         // any other database failure
+inline constexpr int UniqueKey = 3022;      // a unique key clash
+inline constexpr int FileNotFound = 3024;   // the database file does not exist
+inline constexpr int Busy = 3260;           // another station holds the lock past the busy timeout
+inline constexpr int RowReferenced = 3200;  // a master row still referred to (restrict)
+inline constexpr int NotADatabase = 3343;   // not a database, damaged, or missing its tables
+inline constexpr int NoCurrentRow = 3021;   // a cursor read before next() or after the last row
+inline constexpr int ItemNotFound = 3265;   // a column name or index the row does not have
 }  // namespace err
 
 using Params = std::initializer_list<Value>;
@@ -36,7 +36,7 @@ public:
     Row(std::shared_ptr<const QStringList> names, std::vector<Value> values);
 
     const Value& operator[](const QString& column) const;  // throws VbError for an unknown column
-    const Value& at(int index) const;  // throws VbError for an index out of range
+    const Value& at(int index) const;                      // throws VbError for an index out of range
     int size() const { return static_cast<int>(values_.size()); }
     const QStringList& columns() const { return *names_; }
 

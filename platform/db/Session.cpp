@@ -4,11 +4,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorMapping.h"
 
+#include <sqlite3.h>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
 #include <atomic>
-#include <sqlite3.h>
 
 namespace platform::db {
 

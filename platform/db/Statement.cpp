@@ -68,13 +68,13 @@ void Statement::execute(std::span<const Value> params)
 bool Statement::next()
 {
     switch (state_) {
-    case State::Idle:
-        return false;
-    case State::FirstRowPending:
-        state_ = State::OnRow;
-        return true;
-    case State::OnRow:
-        break;
+        case State::Idle:
+            return false;
+        case State::FirstRowPending:
+            state_ = State::OnRow;
+            return true;
+        case State::OnRow:
+            break;
     }
     const int rc = sqlite3_step(stmt_->handle);
     if (rc == SQLITE_ROW)

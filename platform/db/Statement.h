@@ -17,8 +17,9 @@ struct sqlite3_stmt;
 namespace platform::db {
 
 // One prepared statement as the cache keeps it. Qt prepared it and owns it
-// (finalizes it with the query); it runs through SQLite's own calls, since
-// Qt's bind-and-exec path alone costs more than the whole insert in SQLite.
+// (finalizes it with the query); it runs through SQLite's own calls on the
+// handle Qt exposes, because Qt's bind-and-exec path adds about three
+// quarters to the cost of an insert in SQLite itself.
 struct PreparedStatement {
     explicit PreparedStatement(const QSqlDatabase& db) : query(db) {}
 

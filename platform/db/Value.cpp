@@ -168,8 +168,7 @@ QDateTime fromIsoText(const QString& s)
     const int hour = digits(s, 11, 2), minute = digits(s, 14, 2), second = digits(s, 17, 2);
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || !date.isValid() ||
-        !time.isValid())
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || !date.isValid() || !time.isValid())
         return {};
     return QDateTime(date, time);
 }
