@@ -269,6 +269,10 @@ public:
 
 int main(int argc, char** argv)
 {
+    // As the program does: the zone file is loaded once, not looked at again
+    // for every local-time conversion.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

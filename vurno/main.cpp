@@ -2,13 +2,17 @@
 #include "platform/forms/MsgBox.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/FirstStart.h"
-#include "vurno/core/frmUtama.h"
+#include "vurno/core/Program.h"
 #include "platform/vb/VbError.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // With TZ unset the C library looks at /etc/localtime again for every
+    // local-time conversion; naming it once lets it keep the zone loaded.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vurno"));
     QApplication::setApplicationVersion(QStringLiteral(VURNO_VERSION));
@@ -24,7 +28,6 @@ int main(int argc, char* argv[])
         }
     }
 
-    vurno::frmUtama main;
-    main.show();
+    vurno::startProgram();
     return app.exec();
 }

@@ -1,9 +1,9 @@
 // A clean program state for the core tests: a temporary program-data folder,
-// scripted message boxes, and an ending of the program that a test can see.
+// scripted message boxes, timers driven by hand, cheap password hashing, and
+// an ending of the program that a test can see.
 #pragma once
 
 #include "platform/forms/ScriptedBoxes.h"
-#include "vurno/core/ProgramEnd.h"
 #include "vurno/core/mdlGlbVar.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +19,16 @@ struct ProgramEnded {
 
 class CoreFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        qputenv("VURNO_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
-        setEndHandler([](int code) { throw ProgramEnded{code}; });
-    }
+    void SetUp() override;
+    void TearDown() override;
 
-    void TearDown() override
-    {
-        mdlGlbVar::Conn.reset();
-        mdlGlbVar::DBPath.clear();
-        mdlGlbVar::IniFile.clear();
-        clearSession();
-        setEndHandler({});
-        qunsetenv("VURNO_DATA_DIR");
-    }
+    // Runs the first start in the temporary folder and opens `Conn` on the new
+    // database, as the main window's load does.
+    void openFreshDatabase();
+    // Adds a user with the given password (stored as a hash) and rights
+    // (names from kRightNames, all others false).
+    void addUser(const QString& name, const QString& password, const QString& bagian,
+                 const QStringList& rights = {});
 
     QTemporaryDir dir;
     platform::forms::ScriptedBoxes::Guard boxes = platform::forms::ScriptedBoxes::install();
