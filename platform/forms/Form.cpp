@@ -1,12 +1,15 @@
 // The child-window base: its life (load, activate, unload however it is closed) and its key preview.
 #include "platform/forms/Form.h"
 
+#include "platform/forms/KeyNavigation.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <algorithm>
 #include <utility>
 
@@ -214,6 +217,15 @@ void Form::keyPressEvent(QKeyEvent* event)
     // With key preview on, the application filter already offered this key to the handlers.
     if (!keyPreview_ && typedInto(this) && previewKey(event))
         return;
+    // Enter presses the focused command button, as it always did in these
+    // windows; Qt's buttons outside dialogs pass it on to us instead.
+    if (isEnterKey(*event)) {
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -116,6 +116,12 @@ TEST_F(frmLoginTest, TypedUserNameIsUpperCasedAndEnterWalksToTheCheck)
     EXPECT_TRUE(login().cmdEntry->isEnabled());
     EXPECT_EQ(login().txtOtorisasi->text(), QStringLiteral("ADMINISTRATOR"));
     EXPECT_EQ(mdlGlbVar::UserName, QStringLiteral("ADMIN"));
+    ASSERT_EQ(QApplication::focusWidget(), login().cmdEntry);
+
+    // Enter on the focused entry button enters.
+    pressEnter(login().cmdEntry);
+    flush();
+    EXPECT_FALSE(FormRegistry::instance<frmLogin>());
     EXPECT_TRUE(boxes->shown().empty());
 }
 
