@@ -10,7 +10,7 @@ class KeyboardState {
 public:
     KeyboardState() = delete;
 
-    // std::nullopt when the windowing system does not say (offscreen, Wayland, and X11 for now).
+    // std::nullopt when the windowing system does not say (offscreen, Wayland).
     static std::optional<bool> capsLock();
     static std::optional<bool> numLock();
 
