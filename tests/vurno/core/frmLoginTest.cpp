@@ -419,4 +419,18 @@ TEST_F(frmLoginTest, StatusBarShowsDateClockAndLockKeys)
     KeyboardState::clearForTests();
 }
 
+TEST_F(frmLoginTest, InsertTogglesTheInsertPanel)
+{
+    frmUtama& main = *mainWindow();
+    KeyboardState::setInsertMode(false);
+    login().txtUser->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), login().txtUser);
+    for (const char* expected : {"INS", "", "INS"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+        QCoreApplication::sendEvent(login().txtUser, &press);
+        EXPECT_EQ(main.sbrUtama->text(6), QString::fromLatin1(expected));
+    }
+    KeyboardState::setInsertMode(false);
+}
+
 }  // namespace
