@@ -115,6 +115,11 @@ void frmUtama::MDIForm_Load()
 {
     mdlGlbVar::IniFile = settingsFilePath();
     mdlGlbVar::DBPath = ReadINI(kSettingsSection, QStringLiteral("AlamatDB"), QString(), mdlGlbVar::IniFile);
+    // The photo and backup folders are known from the start, not only once
+    // the settings screen has been opened, so photos are never named without
+    // their folder.
+    mdlGlbVar::FotoPath = ReadINI(kSettingsSection, QStringLiteral("AlamatFoto"), QString(), mdlGlbVar::IniFile);
+    mdlGlbVar::BackupPath = ReadINI(kSettingsSection, QStringLiteral("AlamatBAK"), QString(), mdlGlbVar::IniFile);
     OpenConnection();
     SetODBC();
     MenuUtamaMati();

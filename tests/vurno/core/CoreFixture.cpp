@@ -29,6 +29,8 @@ void CoreFixture::TearDown()
     mdlGlbVar::Conn.reset();
     mdlGlbVar::DBPath.clear();
     mdlGlbVar::IniFile.clear();
+    mdlGlbVar::FotoPath.clear();
+    mdlGlbVar::BackupPath.clear();
     clearSession();
     setEndHandler({});
     qunsetenv("VURNO_DATA_DIR");

@@ -74,9 +74,22 @@ TEST_F(FirstStartTest, MainWindowOpensTheDatabaseTheSettingsName)
 
     EXPECT_EQ(mdlGlbVar::IniFile, settingsFilePath());
     EXPECT_EQ(mdlGlbVar::DBPath, defaultDatabasePath());
+    EXPECT_EQ(mdlGlbVar::FotoPath, QString());  // not in a first settings file
     ASSERT_TRUE(mdlGlbVar::Conn);
     EXPECT_EQ(mdlGlbVar::Conn->scalar(QStringLiteral("SELECT COUNT(*) FROM TblMst_Login")).toInt(), 1);
     EXPECT_TRUE(boxes->shown().empty());
+}
+
+TEST_F(FirstStartTest, PhotoAndBackupFoldersAreReadAtStartUp)
+{
+    runFirstStart(settingsFilePath(), defaultDatabasePath());
+    ASSERT_TRUE(WriteINI(kSettingsSection, QStringLiteral("AlamatFoto"), QStringLiteral("/srv/foto/"), settingsFilePath()));
+    ASSERT_TRUE(WriteINI(kSettingsSection, QStringLiteral("alamatbak"), QStringLiteral("/srv/bak"), settingsFilePath()));
+
+    frmUtama main;
+
+    EXPECT_EQ(mdlGlbVar::FotoPath, QStringLiteral("/srv/foto/"));
+    EXPECT_EQ(mdlGlbVar::BackupPath, QStringLiteral("/srv/bak"));
 }
 
 TEST_F(FirstStartTest, SettingsNamingAMissingOrForeignDatabaseEndTheProgramAfterSayingWhy)
