@@ -13,8 +13,6 @@ namespace vurno {
 QString pendingScreenTitle(Screen screen)
 {
     switch (screen) {
-    case Screen::CompanyList: return QStringLiteral("Data Perusahaan");
-    case Screen::MaterialList: return QStringLiteral("Data Material");
     case Screen::WeighingEntry: return QStringLiteral("Penimbangan");
     case Screen::OpenWeighings: return QStringLiteral("Edit Data Belum Timbang II");
     case Screen::CompletedWeighings: return QStringLiteral("Edit Penimbangan");

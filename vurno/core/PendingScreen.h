@@ -7,8 +7,6 @@
 namespace vurno {
 
 enum class Screen {
-    CompanyList,
-    MaterialList,
     WeighingEntry,
     OpenWeighings,
     CompletedWeighings,

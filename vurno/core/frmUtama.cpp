@@ -14,6 +14,8 @@
 #include "vurno/core/frmHelp_About.h"
 #include "vurno/core/frmMiscl_GP.h"
 #include "vurno/core/frmMiscl_HakAkses.h"
+#include "vurno/core/frmMstBarang_View.h"
+#include "vurno/core/frmMstPerusahaan_View.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 
@@ -221,12 +223,12 @@ void frmUtama::closeEvent(QCloseEvent* event)
 
 void frmUtama::mnuFilePerusahaan_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::CompanyList>>();
+    FormRegistry::show<frmMstPerusahaan_View>();
 }
 
 void frmUtama::mnuFileMaterial_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::MaterialList>>();
+    FormRegistry::show<frmMstBarang_View>();
 }
 
 void frmUtama::mnuFileLogout_Click()

@@ -14,6 +14,8 @@
 #include "vurno/core/PendingScreen.h"
 #include "vurno/core/Program.h"
 #include "vurno/core/frmHelp_About.h"
+#include "vurno/core/frmMstBarang_View.h"
+#include "vurno/core/frmMstPerusahaan_View.h"
 #include "vurno/core/frmUtama.h"
 
 #include <QAction>
@@ -330,12 +332,17 @@ TEST_F(frmLoginTest, AMenuOfAnOpenScreenBringsTheSameScreenForward)
 {
     logIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     frmUtama& main = *mainWindow();
-    main.mnuFilePerusahaan->trigger();
-    QPointer<PendingScreen<Screen::CompanyList>> first = FormRegistry::instance<PendingScreen<Screen::CompanyList>>();
+    main.mnuLapHarian->trigger();
+    QPointer<PendingScreen<Screen::DailyReport>> first = FormRegistry::instance<PendingScreen<Screen::DailyReport>>();
     ASSERT_TRUE(first);
-    main.mnuFileMaterial->trigger();
+    main.mnuAbout->trigger();
+    main.mnuLapHarian->trigger();
+    EXPECT_EQ(FormRegistry::instance<PendingScreen<Screen::DailyReport>>(), first);
+
     main.mnuFilePerusahaan->trigger();
-    EXPECT_EQ(FormRegistry::instance<PendingScreen<Screen::CompanyList>>(), first);
+    main.mnuFileMaterial->trigger();
+    EXPECT_TRUE(FormRegistry::instance<frmMstPerusahaan_View>());
+    EXPECT_TRUE(FormRegistry::instance<frmMstBarang_View>());
 }
 
 TEST_F(frmLoginTest, LogoutClosesEveryScreenAndStartsAfreshThenMoreRightsShowMoreMenus)

@@ -1,0 +1,46 @@
+// A list grid's fill behind its progress bar.
+#include "platform/forms/ListFill.h"
+
+#include <QProgressBar>
+#include <algorithm>
+#include <limits>
+
+namespace platform::forms {
+
+namespace {
+// The bar's range reaches a little past the last row, as the lists always drew it.
+constexpr std::int64_t RangeBeyondLastRow = 3;
+}  // namespace
+
+ListFill::ListFill(FlexGrid& grid, QProgressBar& progress, std::int64_t expectedRows)
+    : grid_(grid), progress_(progress), hadFocus_(grid.hasFocus())
+{
+    scope_.emplace(grid_);
+    if (expectedRows <= 0)
+        return;
+    const std::int64_t maximum =
+        std::min<std::int64_t>(expectedRows + RangeBeyondLastRow, std::numeric_limits<int>::max());
+    progress_.setRange(1, static_cast<int>(maximum));
+    progress_.setValue(1);
+    progress_.show();
+    grid_.hide();
+}
+
+ListFill::~ListFill()
+{
+    // The rows reach the view before it is shown again.
+    scope_.reset();
+    progress_.hide();
+    grid_.show();
+    if (hadFocus_ && grid_.isEnabled())
+        grid_.setFocus();
+}
+
+void ListFill::step(int row)
+{
+    if (progress_.isHidden())
+        return;
+    progress_.setValue(std::clamp(row, progress_.minimum(), progress_.maximum()));
+}
+
+}  // namespace platform::forms

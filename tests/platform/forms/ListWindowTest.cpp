@@ -1,0 +1,240 @@
+// The list windows' shared pattern: the grid's layout, the button array, the keys a list takes
+// before its controls, the refusal and error boxes, and the fill behind the progress bar.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
+#include <stdexcept>
+
+#include "FormTestSupport.h"
+#include "platform/forms/FlexGrid.h"
+#include "platform/forms/ListFill.h"
+#include "platform/forms/ListWindow.h"
+#include "platform/forms/ScriptedBoxes.h"
+#include "platform/vb/VbError.h"
+
+namespace platform::forms {
+namespace {
+
+TEST(ListWindowTest, GridIsLaidOutFromItsColumnsWithTheHeadingAlone)
+{
+    FlexGrid grid;
+    grid.setRows(5);
+    grid.setTextMatrix(4, 0, "old");
+    initListGrid(grid, {{"Kode", 1500, flexAlignCenterCenter}, {"Nama", 4000, flexAlignLeftCenter}, {"Key", 2}});
+
+    EXPECT_EQ(grid.Rows(), 1);
+    ASSERT_EQ(grid.Cols(), 3);
+    EXPECT_EQ(grid.RowHeight(0), ListHeadingTwips);
+    const struct {
+        QString heading;
+        int width;
+        FlexAlignment data;
+    } expected[] = {
+        {"Kode", 1500, flexAlignCenterCenter}, {"Nama", 4000, flexAlignLeftCenter}, {"Key", 2, flexAlignLeftCenter}};
+    for (int col = 0; col < 3; ++col) {
+        EXPECT_EQ(grid.TextMatrix(0, col), expected[col].heading);
+        EXPECT_EQ(grid.ColWidth(col), expected[col].width);
+        EXPECT_EQ(grid.CellAlignment(0, col), flexAlignCenterCenter) << "headings are centred";
+        EXPECT_EQ(grid.ColAlignment(col), expected[col].data);
+    }
+    EXPECT_TRUE(grid.isColumnHidden(2)) << "a 2-twip column carries the key unseen";
+    grid.setRows(2);
+    EXPECT_EQ(grid.TextMatrix(1, 0), "") << "no text of the rows before comes back";
+}
+
+TEST(ListWindowTest, ButtonArrayHasTheMasterCaptionsAndNoIndexFive)
+{
+    QWidget parent;
+    const ListButtons buttons = makeListButtons(&parent, masterListCaptions());
+
+    const std::map<int, QString> expected = {{0, "Baru [^B]"},   {1, "Cari"},       {2, "View/Edit [Enter]"},
+                                             {3, "Hapus [Del]"}, {4, "Cetak [^P]"}, {6, "Tutup [Esc]"}};
+    ASSERT_EQ(buttons.size(), expected.size());
+    EXPECT_EQ(buttons.count(5), 0u);
+    for (const auto& [index, caption] : expected) {
+        ASSERT_EQ(buttons.count(index), 1u) << index;
+        EXPECT_EQ(buttons.at(index)->text(), caption);
+        EXPECT_EQ(buttons.at(index)->parent(), &parent);
+        EXPECT_TRUE(buttons.at(index)->autoDefault()) << "Enter on a focused button presses it";
+    }
+}
+
+TEST(ListWindowTest, KeysPressTheButtonsTheirCaptionsName)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<int> button;
+    } cases[] = {
+        {Qt::Key_B, Qt::ControlModifier, ListNew},
+        {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, std::nullopt},
+        {Qt::Key_B, Qt::NoModifier, std::nullopt},
+        {Qt::Key_B, Qt::AltModifier, std::nullopt},
+        {Qt::Key_P, Qt::ControlModifier, ListPrint},
+        {Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_P, Qt::NoModifier, std::nullopt},
+        {Qt::Key_Return, Qt::NoModifier, ListEdit},
+        {Qt::Key_Return, Qt::ShiftModifier, ListEdit},
+        {Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier, ListEdit},
+        {Qt::Key_Enter, Qt::KeypadModifier, ListEdit},
+        {Qt::Key_Delete, Qt::NoModifier, ListDelete},
+        {Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier, ListDelete},
+        {Qt::Key_Escape, Qt::NoModifier, std::nullopt},  // the "[Esc]" button's binding, not the list's keys
+        {Qt::Key_Insert, Qt::NoModifier, std::nullopt},
+        {Qt::Key_F, Qt::ControlModifier, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(listButtonForKey(event), c.button) << "key " << c.key << " modifiers " << c.modifiers.toInt();
+    }
+}
+
+TEST(ListWindowTest, RefusedRightIsOneLineTitledPesanWithTheCriticalIcon)
+{
+    auto boxes = ScriptedBoxes::install();
+    refuseRight();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->last().prompt, "Anda tidak memiliki hak untuk proses ini ! Hubungi Administrator anda.");
+    EXPECT_EQ(boxes->last().title, "Pesan");
+    EXPECT_EQ(boxes->last().style, vbCritical);
+    EXPECT_EQ(rightsRefusalText(RefusalTransactionEnding),
+              "Anda tidak memiliki hak untuk Melakukan input transaksi ! Hubungi Administrator anda.");
+}
+
+TEST(ListWindowTest, ErrorBoxesInEitherStyle)
+{
+    auto boxes = ScriptedBoxes::install();
+    const VbError failure(3001, "disk I/O error");
+
+    showListError(failure, ListErrorStyle::Support);
+    EXPECT_EQ(boxes->last().prompt, "Harap hubungi Divisi IT atau PT Koradun\r\ndisk I/O error Err number : 3001");
+    EXPECT_EQ(boxes->last().title, "Pesan Kesalahan no :3001");
+    EXPECT_EQ(boxes->last().style, vbCritical);
+
+    showListError(failure, ListErrorStyle::Plain);
+    EXPECT_EQ(boxes->last().prompt, "disk I/O error : 3001");
+    EXPECT_EQ(boxes->last().title, programTitle());
+    EXPECT_EQ(boxes->last().style, vbOKOnly);
+}
+
+TEST(ListWindowTest, ButtonActionEndsSilentlyOnAnInvalidRowAndReportsAnyOtherFailure)
+{
+    auto boxes = ScriptedBoxes::install();
+    FlexGrid grid;
+    bool after = false;
+
+    trapListButton([&] {
+        grid.setRow(7);  // a remembered row the grid no longer has
+        after = true;
+    });
+    EXPECT_FALSE(after) << "the failure ends the action";
+    EXPECT_TRUE(boxes->shown().empty());
+
+    trapListButton([] { throw VbError(3200, "FOREIGN KEY constraint failed"); });
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->last().title, "Pesan Kesalahan no :3200");
+
+    trapListButton([&] { after = true; });
+    EXPECT_TRUE(after);
+    EXPECT_EQ(boxes->shown().size(), 1u);
+}
+
+class ListFillTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(progress);
+        progress->hide();
+        grid->setCols(2);
+        test::showAndFocus(&window, grid);
+    }
+
+    void TearDown() override { test::flushDeletes(); }
+
+    // Fills `rows` rows, checking the screen after each; throws after `failAfter` rows if given.
+    void fillRows(int expected, int rows, std::optional<int> failAfter = std::nullopt)
+    {
+        ListFill fill(*grid, *progress, expected);
+        for (int row = 1; row <= rows; ++row) {
+            fill.step(row);
+            duringFill.push_back({grid->isHidden(), progress->isHidden(), progress->value()});
+            grid->setRows(row + 1);
+            grid->setTextMatrix(row, 0, QString("row %1").arg(row));
+            if (failAfter && row == *failAfter)
+                throw VbError(3001, "disk I/O error");
+        }
+    }
+
+    struct Seen {
+        bool gridHidden;
+        bool progressHidden;
+        int value;
+    };
+    std::vector<Seen> duringFill;
+    QWidget window;
+    FlexGrid* grid = new FlexGrid(&window);
+    QProgressBar* progress = new QProgressBar(&window);
+};
+
+TEST_F(ListFillTest, ProgressBarStandsInForTheGridWhileRowsArrive)
+{
+    fillRows(3, 3);
+
+    ASSERT_EQ(duringFill.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(duringFill[i].gridHidden);
+        EXPECT_FALSE(duringFill[i].progressHidden);
+        EXPECT_EQ(duringFill[i].value, i + 1);
+    }
+    EXPECT_EQ(progress->minimum(), 1);
+    EXPECT_EQ(progress->maximum(), 6) << "the count + 3";
+    EXPECT_FALSE(grid->isHidden());
+    EXPECT_TRUE(progress->isHidden());
+    EXPECT_EQ(grid->Rows(), 4);
+    EXPECT_TRUE(grid->hasFocus()) << "the grid gets back the focus it had";
+}
+
+TEST_F(ListFillTest, GridHiddenDuringAFailingFillIsShownAgain)
+{
+    grid->setRows(6);
+    grid->setTextMatrix(5, 0, "from the last fill");
+
+    EXPECT_THROW(fillRows(4, 4, 2), VbError);
+
+    EXPECT_FALSE(grid->isHidden());
+    EXPECT_TRUE(progress->isHidden());
+    EXPECT_EQ(grid->Rows(), 3) << "the rows read before the failure, none of the fill before";
+    EXPECT_EQ(grid->TextMatrix(2, 0), "row 2");
+    EXPECT_FALSE(grid->gridModel().filling());
+}
+
+TEST_F(ListFillTest, MoreRowsThanCountedKeepTheBarFull)
+{
+    fillRows(1, 6);  // rows added by another station between the count and the read
+
+    EXPECT_EQ(progress->maximum(), 4);
+    EXPECT_EQ(duringFill.back().value, 4);
+    EXPECT_EQ(grid->Rows(), 7);
+}
+
+TEST_F(ListFillTest, NoRowsExpectedLeavesTheGridOnScreenAndEmpty)
+{
+    grid->setRows(3);
+    grid->setTextMatrix(2, 1, "stale");
+    {
+        ListFill fill(*grid, *progress, 0);
+        EXPECT_FALSE(grid->isHidden());
+        EXPECT_TRUE(progress->isHidden());
+    }
+    EXPECT_EQ(grid->Rows(), 1);
+}
+
+}  // namespace
+}  // namespace platform::forms

@@ -1,0 +1,312 @@
+// The master lists' shared window.
+#include "vurno/core/MasterDataList.h"
+
+#include "platform/forms/FlexGrid.h"
+#include "platform/forms/FocusColours.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/forms/KeyNavigation.h"
+#include "platform/forms/ListFill.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/Val.h"
+#include "platform/vb/VbError.h"
+#include "vurno/core/ReportViewerPending.h"
+#include "vurno/core/mdlFunction.h"
+#include "vurno/core/mdlGlbVar.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vurno {
+
+using namespace platform::forms;
+using platform::VbError;
+using platform::vb::Trim;
+
+MasterDataList::MasterDataList(MasterListSpec spec)
+    : Label4(new QLabel(spec.filterLabel, this)),
+      cbocust(new QComboBox(this)),
+      cmdCust(makeListButtons(this, masterListCaptions())),
+      Flex(new FlexGrid(this)),
+      pgbLoad(new QProgressBar(this)),
+      SRow(new QLabel(this)),
+      spec_(std::move(spec))
+{
+    setCaption(spec_.caption);
+
+    // Typed text is the filter as it stands: nothing completes it, and Enter (which opens the
+    // edit window) never adds it to the list.
+    cbocust->setEditable(true);
+    cbocust->setInsertPolicy(QComboBox::NoInsert);
+    cbocust->setCompleter(nullptr);
+    pgbLoad->setTextVisible(false);
+    pgbLoad->hide();
+    SRow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* Frame1 = new QGroupBox(this);
+    auto* filter = new QHBoxLayout(Frame1);
+    filter->addWidget(Label4);
+    filter->addWidget(cbocust, 1);
+    filter->addWidget(cmdCust.at(ListSearch));
+
+    auto* Frame5 = new QGroupBox(this);
+    auto* grid = new QVBoxLayout(Frame5);
+    grid->addWidget(Flex, 1);
+    auto* status = new QHBoxLayout;
+    status->addWidget(pgbLoad, 1);
+    status->addWidget(SRow);
+    grid->addLayout(status);
+
+    auto* Frame2 = new QGroupBox(this);
+    auto* buttons = new QHBoxLayout(Frame2);
+    for (int index : {ListNew, ListEdit, ListDelete, ListPrint}) {
+        buttons->addWidget(cmdCust.at(index));
+    }
+    buttons->addStretch();
+    buttons->addWidget(cmdCust.at(ListClose));
+
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(Frame1);
+    page->addWidget(Frame5, 1);
+    page->addWidget(Frame2);
+
+    for (const auto& [index, button] : cmdCust)
+        connect(button, &QPushButton::clicked, this, [this, index = index] { cmdCust_Click(index); });
+    connect(Flex, &FlexGrid::DblClick, this, &MasterDataList::Flex_DblClick);
+    connect(Flex, &FlexGrid::RowColChange, this, &MasterDataList::Flex_RowColChange);
+
+    QWidget* previous = cbocust;
+    for (QWidget* next : {static_cast<QWidget*>(cmdCust.at(ListSearch)), static_cast<QWidget*>(Flex),
+                          static_cast<QWidget*>(cmdCust.at(ListNew)), static_cast<QWidget*>(cmdCust.at(ListEdit)),
+                          static_cast<QWidget*>(cmdCust.at(ListDelete)), static_cast<QWidget*>(cmdCust.at(ListPrint)),
+                          static_cast<QWidget*>(cmdCust.at(ListClose))}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
+    setKeyPreview(true);
+    // "Tutup [Esc]" says Esc closes the list, as it does in every other window.
+    bindEscapeToCaption(*this);
+    applyFocusColours(this);
+    setFixedClientSize(spec_.clientSize);
+}
+
+void MasterDataList::Form_Load()
+{
+    CenterForm(this);
+    SetFormIcon(this, spec_.iconNumber);
+    initgrid();
+    IsiCbo();
+    refresh_data();
+    if (Flex->Rows() >= 2) {
+        Flex->setRow(1);
+        Flex->setCol(0);
+    }
+    Flex_RowColChange();
+}
+
+void MasterDataList::initgrid()
+{
+    std::vector<ListColumn> columns;
+    for (const MasterColumn& column : spec_.columns)
+        columns.push_back(column.look);
+    initListGrid(*Flex, columns);
+}
+
+void MasterDataList::IsiCbo()
+{
+    try {
+        const QStringList names = masterNames(*spec_.table);
+        cbocust->clear();
+        cbocust->addItem(kAllNames);
+        cbocust->addItems(names);
+        cbocust->setCurrentIndex(0);
+    } catch (const VbError& e) {
+        showListError(e, spec_.fillErrors);
+    }
+}
+
+void MasterDataList::refresh_data()
+{
+    try {
+        const QString filter = filterFromComboText(cbocust->currentText());
+        // Everything that can fail before a row arrives fails here, leaving the grid as it was.
+        const std::int64_t expected = countMasterRows(*spec_.table, filter);
+        platform::db::Cursor rows = openMasterRows(*spec_.table, filter);
+        std::vector<int> fields;
+        for (const MasterColumn& column : spec_.columns) {
+            fields.push_back(rows.columnIndex(column.field));
+            if (fields.back() < 0)
+                throw VbError(platform::db::err::ItemNotFound,
+                              QStringLiteral("Item not found in this collection: %1").arg(column.field));
+        }
+
+        ListFill fill(*Flex, *pgbLoad, expected);
+        int row = 1;
+        while (rows.next()) {
+            fill.step(row);
+            Flex->setRows(row + 1);
+            for (int col = 0; col < static_cast<int>(fields.size()); ++col) {
+                const QString text = Trim(rows.value(fields[static_cast<std::size_t>(col)]).toString());
+                if (!text.isEmpty())
+                    Flex->setTextMatrix(row, col, text);
+            }
+            ++row;
+        }
+        // The fill leaves the key of the last row current, as a following edit button expects.
+        if (row > 1) {
+            Flex->setRow(row - 1);
+            Flex->setCol(keyColumn());
+        }
+    } catch (const VbError& e) {
+        showListError(e, spec_.fillErrors);
+    }
+}
+
+void MasterDataList::cmdCust_Click(int Index)
+{
+    trapListButton([this, Index] {
+        pickCurrentRow();
+        switch (Index) {
+            case ListNew:
+                addRow();
+                break;
+            case ListSearch:
+                refresh_data();
+                break;
+            case ListEdit:
+                editRow();
+                break;
+            case ListDelete:
+                deleteRow();
+                break;
+            case ListPrint:
+                printList();
+                break;
+            case ListClose:
+                unload();
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+void MasterDataList::Form_KeyDown(QKeyEvent* event)
+{
+    if (!isEnabled())
+        return;
+    if (const std::optional<int> button = listButtonForKey(*event)) {
+        event->accept();
+        cmdCust_Click(*button);
+    }
+}
+
+void MasterDataList::Flex_DblClick()
+{
+    cmdCust_Click(ListEdit);
+}
+
+void MasterDataList::Flex_RowColChange()
+{
+    SRow->setText(QString::number(Flex->Row()));
+}
+
+// Every button first picks the current row; the heading row gives key 0 and the heading's name.
+void MasterDataList::pickCurrentRow()
+{
+    const int row = Flex->Row();
+    *spec_.selectedKey = static_cast<std::int64_t>(platform::vb::Val(Flex->TextMatrix(row, keyColumn())));
+    pickedName_ = Trim(Flex->TextMatrix(row, nameColumn()));
+    mdlGlbVar::SelectedRow = row;
+}
+
+void MasterDataList::addRow()
+{
+    if (!*spec_.canAdd) {
+        refuseRight();
+        return;
+    }
+    cbocust->setEditText(kAllNames);
+    FormRegistry::openFrom(*this, loadEntry(), [this] { refill(); });
+}
+
+void MasterDataList::editRow()
+{
+    if (!*spec_.canEdit) {
+        refuseRight();
+        return;
+    }
+    if (Flex->Row() == 0) {
+        MsgBox(spec_.texts->nothingToEdit, vbInformation, kTitlePesan);
+        return;
+    }
+    // The row to come back to is the one picked now, whatever another list picks meanwhile.
+    const int row = mdlGlbVar::SelectedRow;
+    FormRegistry::openFrom(*this, loadEdit(), [this, row] { backFromEdit(row); });
+}
+
+void MasterDataList::deleteRow()
+{
+    if (!*spec_.canDelete) {
+        refuseRight();
+        return;
+    }
+    if (Flex->Row() == 0) {
+        MsgBox(kNothingToDelete, vbInformation, kTitlePesan);
+        return;
+    }
+    const std::int64_t key = *spec_.selectedKey;
+    // Weighings are legal records: a row they refer to stays, and the operator is told why.
+    if (const std::int64_t references = weighingsReferring(*spec_.table, key); references > 0) {
+        MsgBox(inUseText(*spec_.texts, references), vbCritical, kTitlePesan);
+        return;
+    }
+    if (MsgBox(deleteQuestion(*spec_.texts, pickedName_), vbYesNo | vbExclamation, kTitleKonfirmasi) == vbYes) {
+        const DeleteResult result = deleteMasterRow(*spec_.table, key);
+        switch (result.outcome) {
+            case DeleteOutcome::Deleted:
+                MsgBox(kDeleted, vbInformation, kTitlePesan);
+                refill();
+                break;
+            case DeleteOutcome::Referenced:
+                MsgBox(inUseText(*spec_.texts, result.references), vbCritical, kTitlePesan);
+                break;
+            case DeleteOutcome::Missing:
+                MsgBox(kRowGone, vbExclamation, kTitlePesan);
+                refill();
+                break;
+        }
+    }
+    Flex->setFocus();
+    Flex->setRow(mdlGlbVar::SelectedRow);  // a row the refill no longer has ends the press silently
+}
+
+void MasterDataList::printList()
+{
+    mdlGlbVar::ReportName = spec_.reportName;
+    // The viewer gives the list back as it left it: no refill.
+    FormRegistry::openFrom(*this, FormRegistry::load<ReportViewerPending>());
+}
+
+void MasterDataList::refill()
+{
+    refresh_data();
+    IsiCbo();
+    Flex->setFocus();
+}
+
+void MasterDataList::backFromEdit(int row)
+{
+    refill();
+    if (row < Flex->Rows())
+        Flex->setRow(row);
+}
+
+}  // namespace vurno

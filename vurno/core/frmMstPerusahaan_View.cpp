@@ -1,0 +1,59 @@
+// The company list.
+#include "vurno/core/frmMstPerusahaan_View.h"
+
+#include "platform/forms/FormRegistry.h"
+#include "vurno/core/frmMstPerusahaan_Edit.h"
+#include "vurno/core/frmMstPerusahaan_Entry.h"
+#include "vurno/core/mdlGlbVar.h"
+
+namespace vurno {
+
+using namespace platform::forms;
+
+namespace {
+
+MasterListSpec companyList()
+{
+    MasterListSpec spec;
+    spec.caption = QStringLiteral(":: Data Perusahaan ::");
+    spec.filterLabel = QStringLiteral("Cari Perusahaan :");
+    spec.iconNumber = 57;
+    spec.table = &companyTable();
+    spec.texts = &companyTexts();
+    spec.columns = {
+        {QStringLiteral("NoPeru"), {QStringLiteral("Kode"), 1500, flexAlignCenterCenter}},
+        {QStringLiteral("NamaPeru"), {QStringLiteral("Nama"), 4000, flexAlignLeftCenter}},
+        {QStringLiteral("AlamatPeru1"), {QStringLiteral("Alamat"), 3500, flexAlignLeftCenter}},
+        {QStringLiteral("AlamatPeru2"), {QString(), 1500, flexAlignLeftCenter}},
+        {QStringLiteral("KotaPeru"), {QStringLiteral("Kota"), 1500, flexAlignLeftCenter}},
+        {QStringLiteral("TelpPeru"), {QStringLiteral("Telp"), 1500, flexAlignLeftCenter}},
+        {QStringLiteral("FaxPeru"), {QStringLiteral("Fax"), 1500, flexAlignLeftCenter}},
+        // 2 twips: not seen, it carries the key the buttons act on.
+        {QStringLiteral("KodePeru"), {QStringLiteral("KodePeru"), 2, flexAlignLeftCenter}},
+    };
+    spec.canAdd = &mdlGlbVar::HA_FPI;
+    spec.canEdit = &mdlGlbVar::HA_FPE;
+    spec.canDelete = &mdlGlbVar::HA_FPH;
+    spec.selectedKey = &mdlGlbVar::SelectedKey;
+    spec.reportName = QStringLiteral("Laporan Perusahaan");
+    // The company list shows a failed fill plainly; its buttons use the support box.
+    spec.fillErrors = ListErrorStyle::Plain;
+    spec.clientSize = QSize(1040, 520);
+    return spec;
+}
+
+}  // namespace
+
+frmMstPerusahaan_View::frmMstPerusahaan_View() : MasterDataList(companyList()) {}
+
+Form& frmMstPerusahaan_View::loadEntry()
+{
+    return FormRegistry::load<frmMstPerusahaan_Entry>();
+}
+
+Form& frmMstPerusahaan_View::loadEdit()
+{
+    return FormRegistry::load<frmMstPerusahaan_Edit>();
+}
+
+}  // namespace vurno
