@@ -96,6 +96,10 @@ void configure(Session& s)
     if (mode.compare(u"delete", Qt::CaseInsensitive) != 0)
         throw VbError(err::Failed,
                       QStringLiteral("The journal of \"%1\" stays in mode \"%2\", not \"delete\"").arg(s.path(), mode));
+    // A page cache that holds a few years of weighings: the lists read a
+    // table in name order through its index, and a cache smaller than the
+    // table turns that walk into reads from the file for every row.
+    valueOf(s, QStringLiteral("PRAGMA cache_size = -65536"));
 }
 
 }  // namespace
