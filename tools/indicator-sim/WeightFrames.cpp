@@ -1,0 +1,50 @@
+// Building the simulated frames.
+#include "WeightFrames.h"
+
+#include <cstdlib>
+
+namespace indicatorsim {
+namespace {
+
+constexpr std::int64_t kLargestWeight = 999'999'999;
+
+QByteArray status(bool stable)
+{
+    return stable ? QByteArrayLiteral("ST") : QByteArrayLiteral("US");
+}
+
+QByteArray sign(std::int64_t weight)
+{
+    return weight < 0 ? QByteArrayLiteral("-") : QByteArrayLiteral(" ");
+}
+
+}  // namespace
+
+bool fitsWeightField(std::int64_t weight)
+{
+    return weight >= -kLargestWeight && weight <= kLargestWeight;
+}
+
+QByteArray serialFrame(std::int64_t weight, bool stable)
+{
+    const QByteArray digits = QByteArray::number(static_cast<qlonglong>(std::llabs(weight))).rightJustified(9, ' ');
+    return "+" + sign(weight) + digits + " " + status(stable) + "\r\n";
+}
+
+QByteArray tcpFrame(std::int64_t weight, bool stable)
+{
+    const QByteArray digits = QByteArray::number(static_cast<qlonglong>(std::llabs(weight))).rightJustified(9, '0');
+    return status(stable) + ",GS,+" + sign(weight) + digits + "kg\r\n";
+}
+
+QByteArray noise(QRandomGenerator& random)
+{
+    static constexpr char kAlphabet[] = "#@!?*~%&=:;_abcxyzKLMXYZ ";
+    const int length = random.bounded(1, 13);
+    QByteArray bytes;
+    for (int i = 0; i < length; ++i)
+        bytes += kAlphabet[random.bounded(static_cast<int>(sizeof kAlphabet - 1))];
+    return bytes;
+}
+
+}  // namespace indicatorsim
