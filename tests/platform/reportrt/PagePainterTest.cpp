@@ -1,0 +1,142 @@
+// Painting pages of the model: where ink falls on a raster image, and that a
+// PDF of the same page puts it in the same places.
+#include "ReportTestSupport.h"
+
+#include "platform/reportrt/PagePainter.h"
+#include "platform/reportrt/Printing.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+
+namespace platform::reportrt::test {
+namespace {
+
+constexpr double kDotsPerMm = 4.0;
+
+PageModel handMadePage()
+{
+    PageModel model;
+    model.sizeMm = QSizeF(210, 297);
+    model.styles = {TextStyle{12, false}, TextStyle{12, true}};
+    model.pages.resize(1);
+    Page& page = model.pages[0];
+    // Far too wide for its 15 mm box: cut at the box.
+    TextItem& wide = page.addText(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    wide.x = 10, wide.y = 10, wide.width = 15, wide.height = 6;
+    TextItem& right = page.addText(QStringLiteral("8,200"));
+    right.x = 50, right.y = 30, right.width = 60, right.height = 6, right.style = 1, right.align = Align::Right;
+    page.lines.push_back(LineItem{10, 50, 100, 50, 1.0f});
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    page.images.push_back(ImageItem{QRectF(150, 100, 20, 10), red});
+    return model;
+}
+
+QImage paintToImage(const PageModel& model, int index)
+{
+    QImage image(qRound(model.sizeMm.width() * kDotsPerMm), qRound(model.sizeMm.height() * kDotsPerMm),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, model, index, kDotsPerMm);
+    return image;
+}
+
+bool isInk(QRgb p)
+{
+    return qGray(p) < 160;
+}
+
+// The count of inked pixels in a rectangle given in millimetres.
+int inkIn(const QImage& image, const QRectF& mm)
+{
+    int count = 0;
+    const QRect px = QRectF(mm.topLeft() * kDotsPerMm, mm.size() * kDotsPerMm).toAlignedRect() & image.rect();
+    for (int y = px.top(); y <= px.bottom(); ++y)
+        for (int x = px.left(); x <= px.right(); ++x)
+            count += isInk(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+TEST(PagePainterTest, InkFallsInsideEachItemsBox)
+{
+    const QImage image = paintToImage(handMadePage(), 0);
+    EXPECT_GT(inkIn(image, QRectF(10, 10, 15, 6)), 50) << "the wide text is painted in its box";
+    EXPECT_EQ(inkIn(image, QRectF(25.5, 9, 100, 8)), 0) << "and cut at its right edge";
+
+    EXPECT_GT(inkIn(image, QRectF(95, 30, 15, 6)), 30) << "right-aligned text ends at the right";
+    EXPECT_EQ(inkIn(image, QRectF(50, 30, 40, 6)), 0);
+
+    EXPECT_GT(inkIn(image, QRectF(10, 49.5, 90, 1)), 300) << "the rule";
+    EXPECT_EQ(inkIn(image, QRectF(101, 49, 50, 2)), 0);
+
+    const QColor middle = image.pixelColor(qRound(160 * kDotsPerMm), qRound(105 * kDotsPerMm));
+    EXPECT_EQ(middle, QColor(Qt::red)) << "the image fills its rectangle";
+    EXPECT_EQ(image.pixelColor(qRound(175 * kDotsPerMm), qRound(105 * kDotsPerMm)), QColor(Qt::white));
+
+    // Nothing anywhere else on the page.
+    EXPECT_EQ(inkIn(image, QRectF(0, 60, 210, 40)), 0);
+    EXPECT_EQ(inkIn(image, QRectF(0, 120, 210, 177)), 0);
+}
+
+TEST(PagePainterTest, ZoomScalesThePageAlike)
+{
+    const PageModel model = handMadePage();
+    QImage large(qRound(210 * 2 * kDotsPerMm), qRound(297 * 2 * kDotsPerMm), QImage::Format_RGB32);
+    large.fill(Qt::white);
+    {
+        QPainter painter(&large);
+        paintPage(painter, model, 0, 2 * kDotsPerMm);
+    }
+    // At twice the scale the same boxes, at twice the pixel positions, hold the ink.
+    const QImage normal = paintToImage(model, 0);
+    const QImage down = large.scaled(normal.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GT(inkIn(down, QRectF(10, 10, 15, 6)), 50);
+    EXPECT_EQ(inkIn(down, QRectF(26, 9, 100, 8)), 0);
+    EXPECT_GT(inkIn(down, QRectF(95, 30, 15, 6)), 30);
+    EXPECT_EQ(inkIn(down, QRectF(50, 30, 40, 6)), 0);
+}
+
+class PagePainterPdfTest : public ReportTest {};
+
+TEST_F(PagePainterPdfTest, PdfPutsTheInkWhereTheScreenDoes)
+{
+    addWeighings(30);
+    auto report = openReport(dailyReportText());
+    report->setParameter(1, QStringLiteral("PT Timbang Sejahtera"));
+    report->setParameter(5, QStringLiteral("Laporan Harian"));
+    const PageModel model = report->run();
+    const QString pdf = pathOf(QStringLiteral("daily.pdf"));
+    writePdf(model, pdf);
+
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(kDotsPerMm * 25.4), QStringLiteral("-f"), QStringLiteral("1"),
+                  QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                  pathOf(QStringLiteral("page"))});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not available";
+    QImage fromPdf(pathOf(QStringLiteral("page.png")));
+    ASSERT_FALSE(fromPdf.isNull());
+    const QImage onScreen = paintToImage(model, 0);
+    ASSERT_LE(std::abs(fromPdf.width() - onScreen.width()), 2);
+    ASSERT_LE(std::abs(fromPdf.height() - onScreen.height()), 2);
+
+    // Compared in 2 mm cells: a cell is inked or blank alike in both.
+    int cells = 0, inked = 0, same = 0;
+    for (double y = 0; y + 2 <= model.sizeMm.height(); y += 2) {
+        for (double x = 0; x + 2 <= model.sizeMm.width(); x += 2) {
+            const bool a = inkIn(onScreen, QRectF(x, y, 2, 2)) > 0;
+            const bool b = inkIn(fromPdf, QRectF(x, y, 2, 2)) > 0;
+            ++cells;
+            inked += a ? 1 : 0;
+            same += a == b ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 500) << "the page has text";
+    EXPECT_GT(same, cells - cells / 50) << same << " of " << cells << " cells agree";
+}
+
+}  // namespace
+}  // namespace platform::reportrt::test
