@@ -3,6 +3,7 @@
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/FirstStart.h"
 #include "vurno/core/Program.h"
+#include "vurno/weighing/frmTraPenimbangan_Entry.h"
 #include "platform/vb/VbError.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
         }
     }
 
+    vurno::registerWeighingScreen();
     vurno::startProgram();
     return app.exec();
 }

@@ -11,6 +11,7 @@
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/PendingScreen.h"
 #include "vurno/core/Program.h"
+#include "vurno/core/ScreenHooks.h"
 #include "vurno/core/frmHelp_About.h"
 #include "vurno/core/frmMiscl_GP.h"
 #include "vurno/core/frmMiscl_HakAkses.h"
@@ -253,7 +254,7 @@ void frmUtama::mnuTransPenimbangan_Click()
                vbCritical | vbOKOnly, QStringLiteral("Pesan"));
         return;
     }
-    FormRegistry::show<PendingScreen<Screen::WeighingEntry>>();
+    openWeighingScreen();
 }
 
 void frmUtama::mnuTransEditTimbangI_Click()

@@ -1,0 +1,165 @@
+// The weighing screen's grids.
+#include "vurno/weighing/WeighingGrids.h"
+
+#include "platform/forms/FlexGrid.h"
+#include "platform/forms/ListWindow.h"
+#include "platform/forms/Twips.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+#include "vurno/weighing/WeighingQueries.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace vurno {
+
+using namespace platform::forms;
+using platform::vb::Format;
+using platform::vb::Trim;
+
+namespace {
+
+constexpr int kOpenHeadingTwips = 250;
+// Under one pixel: the column is there for the program, not for the eye.
+constexpr int kHiddenTwips = 10;
+
+const QString kShortDateTime = QStringLiteral("DD/MM/YY HH:MM");
+
+// Room around a cell's text, in pixels.
+constexpr int kCellPadding = 12;
+
+// A grid column: its design width and the widest text it is meant to show.
+struct SizedColumn {
+    ListColumn look;
+    QString widest;
+};
+
+// The widths were drawn for a small system font; on today's fonts a column is never narrower
+// than its heading and its widest expected text.
+void initSizedGrid(FlexGrid& grid, const std::vector<SizedColumn>& columns)
+{
+    std::vector<ListColumn> looks;
+    const QFontMetrics metrics = grid.fontMetrics();
+    for (const SizedColumn& column : columns) {
+        ListColumn look = column.look;
+        if (look.widthTwips >= TwipsPerPixel) {
+            const int text =
+                std::max(metrics.horizontalAdvance(look.heading), metrics.horizontalAdvance(column.widest));
+            look.widthTwips = std::max(look.widthTwips, pixelsToTwips(text + kCellPadding));
+        }
+        looks.push_back(look);
+    }
+    initListGrid(grid, looks);
+}
+
+// Grows the grid by one row and gives it the texts, column by column.
+void appendRow(FlexGrid& grid, const std::vector<QString>& texts, int firstCol = 0)
+{
+    const int row = grid.Rows();
+    grid.setRows(row + 1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!texts[i].isEmpty())
+            grid.setTextMatrix(row, firstCol + static_cast<int>(i), texts[i]);
+    }
+}
+
+QString shortDateTime(const platform::db::Value& value)
+{
+    return Format(value.toDateTime(), kShortDateTime);
+}
+
+}  // namespace
+
+void initOpenWeighingsGrid(FlexGrid& grid)
+{
+    initSizedGrid(grid, {
+                            {{QStringLiteral("No Pol"), 1200, flexAlignLeftCenter}, kWidestPlate},
+                            {{QStringLiteral("Tgl/Jam"), 1400, flexAlignLeftCenter}, kWidestDateTime},
+                            {{QStringLiteral("Perusahaan"), 2800, flexAlignLeftCenter}, {}},
+                            {{QStringLiteral("Berat 1"), 800, flexAlignRightCenter}, kWidestWeight},
+                            {{QStringLiteral("KodeTimb1"), 0, flexAlignLeftCenter}, {}},
+                        });
+    grid.setRowHeight(0, kOpenHeadingTwips);
+}
+
+void initCompletedWeighingsGrid(FlexGrid& grid)
+{
+    initSizedGrid(grid, {
+                            {{QString(), kHiddenTwips, flexAlignLeftCenter}, {}},
+                            {{QStringLiteral("No. Record"), 1000, flexAlignCenterCenter}, kWidestNoRecord},
+                            {{QStringLiteral("Masuk"), 1400, flexAlignLeftCenter}, kWidestDateTime},
+                            {{QStringLiteral("Keluar"), 1400, flexAlignLeftCenter}, kWidestDateTime},
+                            {{QStringLiteral("No Polisi"), 1500, flexAlignLeftCenter}, kWidestPlate},
+                            {{QStringLiteral("Perusahaan"), 1500, flexAlignLeftCenter}, {}},
+                            {{QStringLiteral("Barang"), 1500, flexAlignLeftCenter}, {}},
+                            {{QStringLiteral("Keterangan"), 1500, flexAlignLeftCenter}, {}},
+                            {{QStringLiteral("Berat1"), 800, flexAlignRightCenter}, kWidestWeight},
+                            {{QStringLiteral("Berat 2"), 800, flexAlignRightCenter}, kWidestWeight},
+                            {{QStringLiteral("Netto"), 800, flexAlignRightCenter}, kWidestWeight},
+                            {{QStringLiteral("Clerk 1"), kHiddenTwips, flexAlignLeftCenter}, {}},
+                            {{QStringLiteral("Clerk 2"), kHiddenTwips, flexAlignLeftCenter}, {}},
+                            {{QString(), kHiddenTwips, flexAlignLeftCenter}, {}},
+                            {{QString(), kHiddenTwips, flexAlignLeftCenter}, {}},
+                            {{QString(), kHiddenTwips, flexAlignLeftCenter}, {}},
+                        });
+}
+
+void fillOpenWeighings(FlexGrid& grid, platform::db::Connection& conn)
+{
+    // Everything that can fail before the first row fails here, leaving the grid as it was.
+    platform::db::Cursor rows = openWeighingRows(conn);
+    FillScope fill(grid);
+    while (rows.next()) {
+        appendRow(grid, {
+                            Trim(rows.value(QStringLiteral("NoPolisi")).toString()),
+                            shortDateTime(rows.value(QStringLiteral("Tgl"))),
+                            Trim(rows.value(QStringLiteral("NamaPeru")).toString()),
+                            Format(rows.value(QStringLiteral("Berat1")).toInt(), QStringLiteral("#,###")),
+                            QString::number(rows.value(QStringLiteral("KodeTimb1")).toInt()),
+                        });
+    }
+}
+
+void fillCompletedWeighings(FlexGrid& grid, platform::db::Connection& conn, QDate day)
+{
+    platform::db::Cursor rows = completedWeighingRows(conn, day);
+    const QString weight = QStringLiteral("#,##0");
+    FillScope fill(grid);
+    while (rows.next()) {
+        const std::int64_t berat1 = rows.value(QStringLiteral("Berat1")).toInt();
+        const std::int64_t berat2 = rows.value(QStringLiteral("Berat2")).toInt();
+        const QString note = rows.value(QStringLiteral("DeliveryNote")).toString();
+        appendRow(grid,
+                  {
+                      Trim(rows.value(QStringLiteral("NoRecord")).toString()),
+                      shortDateTime(rows.value(QStringLiteral("TglMasuk"))),
+                      shortDateTime(rows.value(QStringLiteral("TglKeluar"))),
+                      Trim(rows.value(QStringLiteral("NoPolisi")).toString()),
+                      Trim(rows.value(QStringLiteral("NamaPeru")).toString()),
+                      Trim(rows.value(QStringLiteral("NamaBrg")).toString()),
+                      Trim(note),
+                      Format(berat1, weight),
+                      Format(berat2, weight),
+                      Format(std::llabs(berat1 - berat2), weight),
+                      Trim(rows.value(QStringLiteral("Clerk1")).toString()),
+                      Trim(rows.value(QStringLiteral("Clerk2")).toString()),
+                      QString::number(rows.value(QStringLiteral("KodePeru")).toInt()),
+                      QString::number(rows.value(QStringLiteral("KodeBrg")).toInt()),
+                      note,
+                  },
+                  kCompletedKeyColumn);
+    }
+}
+
+int findRow(const FlexGrid& grid, int col, const QString& text)
+{
+    for (int row = 1; row < grid.Rows(); ++row) {
+        if (grid.TextMatrix(row, col) == text)
+            return row;
+    }
+    return 0;
+}
+
+}  // namespace vurno
