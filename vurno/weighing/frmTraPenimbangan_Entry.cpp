@@ -1,5 +1,6 @@
 // The weighing screen: its controls, load and unload, the numbers it draws, the weighing in
 // hand (loading an open weighing, clearing, the plate-entry and details modes) and its buttons.
+// The plate entry is in PlateEntry.cpp, the weigh action and the tickets in WeighingAction.cpp.
 #include "vurno/weighing/frmTraPenimbangan_Entry.h"
 
 #include "platform/db/Connection.h"
@@ -219,6 +220,7 @@ frmTraPenimbangan_Entry::frmTraPenimbangan_Entry()
     connect(timerRefreshData, &FormTimer::Timer, this, &frmTraPenimbangan_Entry::timerRefreshData_Timer);
 
     buildLayout();
+    connectPlateBoxes();
 
     setEnterOrder({cboPeru, cboBrg, txtSopir, TxtKet, cmdEntry[WeighButton]});
     bindEscapeToCaption(*this);
@@ -427,6 +429,7 @@ void frmTraPenimbangan_Entry::KosongTxt()
     // txtKode, txtClerk1 and TransMode stay until the next plate lookup.
     loaded_.reset();
     picked_.reset();
+    captured_.reset();
 }
 
 void frmTraPenimbangan_Entry::BukaNopol()
@@ -470,9 +473,10 @@ void frmTraPenimbangan_Entry::cmdEntry_Click(int Index)
                 refuse(kNoCode, nullptr);
             else if (Trim(TxtNopol[0]->text()).isEmpty())
                 refuse(kNoPlate, TxtNopol[1]);
-            else if (Trim(cboPeru->text()).isEmpty())
+            // A name shown is not enough: the weighing is stored by the chosen row's key.
+            else if (Trim(cboPeru->text()).isEmpty() || !cboPeru->selectedKey())
                 refuse(kNoCompany, cboPeru);
-            else if (Trim(cboBrg->text()).isEmpty())
+            else if (Trim(cboBrg->text()).isEmpty() || !cboBrg->selectedKey())
                 refuse(kNoMaterial, cboBrg);
             else
                 Timbang();
@@ -495,21 +499,6 @@ void frmTraPenimbangan_Entry::cmdEntry_Click(int Index)
         default:
             break;
     }
-}
-
-void frmTraPenimbangan_Entry::Timbang()
-{
-    // The weigh action: checks the live reading (link().reading()), captures weight and time, stores.
-}
-
-void frmTraPenimbangan_Entry::CekNopol()
-{
-    // The plate lookup of TxtNopol[0]: first or second weighing.
-}
-
-void frmTraPenimbangan_Entry::CetakUlangTiket()
-{
-    // Prints the completed-weighing ticket of SelectedNoRecord with the suffix "- Cetak Ulang".
 }
 
 void frmTraPenimbangan_Entry::start_capture() {}

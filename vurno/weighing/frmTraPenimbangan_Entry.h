@@ -50,6 +50,15 @@ struct LoadedFirstWeighing {
     QDateTime tgl;
 };
 
+// The weight and time the weigh action checked and captured: what is stored, whatever the
+// indicator shows once the save question is answered.
+struct CapturedWeighing {
+    std::int64_t weight = 0;
+    QDateTime time;
+
+    bool operator==(const CapturedWeighing&) const = default;
+};
+
 class frmTraPenimbangan_Entry : public platform::forms::Form {
     Q_OBJECT
 
@@ -142,12 +151,22 @@ public:
     bool NoRecord();
     void SetComm();
 
-    // The weigh action, run by "Timbang" once its field checks pass.
+    // The weigh action, run by "Timbang" once its field checks pass: checks the live reading,
+    // captures weight and time, then SimpanData1.
     void Timbang();
+    // Stores the weighing in hand with the captured weight and time, once the operator agrees.
+    void SimpanData1();
+    // Prints the ticket of what was just stored: kind 1 the first weighing (txtKode), 2 the
+    // completed one (lblNoRec). The screen takes no input while the ticket prints.
+    void CetakTiketOtomatis(int kind);
     // The plate lookup, run for the plate in TxtNopol[0] (typed, or picked from Flex).
     void CekNopol();
-    // Prints the ticket of SelectedNoRecord again, once a reason was given.
+    // Prints the ticket of SelectedNoRecord again, once a reason was given; the reason is kept
+    // in the correction history first.
     void CetakUlangTiket();
+
+    // The base name of the photo of the weighing in hand.
+    QString FotoNama;
 
     // Camera hooks; no camera component is part of this program.
     void start_capture();
@@ -158,6 +177,9 @@ public:
     void Flex_DblClick();
     void Flex_KeyDown(QKeyEvent* event);
     void Flex_RowColChange();
+    // The plate boxes, by index: segment moves, Enter joins and looks the plate up.
+    void TxtNopol_KeyDown(int Index, QKeyEvent* event);
+    void TxtNopol_GotFocus(int Index);
     void timerRefreshData_Timer();
     void capturetmr_Timer();
 
@@ -168,6 +190,8 @@ public:
     std::optional<std::int64_t> pickedKodeTimb1() const { return picked_; }
     // The reason given for the last ticket reprint.
     const QString& reprintReason() const { return reprintReason_; }
+    // The weight and time the last weigh action captured, until stored or cleared.
+    const std::optional<CapturedWeighing>& capturedWeighing() const { return captured_; }
 
 protected:
     void Form_Load() override;
@@ -186,6 +210,12 @@ private:
     void checkCamera();
     void setPanel1(const QString& text);
     void reportError(const platform::VbError& error);
+    void connectPlateBoxes();
+    void joinPlate();
+    void saveFirstWeighing(std::int64_t kodePeru, std::int64_t kodeBrg);
+    void saveSecondWeighing(std::int64_t kodePeru, std::int64_t kodeBrg);
+    void startNextTruck();
+    bool printTicketWithScreenDisabled(const QString& key, int kind, const QString& suffix);
 
     std::unique_ptr<IndicatorLabels> labels_;
     // Declared after the labels it writes to, so that it goes first.
@@ -194,6 +224,7 @@ private:
     std::optional<std::int64_t> kodeTimb1_;
     std::optional<LoadedFirstWeighing> loaded_;
     std::optional<std::int64_t> picked_;
+    std::optional<CapturedWeighing> captured_;
     QString reprintReason_;
     bool cameraOn_ = false;
     quintptr imageHandle_ = 0;

@@ -122,7 +122,7 @@ void frmTraPenimbangan_Entry::reprintTicket()
         FlexDataSelesai->setRow(findRow(*FlexDataSelesai, kCompletedKeyColumn, noRecord));
         return;
     }
-    // Kept with the window for the ticket; this screen writes no correction history.
+    // CetakUlangTiket keeps it in the correction history before the ticket prints.
     reprintReason_ = reason;
     mdlGlbVar::SelectedNoRecord = noRecord;
     CetakUlangTiket();

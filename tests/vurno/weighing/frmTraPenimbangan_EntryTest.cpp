@@ -11,6 +11,7 @@
 #include "platform/forms/FormTimer.h"
 #include "platform/forms/MsgBox.h"
 #include "vurno/core/AppPaths.h"
+#include "vurno/weighing/CetakTiket.h"
 #include "vurno/weighing/IndicatorLink.h"
 
 #include <QApplication>
@@ -383,12 +384,13 @@ TEST_F(frmTraPenimbangan_EntryTest, WeighButtonChecksTheFieldsInOrder)
         }
     }
 
-    // All four filled: the weigh action runs and asks nothing yet.
+    // All four filled: the weigh action runs and asks first whether the truck is ready.
     form.txtKode->setText(QStringLiteral("13"));
     form.TxtNopol[0]->setText(QStringLiteral("B-123-XY"));
     form.cboPeru->setSelectedKey(1);
     form.cboBrg->setSelectedKey(2);
-    expectNoBox([&] { form.cmdEntry[WeighScreen::WeighButton]->click(); });
+    expectBox(vbNo, QStringLiteral("Apakah Truck sudah siap menimbang?"), QStringLiteral("Konfirmasi"),
+              vbYesNo | vbQuestion, [&] { form.cmdEntry[WeighScreen::WeighButton]->click(); });
 }
 
 TEST_F(frmTraPenimbangan_EntryTest, EscClearsTheFieldsButKeepsCodeClerkAndMode)
@@ -602,8 +604,13 @@ TEST_F(ReprintTest, EmptyReasonRefusedAndTheRowStaysPicked)
     EXPECT_EQ(form.reprintReason(), QString());
 }
 
-TEST_F(ReprintTest, ReasonGivenPicksTheRecordAndWritesNothing)
+TEST_F(ReprintTest, ReasonGivenPicksTheRecordAndKeepsTheReason)
 {
+    // The ticket goes to a file standing in for the text printer, never to a real printer.
+    const QString port = dir.filePath(QStringLiteral("lp0"));
+    QFile(port).open(QIODevice::WriteOnly);
+    const ScopedTicketOutput tickets(TicketOutput{port, std::chrono::milliseconds(500), QString(), {}});
+    writeSetting(QStringLiteral("cetakTiketDraft"), QStringLiteral("1"));
     WeighScreen& form = open();
     form.FlexDataSelesai->setRow(1);
     boxes->type(QStringLiteral(" "));  // a blank is a reason
@@ -612,7 +619,7 @@ TEST_F(ReprintTest, ReasonGivenPicksTheRecordAndWritesNothing)
     EXPECT_EQ(mdlGlbVar::SelectedNoRecord, QStringLiteral("26000003"));
     EXPECT_EQ(mdlGlbVar::SelectedRow, 1);
     EXPECT_EQ(form.reprintReason(), QStringLiteral(" "));
-    EXPECT_EQ(historyRows(), 0);
+    EXPECT_EQ(historyRows(), 1);
     EXPECT_EQ(copies("26000003"), 0);
 }
 

@@ -1,0 +1,53 @@
+// The licence plate as the operator types it: three segments (region letters, number, series
+// letters), the characters a segment takes, and the joining of the segments into the whole plate
+// that is looked up and stored ("B-123-XY").
+#pragma once
+
+#include <QString>
+#include <QValidator>
+#include <optional>
+
+namespace vurno {
+
+// Digits, letters, "-" and the blank.
+bool isPlateCharacter(QChar c);
+
+// Drops every character a plate cannot hold and upper-cases the letters.
+QString filterPlateText(const QString& text);
+
+// Why a plate cannot be joined; the operator's texts.
+inline const QString kFirstSegmentRequired = QStringLiteral("Segmen pertama dari no polisi harus diisi");
+inline const QString kSecondSegmentRequired =
+    QStringLiteral("Bila bagian ketiga no polisi tidak kosong, maka Segmen Kedua dari no polisi harus diisi");
+
+struct PlateJoin {
+    enum class Fault { None, FirstSegmentEmpty, SecondSegmentMissing };
+    QString plate;  // the joined plate; empty unless fault is None
+    Fault fault = Fault::None;
+
+    bool ok() const { return fault == Fault::None; }
+    // The segment (1 or 2) the operator must fill; none after a join.
+    std::optional<int> segmentToFill() const;
+    // The refusal text; empty after a join.
+    QString message() const;
+};
+
+// The trimmed segments joined by "-", leaving out empty second and third segments: "B-123-XY",
+// "B-123", "B". Refused when the first segment is empty, or the second is empty under a third.
+PlateJoin joinPlateSegments(const QString& first, const QString& second, const QString& third);
+
+// Keeps a plate box to the plate characters, upper-cased, and to `maxLength` of them, whether
+// typed or pasted. The length is kept here rather than by the box, which would cut a pasted
+// text before the characters it drops are gone.
+class PlateValidator : public QValidator {
+    Q_OBJECT
+public:
+    explicit PlateValidator(int maxLength, QObject* parent = nullptr);
+    State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+
+private:
+    int maxLength_;
+};
+
+}  // namespace vurno
