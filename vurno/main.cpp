@@ -3,6 +3,7 @@
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/FirstStart.h"
 #include "vurno/core/Program.h"
+#include "vurno/reports/frmMiscl_Report.h"
 #include "vurno/weighing/frmTraPenimbangan_Entry.h"
 #include "platform/vb/VbError.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
     }
 
     vurno::registerWeighingScreen();
+    vurno::registerReportViewer();
     vurno::startProgram();
     return app.exec();
 }

@@ -2,7 +2,10 @@
 #include "platform/vb/Format.h"
 
 #include "platform/vb/DateText.h"
+#include "platform/vb/PatternCache.h"
 #include "platform/vb/VbError.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <optional>
@@ -84,53 +87,71 @@ std::vector<Token> parseDatePattern(const QString& pattern)
     return tokens;
 }
 
-QString pad(int n, int width)
+const std::vector<Token>& datePattern(const QString& pattern)
 {
-    return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+    thread_local detail::PatternCache<std::vector<Token>> cache;
+    return cache.get(pattern, parseDatePattern);
+}
+
+// The text is gathered here and made a QString once.
+using Chars = QVarLengthArray<char16_t, 48>;
+
+void append(Chars& out, QStringView text)
+{
+    out.append(reinterpret_cast<const char16_t*>(text.data()), text.size());
+}
+
+void pad(Chars& out, int n, int width)
+{
+    if (n >= 0)
+        detail::appendZeroPadded(out, n, width);
+    else  // a year before the common era: as the runtime's own padding writes it
+        append(out, QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')));
 }
 
 }  // namespace
 
 QString Format(const QDateTime& value, const QString& pattern)
 {
-    const auto tokens = parseDatePattern(pattern);
+    const std::vector<Token>& tokens = datePattern(pattern);
     if (!value.isValid())
         return {};
-    const QDate d = value.date();
+    int year = 0, month = 0, day = 0;
+    value.date().getDate(&year, &month, &day);
     const QTime t = value.time();
-    QString out;
+    Chars out;
     for (const Token& token : tokens) {
         switch (token.part) {
             case Part::Literal:
-                out += token.literal;
+                out.append(token.literal.unicode());
                 break;
             case Part::Day:
-                out += pad(d.day(), 2);
+                pad(out, day, 2);
                 break;
             case Part::Month:
-                out += pad(d.month(), 2);
+                pad(out, month, 2);
                 break;
             case Part::MonthName:
-                out += indonesianMonthName(d.month());
+                append(out, indonesianMonthName(month));
                 break;
             case Part::Year2:
-                out += pad(d.year() % 100, 2);
+                pad(out, year % 100, 2);
                 break;
             case Part::Year4:
-                out += pad(d.year(), 4);
+                pad(out, year, 4);
                 break;
             case Part::Hour:
-                out += pad(t.hour(), 2);
+                pad(out, t.hour(), 2);
                 break;
             case Part::Minute:
-                out += pad(t.minute(), 2);
+                pad(out, t.minute(), 2);
                 break;
             case Part::Second:
-                out += pad(t.second(), 2);
+                pad(out, t.second(), 2);
                 break;
         }
     }
-    return out;
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
 QString Format(QDate value, const QString& pattern)

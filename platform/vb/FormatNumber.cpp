@@ -1,8 +1,10 @@
 // Format for whole-number patterns ("#,##0", "###", "000000" ...).
 #include "platform/vb/Format.h"
 
+#include "platform/vb/PatternCache.h"
 #include "platform/vb/VbError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -40,33 +42,55 @@ std::optional<NumberPattern> parseNumberPattern(const QString& pattern)
     return result;
 }
 
-// `digits` is the magnitude without leading zeros, "0" for zero.
-QString applyPattern(bool negative, QString digits, const QString& pattern)
+const NumberPattern& numberPattern(const QString& pattern)
 {
-    const auto parsed = parseNumberPattern(pattern);
-    if (!parsed)
-        throw VbError(err::InvalidProcedureCall,
-                      QStringLiteral("Format pattern \"%1\" is not supported for numbers").arg(pattern));
+    thread_local detail::PatternCache<NumberPattern> cache;
+    return cache.get(pattern, [](const QString& p) {
+        const auto parsed = parseNumberPattern(p);
+        if (!parsed)
+            throw VbError(err::InvalidProcedureCall,
+                          QStringLiteral("Format pattern \"%1\" is not supported for numbers").arg(p));
+        return *parsed;
+    });
+}
+
+// `digits` is the magnitude without leading zeros, "0" for zero. The text is written
+// right to left into its final size: padding, group separators and sign in one pass.
+QString applyPattern(bool negative, QStringView digits, const NumberPattern& pattern)
+{
     const bool zero = digits == u"0";
     if (zero)
-        digits.clear();
-    if (digits.size() < parsed->minDigits)
-        digits.prepend(QString(parsed->minDigits - digits.size(), u'0'));
-    if (parsed->grouping)
-        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-            digits.insert(at, u',');
-    if (negative && !zero)
-        digits.prepend(u'-');
-    return digits;
+        digits = {};
+    const qsizetype count = std::max<qsizetype>(digits.size(), pattern.minDigits);
+    const qsizetype separators = pattern.grouping && count > 3 ? (count - 1) / 3 : 0;
+    const bool sign = negative && !zero;
+    QString out(count + separators + (sign ? 1 : 0), Qt::Uninitialized);
+    QChar* at = out.data() + out.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (separators > 0 && i > 0 && i % 3 == 0)
+            *--at = u',';
+        const qsizetype from = digits.size() - 1 - i;
+        *--at = from >= 0 ? digits[from] : QChar(u'0');
+    }
+    if (sign)
+        *--at = u'-';
+    return out;
 }
 
 }  // namespace
 
 QString Format(std::int64_t value, const QString& pattern)
 {
+    const NumberPattern& parsed = numberPattern(pattern);
     // Through the unsigned magnitude so that the smallest int64 has one too.
-    const quint64 magnitude = value < 0 ? quint64{0} - static_cast<quint64>(value) : static_cast<quint64>(value);
-    return applyPattern(value < 0, QString::number(magnitude), pattern);
+    quint64 magnitude = value < 0 ? quint64{0} - static_cast<quint64>(value) : static_cast<quint64>(value);
+    char16_t buffer[20];
+    qsizetype start = std::size(buffer);
+    do {
+        buffer[--start] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return applyPattern(value < 0, QStringView(buffer + start, std::size(buffer) - start), parsed);
 }
 
 QString Format(double value, const QString& pattern)
@@ -74,9 +98,10 @@ QString Format(double value, const QString& pattern)
     if (!std::isfinite(value))
         throw VbError(err::InvalidProcedureCall,
                       QStringLiteral("Format(\"%1\"): the value is not a finite number").arg(pattern));
+    const NumberPattern& parsed = numberPattern(pattern);
     // std::round goes half away from zero; 'f' with no decimals keeps every digit of large values.
     const double rounded = std::round(value);
-    return applyPattern(rounded < 0, QString::number(std::fabs(rounded), 'f', 0), pattern);
+    return applyPattern(rounded < 0, QString::number(std::fabs(rounded), 'f', 0), parsed);
 }
 
 }  // namespace platform::vb

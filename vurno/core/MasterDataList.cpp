@@ -10,7 +10,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/Val.h"
 #include "platform/vb/VbError.h"
-#include "vurno/core/ReportViewerPending.h"
+#include "vurno/core/ReportHooks.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 
@@ -292,7 +292,7 @@ void MasterDataList::printList()
 {
     mdlGlbVar::ReportName = spec_.reportName;
     // The viewer gives the list back as it left it: no refill.
-    FormRegistry::openFrom(*this, FormRegistry::load<ReportViewerPending>());
+    openReportViewer(*this);
 }
 
 void MasterDataList::refill()
