@@ -38,7 +38,7 @@ void startProgram()
     auto* main = new frmUtama;  // deletes itself when closed
     mainSlot() = main;
     platform::forms::FormRegistry::setMdiArea(main->mdiArea());
-    main->show();
+    main->showMaximized();  // the operator's screen all day
     platform::forms::FormRegistry::show<frmLogin>();
 }
 
