@@ -29,16 +29,16 @@ using namespace platform::forms;
 using platform::VbError;
 using platform::vb::Trim;
 
-MasterDataList::MasterDataList(MasterListSpec spec)
-    : Label4(new QLabel(spec.filterLabel, this)),
+MasterDataList::MasterDataList(MasterListSetup setup)
+    : Label4(new QLabel(setup.filterLabel, this)),
       cbocust(new QComboBox(this)),
       cmdCust(makeListButtons(this, masterListCaptions())),
       Flex(new FlexGrid(this)),
       pgbLoad(new QProgressBar(this)),
       SRow(new QLabel(this)),
-      spec_(std::move(spec))
+      setup_(std::move(setup))
 {
-    setCaption(spec_.caption);
+    setCaption(setup_.caption);
 
     // Typed text is the filter as it stands: nothing completes it, and Enter (which opens the
     // edit window) never adds it to the list.
@@ -94,13 +94,13 @@ MasterDataList::MasterDataList(MasterListSpec spec)
     // "Tutup [Esc]" says Esc closes the list, as it does in every other window.
     bindEscapeToCaption(*this);
     applyFocusColours(this);
-    setFixedClientSize(spec_.clientSize);
+    setFixedClientSize(setup_.clientSize);
 }
 
 void MasterDataList::Form_Load()
 {
     CenterForm(this);
-    SetFormIcon(this, spec_.iconNumber);
+    SetFormIcon(this, setup_.iconNumber);
     initgrid();
     IsiCbo();
     refresh_data();
@@ -114,7 +114,7 @@ void MasterDataList::Form_Load()
 void MasterDataList::initgrid()
 {
     std::vector<ListColumn> columns;
-    for (const MasterColumn& column : spec_.columns)
+    for (const MasterColumn& column : setup_.columns)
         columns.push_back(column.look);
     initListGrid(*Flex, columns);
 }
@@ -122,13 +122,13 @@ void MasterDataList::initgrid()
 void MasterDataList::IsiCbo()
 {
     try {
-        const QStringList names = masterNames(*spec_.table);
+        const QStringList names = masterNames(*setup_.table);
         cbocust->clear();
         cbocust->addItem(kAllNames);
         cbocust->addItems(names);
         cbocust->setCurrentIndex(0);
     } catch (const VbError& e) {
-        showListError(e, spec_.fillErrors);
+        showListError(e, setup_.fillErrors);
     }
 }
 
@@ -137,10 +137,10 @@ void MasterDataList::refresh_data()
     try {
         const QString filter = filterFromComboText(cbocust->currentText());
         // Everything that can fail before a row arrives fails here, leaving the grid as it was.
-        const std::int64_t expected = countMasterRows(*spec_.table, filter);
-        platform::db::Cursor rows = openMasterRows(*spec_.table, filter);
+        const std::int64_t expected = countMasterRows(*setup_.table, filter);
+        platform::db::Cursor rows = openMasterRows(*setup_.table, filter);
         std::vector<int> fields;
-        for (const MasterColumn& column : spec_.columns) {
+        for (const MasterColumn& column : setup_.columns) {
             fields.push_back(rows.columnIndex(column.field));
             if (fields.back() < 0)
                 throw VbError(platform::db::err::ItemNotFound,
@@ -165,7 +165,7 @@ void MasterDataList::refresh_data()
             Flex->setCol(keyColumn());
         }
     } catch (const VbError& e) {
-        showListError(e, spec_.fillErrors);
+        showListError(e, setup_.fillErrors);
     }
 }
 
@@ -222,14 +222,14 @@ void MasterDataList::Flex_RowColChange()
 void MasterDataList::pickCurrentRow()
 {
     const int row = Flex->Row();
-    *spec_.selectedKey = static_cast<std::int64_t>(platform::vb::Val(Flex->TextMatrix(row, keyColumn())));
+    *setup_.selectedKey = static_cast<std::int64_t>(platform::vb::Val(Flex->TextMatrix(row, keyColumn())));
     pickedName_ = Trim(Flex->TextMatrix(row, nameColumn()));
     mdlGlbVar::SelectedRow = row;
 }
 
 void MasterDataList::addRow()
 {
-    if (!*spec_.canAdd) {
+    if (!*setup_.canAdd) {
         refuseRight();
         return;
     }
@@ -239,12 +239,12 @@ void MasterDataList::addRow()
 
 void MasterDataList::editRow()
 {
-    if (!*spec_.canEdit) {
+    if (!*setup_.canEdit) {
         refuseRight();
         return;
     }
     if (Flex->Row() == 0) {
-        MsgBox(spec_.texts->nothingToEdit, vbInformation, kTitlePesan);
+        MsgBox(setup_.texts->nothingToEdit, vbInformation, kTitlePesan);
         return;
     }
     // The row to come back to is the one picked now, whatever another list picks meanwhile.
@@ -254,7 +254,7 @@ void MasterDataList::editRow()
 
 void MasterDataList::deleteRow()
 {
-    if (!*spec_.canDelete) {
+    if (!*setup_.canDelete) {
         refuseRight();
         return;
     }
@@ -262,21 +262,21 @@ void MasterDataList::deleteRow()
         MsgBox(kNothingToDelete, vbInformation, kTitlePesan);
         return;
     }
-    const std::int64_t key = *spec_.selectedKey;
+    const std::int64_t key = *setup_.selectedKey;
     // Weighings are legal records: a row they refer to stays, and the operator is told why.
-    if (const std::int64_t references = weighingsReferring(*spec_.table, key); references > 0) {
-        MsgBox(inUseText(*spec_.texts, references), vbCritical, kTitlePesan);
+    if (const std::int64_t references = weighingsReferring(*setup_.table, key); references > 0) {
+        MsgBox(inUseText(*setup_.texts, references), vbCritical, kTitlePesan);
         return;
     }
-    if (MsgBox(deleteQuestion(*spec_.texts, pickedName_), vbYesNo | vbExclamation, kTitleKonfirmasi) == vbYes) {
-        const DeleteResult result = deleteMasterRow(*spec_.table, key);
+    if (MsgBox(deleteQuestion(*setup_.texts, pickedName_), vbYesNo | vbExclamation, kTitleKonfirmasi) == vbYes) {
+        const DeleteResult result = deleteMasterRow(*setup_.table, key);
         switch (result.outcome) {
             case DeleteOutcome::Deleted:
                 MsgBox(kDeleted, vbInformation, kTitlePesan);
                 refill();
                 break;
             case DeleteOutcome::Referenced:
-                MsgBox(inUseText(*spec_.texts, result.references), vbCritical, kTitlePesan);
+                MsgBox(inUseText(*setup_.texts, result.references), vbCritical, kTitlePesan);
                 break;
             case DeleteOutcome::Missing:
                 MsgBox(kRowGone, vbExclamation, kTitlePesan);
@@ -290,7 +290,7 @@ void MasterDataList::deleteRow()
 
 void MasterDataList::printList()
 {
-    mdlGlbVar::ReportName = spec_.reportName;
+    mdlGlbVar::ReportName = setup_.reportName;
     // The viewer gives the list back as it left it: no refill.
     openReportViewer(*this);
 }

@@ -1,7 +1,7 @@
 // What the company and material lists share: the name filter, the grid filled behind its
 // progress bar, the buttons and keys, and the entry, edit, delete and print actions. The two
 // windows differ in their columns, texts, rights, the key variable they hand on, the way they
-// report a failed fill, and the windows they open; each says so in a MasterListSpec.
+// report a failed fill, and the windows they open; each says so in a MasterListSetup.
 #pragma once
 
 #include "platform/forms/Form.h"
@@ -29,7 +29,7 @@ struct MasterColumn {
     platform::forms::ListColumn look;
 };
 
-struct MasterListSpec {
+struct MasterListSetup {
     QString caption;
     QString filterLabel;  // the caption of Label4
     int iconNumber = 0;
@@ -65,7 +65,7 @@ public:
     const QString& pickedName() const { return pickedName_; }
 
 protected:
-    explicit MasterDataList(MasterListSpec spec);
+    explicit MasterDataList(MasterListSetup setup);
 
     void Form_Load() override;
     void Form_KeyDown(QKeyEvent* event) override;
@@ -87,9 +87,9 @@ private:
     void backFromEdit(int row);
 
     int nameColumn() const { return 1; }
-    int keyColumn() const { return static_cast<int>(spec_.columns.size()) - 1; }
+    int keyColumn() const { return static_cast<int>(setup_.columns.size()) - 1; }
 
-    MasterListSpec spec_;
+    MasterListSetup setup_;
     QString pickedName_;
 };
 

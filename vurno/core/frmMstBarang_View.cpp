@@ -12,30 +12,30 @@ using namespace platform::forms;
 
 namespace {
 
-MasterListSpec materialList()
+MasterListSetup materialList()
 {
-    MasterListSpec spec;
-    spec.caption = QStringLiteral(":: Data Material ::");
-    spec.filterLabel = QStringLiteral("Cari material :");
-    spec.iconNumber = 2;
-    spec.table = &materialTable();
-    spec.texts = &materialTexts();
-    spec.columns = {
+    MasterListSetup setup;
+    setup.caption = QStringLiteral(":: Data Material ::");
+    setup.filterLabel = QStringLiteral("Cari material :");
+    setup.iconNumber = 2;
+    setup.table = &materialTable();
+    setup.texts = &materialTexts();
+    setup.columns = {
         {QStringLiteral("NoBrg"), {QStringLiteral("Kode"), 1500, flexAlignCenterCenter}},
         {QStringLiteral("NamaBrg"), {QStringLiteral("Nama"), 3000, flexAlignLeftCenter}},
         {QStringLiteral("Keterangan"), {QStringLiteral("Keterangan"), 4500, flexAlignLeftCenter}},
         // 2 twips: not seen, it carries the key the buttons act on.
         {QStringLiteral("KodeBrg"), {QStringLiteral("KodeBrg"), 2, flexAlignLeftCenter}},
     };
-    spec.canAdd = &mdlGlbVar::HA_FMI;
-    spec.canEdit = &mdlGlbVar::HA_FME;
-    spec.canDelete = &mdlGlbVar::HA_FMH;
-    spec.selectedKey = &mdlGlbVar::SelectedKodeBrg;
-    spec.reportName = QStringLiteral("Laporan Barang");
+    setup.canAdd = &mdlGlbVar::HA_FMI;
+    setup.canEdit = &mdlGlbVar::HA_FME;
+    setup.canDelete = &mdlGlbVar::HA_FMH;
+    setup.selectedKey = &mdlGlbVar::SelectedKodeBrg;
+    setup.reportName = QStringLiteral("Laporan Barang");
     // Unlike the company list, a failed fill here gets the support box of the buttons.
-    spec.fillErrors = ListErrorStyle::Support;
-    spec.clientSize = QSize(660, 480);
-    return spec;
+    setup.fillErrors = ListErrorStyle::Support;
+    setup.clientSize = QSize(660, 480);
+    return setup;
 }
 
 }  // namespace

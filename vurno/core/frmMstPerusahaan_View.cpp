@@ -12,15 +12,15 @@ using namespace platform::forms;
 
 namespace {
 
-MasterListSpec companyList()
+MasterListSetup companyList()
 {
-    MasterListSpec spec;
-    spec.caption = QStringLiteral(":: Data Perusahaan ::");
-    spec.filterLabel = QStringLiteral("Cari Perusahaan :");
-    spec.iconNumber = 57;
-    spec.table = &companyTable();
-    spec.texts = &companyTexts();
-    spec.columns = {
+    MasterListSetup setup;
+    setup.caption = QStringLiteral(":: Data Perusahaan ::");
+    setup.filterLabel = QStringLiteral("Cari Perusahaan :");
+    setup.iconNumber = 57;
+    setup.table = &companyTable();
+    setup.texts = &companyTexts();
+    setup.columns = {
         {QStringLiteral("NoPeru"), {QStringLiteral("Kode"), 1500, flexAlignCenterCenter}},
         {QStringLiteral("NamaPeru"), {QStringLiteral("Nama"), 4000, flexAlignLeftCenter}},
         {QStringLiteral("AlamatPeru1"), {QStringLiteral("Alamat"), 3500, flexAlignLeftCenter}},
@@ -31,15 +31,15 @@ MasterListSpec companyList()
         // 2 twips: not seen, it carries the key the buttons act on.
         {QStringLiteral("KodePeru"), {QStringLiteral("KodePeru"), 2, flexAlignLeftCenter}},
     };
-    spec.canAdd = &mdlGlbVar::HA_FPI;
-    spec.canEdit = &mdlGlbVar::HA_FPE;
-    spec.canDelete = &mdlGlbVar::HA_FPH;
-    spec.selectedKey = &mdlGlbVar::SelectedKey;
-    spec.reportName = QStringLiteral("Laporan Perusahaan");
+    setup.canAdd = &mdlGlbVar::HA_FPI;
+    setup.canEdit = &mdlGlbVar::HA_FPE;
+    setup.canDelete = &mdlGlbVar::HA_FPH;
+    setup.selectedKey = &mdlGlbVar::SelectedKey;
+    setup.reportName = QStringLiteral("Laporan Perusahaan");
     // The company list shows a failed fill plainly; its buttons use the support box.
-    spec.fillErrors = ListErrorStyle::Plain;
-    spec.clientSize = QSize(1040, 520);
-    return spec;
+    setup.fillErrors = ListErrorStyle::Plain;
+    setup.clientSize = QSize(1040, 520);
+    return setup;
 }
 
 }  // namespace
