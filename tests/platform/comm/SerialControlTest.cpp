@@ -2,7 +2,7 @@
 // and the error numbers the link branches on.
 #include "platform/comm/SerialControl.h"
 
-#include "PseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 #include "platform/comm/CommErrors.h"
 #include "platform/vb/VbError.h"
 
@@ -15,7 +15,7 @@
 namespace platform::comm {
 namespace {
 
-using testing::PseudoTerminal;
+using testsupport::PseudoTerminal;
 
 // The error number a call raised, or 0 when it raised none.
 template <typename F>

@@ -4,7 +4,7 @@
 
 #include "LinkFixture.h"
 #include "Printers.h"
-#include "PseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 #include "WaitFor.h"
 #include "platform/comm/SerialControl.h"
 #include "platform/comm/TcpClientControl.h"
@@ -23,7 +23,7 @@ namespace {
 
 using namespace platform::forms;
 using testing::LinkFixture;
-using testing::PseudoTerminal;
+using testsupport::PseudoTerminal;
 using testing::runEventsFor;
 using testing::waitFor;
 

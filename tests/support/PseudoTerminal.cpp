@@ -1,5 +1,5 @@
 // The pseudo-terminal pair of the serial tests.
-#include "PseudoTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <QElapsedTimer>
 
@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-namespace platform::comm::testing {
+namespace testsupport {
 
 PseudoTerminal::PseudoTerminal()
 {
@@ -65,4 +65,4 @@ void PseudoTerminal::hangUp()
     master_ = -1;
 }
 
-}  // namespace platform::comm::testing
+}  // namespace testsupport

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace platform::comm::testing {
+namespace testsupport {
 
 class PseudoTerminal {
 public:
@@ -30,4 +30,4 @@ private:
     QString slavePath_;
 };
 
-}  // namespace platform::comm::testing
+}  // namespace testsupport
