@@ -12,6 +12,8 @@
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 
+#include "bench/ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,17 +26,6 @@
 namespace {
 
 using namespace vurno;
-
-// The process's peak resident memory so far, in MiB.
-double peakMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 // A database with n companies, opened as the program's connection.
 void prepare(QTemporaryDir& dir, int n)
@@ -77,7 +68,7 @@ void BM_QueryOnly(benchmark::State& state)
     }
     state.counters["ns_per_row"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_MiB"] = bench::peakMiB();
     mdlGlbVar::Conn.reset();
 }
 
@@ -93,7 +84,7 @@ void BM_ListFill(benchmark::State& state)
         state.SkipWithError("the grid did not get every row");
     state.counters["ns_per_row"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_MiB"] = bench::peakMiB();
     platform::forms::FormRegistry::unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mdlGlbVar::Conn.reset();

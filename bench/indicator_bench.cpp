@@ -31,6 +31,8 @@
 #include "vurno/weighing/IndicatorLink.h"
 #include "vurno/weighing/IndicatorView.h"
 
+#include "bench/ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -91,17 +93,6 @@ using Clock = std::chrono::steady_clock;
 std::int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// The process's resident memory now, in MiB.
-double rssMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 std::int64_t weightOf(int frame)
@@ -600,7 +591,7 @@ bool flood(ViewKind kind, Outcome& out)
         loop.quit();
     });
 
-    out.rssStartMiB = rssMiB();
+    out.rssStartMiB = bench::residentMiB();
     QMetaObject::invokeMethod(server.get(), [&] {
         server->start([&] {
             QMetaObject::invokeMethod(&receiver, [&] {
@@ -615,9 +606,9 @@ bool flood(ViewKind kind, Outcome& out)
     watchdog.start(kWatchdogMs);
     // A second look part-way: growth after the first second, when every buffer has had its
     // largest read, would be a leak rather than a first allocation.
-    QTimer::singleShot(kRssMidMs, &receiver, [&] { out.rssMidMiB = rssMiB(); });
+    QTimer::singleShot(kRssMidMs, &receiver, [&] { out.rssMidMiB = bench::residentMiB(); });
     loop.exec();
-    out.rssEndMiB = rssMiB();
+    out.rssEndMiB = bench::residentMiB();
 
     teardown();
     const FloodServer::Results results = server->results();

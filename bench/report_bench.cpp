@@ -13,6 +13,8 @@
 #include "vurno/reports/ReportFolder.h"
 #include "vurno/reports/ReportRequest.h"
 
+#include "bench/ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -43,16 +45,6 @@ std::map<int, int>& pdfPages()
 {
     static std::map<int, int> p;
     return p;
-}
-
-double peakMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 // One database per row count, kept for the whole run, with n weighings spread over March 2024
@@ -116,7 +108,7 @@ std::shared_ptr<platform::reportrt::Report> dailyReport()
 void perRow(benchmark::State& state, int n, double seconds)
 {
     state.counters["us_per_row"] = 1e6 * seconds / static_cast<double>(state.iterations()) / n;
-    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_MiB"] = bench::peakMiB();
 }
 
 void BM_QueryAndFetch(benchmark::State& state)
@@ -187,7 +179,7 @@ void BM_WritePdf(benchmark::State& state)
     state.counters["pages"] = model.pageCount();
     state.counters["ms_per_page"] = 1e3 * seconds / static_cast<double>(state.iterations()) / model.pageCount();
     state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
-    state.counters["peak_MiB"] = peakMiB();
+    state.counters["peak_MiB"] = bench::peakMiB();
 }
 
 BENCHMARK(BM_QueryAndFetch)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(20);
