@@ -1,0 +1,100 @@
+// The registry store: a tree of keys and typed values kept in one text file
+// (format in RegistryFile.h), used for class registrations, ProgIDs and
+// options keys of the component libraries.
+//
+// Paths use "\" separators and start with a hive: HKEY_CLASSES_ROOT,
+// HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER (HKCR/HKLM/HKCU accepted too), e.g.
+// "HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32". Key and value names are
+// compared without case (ASCII folding) and keep the case they were first
+// created with. Subkeys and values are enumerated sorted by folded name. Key
+// names cannot contain "\" (it is the separator); value names can contain
+// anything. The empty value name is the key's default value.
+//
+// Consistency between processes: a read checks the file's change stamp (one
+// stat) and re-reads the file only when it changed; a write takes the lock
+// file "<path>.lock", re-reads a changed file, applies the change and
+// replaces the file atomically before releasing the lock, so concurrent
+// writers never lose each other's changes. Within the process a mutex guards
+// the tree. A file that does not parse makes every operation fail with
+// CorruptFile and is never overwritten.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/ComApi.h"
+#include "platform/com/RegistryDisk.h"
+#include "platform/com/RegistryTree.h"
+#include "platform/com/RegistryTypes.h"
+
+namespace com::registry {
+
+class PLATFORM_COM_API RegistryStore {
+public:
+    // Opens the store backed by `file` and loads it. A missing file (or
+    // folder) is an empty store; both are created on the first write.
+    explicit RegistryStore(std::filesystem::path file);
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    const std::filesystem::path& path() const { return file_; }
+
+    // Result of the last load: Ok, CorruptFile or IoError. Operations report
+    // the same error on their own, this is for diagnostics at start-up.
+    RegistryError loadError() const;
+    std::string loadErrorMessage() const;
+
+    // Creates the key and any missing parents. Ok if it already exists.
+    RegistryError createKey(std::string_view path);
+    // Ok if the key exists; `canonicalPath` gets the path in stored case.
+    RegistryError openKey(std::string_view path, std::string* canonicalPath = nullptr);
+    bool keyExists(std::string_view path);
+    // Removes the key with all subkeys and values. Hives cannot be removed.
+    RegistryError deleteKeyTree(std::string_view path);
+
+    RegistryError queryValue(std::string_view keyPath, std::string_view name, RegistryValue& value);
+    // The key must exist (NotFound otherwise), as with an opened key handle.
+    RegistryError setValue(std::string_view keyPath, std::string_view name, const RegistryValue& value);
+    RegistryError deleteValue(std::string_view keyPath, std::string_view name);
+
+    RegistryError enumSubkeys(std::string_view keyPath, std::vector<std::string>& names);
+    RegistryError enumValues(std::string_view keyPath, std::vector<RegistryNamedValue>& values);
+
+    // How many times the file was read since construction; lets tests and
+    // benchmarks verify that unchanged files are not re-read.
+    std::uint64_t fileReadCount() const;
+
+    // Maximum wait for the lock file before a write fails with LockTimeout.
+    void setLockTimeout(std::chrono::milliseconds timeout);
+
+private:
+    RegistryError refreshLocked();
+    // Runs `change` on the tree under the lock file and persists the result.
+    template <typename Change>
+    RegistryError modify(Change&& change);
+    RegistryError resolve(std::string_view path, RegistryKeyNode*& node, std::string* canonical = nullptr);
+
+    const std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    RegistryTree tree_;
+    RegistryStamp stamp_;
+    bool loaded_ = false;
+    RegistryError loadError_ = RegistryError::Ok;
+    std::string loadErrorMessage_;
+    std::uint64_t readCount_ = 0;
+    std::chrono::milliseconds lockTimeout_{10000};
+};
+
+// Where the process-wide store lives: $COM_REGISTRY if set and non-empty,
+// else $HOME/.local/share/vurno-com/registry.txt.
+PLATFORM_COM_API std::filesystem::path defaultRegistryPath();
+
+// The process-wide store, opened on first use at defaultRegistryPath().
+PLATFORM_COM_API RegistryStore& defaultRegistry();
+
+}  // namespace com::registry
