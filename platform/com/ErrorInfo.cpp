@@ -1,0 +1,232 @@
+// Per-thread error information and the error object behind CreateErrorInfo.
+#include "platform/com/ErrorInfo.h"
+
+#include <atomic>
+#include <mutex>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "platform/com/ComPtr.h"
+
+namespace {
+
+// The one error object: both of its interfaces share one reference count and one IUnknown
+// (reached through IErrorInfo), so QueryInterface obeys the identity rules.
+class ErrorObject final : public IErrorInfo, public ICreateErrorInfo {
+public:
+    static HRESULT Create(REFIID iid, void** ppv)
+    {
+        if (ppv == nullptr) {
+            return E_POINTER;
+        }
+        *ppv = nullptr;
+        auto* raw = new (std::nothrow) ErrorObject;
+        if (raw == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        // Held while querying, so an unsupported iid destroys the object instead of leaking it.
+        platform::com::ComPtr<IErrorInfo> holder(static_cast<IErrorInfo*>(raw));
+        return holder->QueryInterface(iid, ppv);
+    }
+
+    HRESULT QueryInterface(const GUID& riid, void** ppv) override
+    {
+        if (ppv == nullptr) {
+            return E_POINTER;
+        }
+        if (riid == IID_IUnknown || riid == IID_IErrorInfo) {
+            *ppv = static_cast<IErrorInfo*>(this);
+        } else if (riid == IID_ICreateErrorInfo) {
+            *ppv = static_cast<ICreateErrorInfo*>(this);
+        } else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+
+    // A new reference is always made from one the caller already holds, so the object cannot be
+    // destroyed concurrently and no ordering is needed: relaxed is enough.
+    ULONG AddRef() override { return count_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+    ULONG Release() override
+    {
+        ULONG current = count_.load(std::memory_order_relaxed);
+        // acq_rel: release publishes this thread's use of the object before the count drops;
+        // acquire makes the thread that drops the last reference see every other thread's use
+        // before it destroys the object.
+        do {
+            if (current == 0) {
+                // A release too many: refuse rather than destroy twice.
+                return 0;
+            }
+        } while (
+            !count_.compare_exchange_weak(current, current - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+        if (current == 1) {
+            // A destructor that AddRefs and Releases itself again must not reach zero a second time.
+            count_.store(1, std::memory_order_relaxed);
+            delete this;
+            return 0;
+        }
+        return current - 1;
+    }
+
+    HRESULT GetGUID(GUID* guid) override
+    {
+        if (guid == nullptr) {
+            return E_POINTER;
+        }
+        std::lock_guard lock(mutex_);
+        *guid = guid_;
+        return S_OK;
+    }
+    HRESULT GetSource(BSTR* source) override { return copyOut(source_, source); }
+    HRESULT GetDescription(BSTR* description) override { return copyOut(description_, description); }
+    HRESULT GetHelpFile(BSTR* helpFile) override { return copyOut(helpFile_, helpFile); }
+    HRESULT GetHelpContext(DWORD* helpContext) override
+    {
+        if (helpContext == nullptr) {
+            return E_POINTER;
+        }
+        std::lock_guard lock(mutex_);
+        *helpContext = helpContext_;
+        return S_OK;
+    }
+
+    HRESULT SetGUID(REFGUID guid) override
+    {
+        std::lock_guard lock(mutex_);
+        guid_ = guid;
+        return S_OK;
+    }
+    HRESULT SetSource(LPOLESTR source) override { return copyIn(source, source_); }
+    HRESULT SetDescription(LPOLESTR description) override { return copyIn(description, description_); }
+    HRESULT SetHelpFile(LPOLESTR helpFile) override { return copyIn(helpFile, helpFile_); }
+    HRESULT SetHelpContext(DWORD helpContext) override
+    {
+        std::lock_guard lock(mutex_);
+        helpContext_ = helpContext;
+        return S_OK;
+    }
+
+private:
+    ErrorObject() = default;
+    ~ErrorObject() = default;
+
+    HRESULT copyOut(const std::u16string& text, BSTR* out)
+    {
+        if (out == nullptr) {
+            return E_POINTER;
+        }
+        std::lock_guard lock(mutex_);
+        *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+
+    HRESULT copyIn(LPOLESTR text, std::u16string& field)
+    {
+        try {
+            std::u16string copy = text != nullptr ? std::u16string(text) : std::u16string();
+            std::lock_guard lock(mutex_);
+            field = std::move(copy);
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    std::atomic<ULONG> count_{0};
+    // An error object may be handed to another thread, so its fields are guarded.
+    std::mutex mutex_;
+    GUID guid_{};
+    std::u16string source_;
+    std::u16string description_;
+    std::u16string helpFile_;
+    DWORD helpContext_ = 0;
+};
+
+// Owns the thread's reference and releases it when the thread ends.
+struct ThreadErrorSlot {
+    IErrorInfo* errorInfo = nullptr;
+
+    ThreadErrorSlot() = default;
+    ThreadErrorSlot(const ThreadErrorSlot&) = delete;
+    ThreadErrorSlot& operator=(const ThreadErrorSlot&) = delete;
+    ~ThreadErrorSlot()
+    {
+        // Emptied before the release, in case the object's destruction looks at the slot again.
+        if (IErrorInfo* old = std::exchange(errorInfo, nullptr)) {
+            old->Release();
+        }
+    }
+};
+
+thread_local ThreadErrorSlot threadErrorSlot;
+
+}  // namespace
+
+HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* errorInfo)
+{
+    if (reserved != 0) {
+        return E_INVALIDARG;
+    }
+    if (errorInfo != nullptr) {
+        errorInfo->AddRef();
+    }
+    // The old object is released after the slot holds the new one, so a destructor that sets
+    // error information of its own cannot be overwritten or see a dangling pointer.
+    if (IErrorInfo* old = std::exchange(threadErrorSlot.errorInfo, errorInfo)) {
+        old->Release();
+    }
+    return S_OK;
+}
+
+HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** errorInfo)
+{
+    if (errorInfo == nullptr) {
+        return E_POINTER;
+    }
+    *errorInfo = nullptr;
+    if (reserved != 0) {
+        return E_INVALIDARG;
+    }
+    *errorInfo = std::exchange(threadErrorSlot.errorInfo, nullptr);
+    return *errorInfo != nullptr ? S_OK : S_FALSE;
+}
+
+HRESULT CreateErrorInfo(ICreateErrorInfo** errorInfo)
+{
+    if (errorInfo == nullptr) {
+        return E_POINTER;
+    }
+    return ErrorObject::Create(IID_ICreateErrorInfo, reinterpret_cast<void**>(errorInfo));
+}
+
+namespace platform::com {
+
+HRESULT reportError(HRESULT hr, REFIID iid, std::u16string_view source, std::u16string_view description)
+{
+    ComPtr<ICreateErrorInfo> created;
+    if (FAILED(CreateErrorInfo(created.put()))) {
+        return hr;
+    }
+    try {
+        // The setters take terminated strings; the views may not be.
+        std::u16string sourceText(source);
+        std::u16string descriptionText(description);
+        created->SetGUID(iid);
+        created->SetSource(sourceText.data());
+        created->SetDescription(descriptionText.data());
+    } catch (const std::bad_alloc&) {
+        // No exception leaves the library; the caller still gets its result code.
+        return hr;
+    }
+    if (const auto info = created.as<IErrorInfo>(IID_IErrorInfo)) {
+        SetErrorInfo(0, info.get());
+    }
+    return hr;
+}
+
+}  // namespace platform::com

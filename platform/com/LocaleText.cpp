@@ -1,0 +1,66 @@
+// Locale-aware text helpers implemented with ICU's case folding and character properties.
+#include "platform/com/LocaleText.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <climits>
+
+namespace platform::com {
+
+int compareNoCase(std::u16string_view a, std::u16string_view b, LCID lcid)
+{
+    const unsigned primary = PRIMARYLANGID(LANGIDFROMLCID(resolveLcid(lcid)));
+    std::uint32_t options = U_COMPARE_CODE_POINT_ORDER;
+    if (primary == LANG_TURKISH || primary == LANG_AZERI) {
+        options |= U_FOLD_CASE_EXCLUDE_SPECIAL_I;  // I to dotless ı and İ to i, as Turkish and Azeri fold
+    }
+    // ICU takes int32_t lengths; component strings are BSTRs, whose length already fits.
+    if (a.size() > INT32_MAX || b.size() > INT32_MAX) {
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const int result =
+        u_strCaseCompare(reinterpret_cast<const UChar*>(a.data()), static_cast<int32_t>(a.size()),
+                         reinterpret_cast<const UChar*>(b.data()), static_cast<int32_t>(b.size()), options, &status);
+    if (U_FAILURE(status)) {
+        // Only bad arguments fail, which the checks above rule out; fall back to binary order.
+        return a < b ? -1 : (b < a ? 1 : 0);
+    }
+    return (result > 0) - (result < 0);
+}
+
+bool isWhiteSpace(char32_t c)
+{
+    return u_isWhitespace(static_cast<UChar32>(c)) != 0;
+}
+
+std::u16string_view trimWhiteSpace(std::u16string_view text)
+{
+    const auto* data = reinterpret_cast<const UChar*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t begin = 0;
+    while (begin < length) {
+        std::int32_t next = begin;
+        UChar32 c;
+        U16_NEXT(data, next, length, c);
+        if (!isWhiteSpace(static_cast<char32_t>(c))) {
+            break;
+        }
+        begin = next;
+    }
+    std::int32_t end = length;
+    while (end > begin) {
+        std::int32_t previous = end;
+        UChar32 c;
+        U16_PREV(data, begin, previous, c);
+        if (!isWhiteSpace(static_cast<char32_t>(c))) {
+            break;
+        }
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+}  // namespace platform::com

@@ -1,0 +1,24 @@
+// Locale-aware text helpers the components need for names and user input: comparison without case
+// and white space, both through ICU so every component agrees on what they mean.
+#pragma once
+
+#include <string_view>
+
+#include "platform/com/ComApi.h"
+#include "platform/com/Locale.h"
+
+namespace platform::com {
+
+// -1, 0 or 1 after full Unicode case folding ("straße" equals "STRASSE"), ordered by code point.
+// Folding is locale-independent except for Turkish and Azeri, whose dotted and dotless I fold
+// differently; no collation is applied, so the order is stable whatever the user's language.
+PLATFORM_COM_API int compareNoCase(std::u16string_view a, std::u16string_view b, LCID lcid = LOCALE_USER_DEFAULT);
+
+// ICU's white space: space separators (except the no-break ones, which are meant to keep text
+// together), line and paragraph separators, and the ASCII controls TAB, LF, VT, FF, CR, FS-US.
+PLATFORM_COM_API bool isWhiteSpace(char32_t c);
+
+// The view without leading and trailing white space; surrogate pairs are read as one character.
+PLATFORM_COM_API std::u16string_view trimWhiteSpace(std::u16string_view text);
+
+}  // namespace platform::com

@@ -1,0 +1,420 @@
+// SAFEARRAY creation, element access, locking, copy and redimensioning.
+#include "platform/com/SafeArray.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/com/Unknown.h"
+
+namespace {
+
+// The VARTYPE is kept in a prefix before the header, as the classic layout does, so that the
+// header itself keeps its published shape.
+constexpr std::size_t prefixSize = 16;
+
+ULONG elementSize(VARTYPE vt)
+{
+    switch (vt) {
+        case VT_I1:
+        case VT_UI1:
+            return 1;
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL:
+            return 2;
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_R4:
+        case VT_ERROR:
+            return 4;
+        case VT_I8:
+        case VT_UI8:
+        case VT_R8:
+        case VT_CY:
+        case VT_DATE:
+            return 8;
+        case VT_DECIMAL:
+            return sizeof(DECIMAL);
+        case VT_BSTR:
+        case VT_UNKNOWN:
+        case VT_DISPATCH:
+            return sizeof(void*);
+        case VT_VARIANT:
+            return sizeof(VARIANT);
+        default:
+            return 0;
+    }
+}
+
+USHORT featuresFor(VARTYPE vt)
+{
+    switch (vt) {
+        case VT_BSTR:
+            return FADF_BSTR;
+        case VT_VARIANT:
+            return FADF_VARIANT;
+        case VT_UNKNOWN:
+            return FADF_UNKNOWN;
+        case VT_DISPATCH:
+            return FADF_DISPATCH;
+        default:
+            return 0;
+    }
+}
+
+VARTYPE& storedType(SAFEARRAY* array)
+{
+    return *reinterpret_cast<VARTYPE*>(reinterpret_cast<char*>(array) - prefixSize);
+}
+
+std::size_t elementCount(const SAFEARRAY* array)
+{
+    std::size_t count = 1;
+    for (USHORT i = 0; i < array->cDims; ++i) {
+        count *= array->rgsabound[i].cElements;
+    }
+    return count;
+}
+
+// Interfaces are released through IUnknown; IDispatch derives from it singly, so the pointer is the same.
+IUnknown* asUnknown(void* slot)
+{
+    return *static_cast<IUnknown**>(slot);
+}
+
+// Frees what the elements in [first, first + count) own, leaving the slots zeroed.
+void releaseElements(SAFEARRAY* array, std::size_t first, std::size_t count)
+{
+    char* data = static_cast<char*>(array->pvData);
+    for (std::size_t i = first; i < first + count; ++i) {
+        void* slot = data + i * array->cbElements;
+        if (array->fFeatures & FADF_BSTR) {
+            SysFreeString(*static_cast<BSTR*>(slot));
+        } else if (array->fFeatures & FADF_VARIANT) {
+            VariantClear(static_cast<VARIANT*>(slot));
+        } else if (array->fFeatures & (FADF_UNKNOWN | FADF_DISPATCH)) {
+            if (IUnknown* unknown = asUnknown(slot)) {
+                unknown->Release();
+            }
+        }
+        std::memset(slot, 0, array->cbElements);
+    }
+}
+
+// Copies one element into a zeroed destination slot, duplicating what the element owns.
+HRESULT copyElement(const SAFEARRAY* array, const void* from, void* to)
+{
+    if (array->fFeatures & FADF_BSTR) {
+        BSTR text = *static_cast<const BSTR*>(from);
+        BSTR copy = nullptr;
+        if (text != nullptr) {
+            copy = SysAllocStringLen(text, SysStringLen(text));
+            if (copy == nullptr) {
+                return E_OUTOFMEMORY;
+            }
+        }
+        *static_cast<BSTR*>(to) = copy;
+        return S_OK;
+    }
+    if (array->fFeatures & FADF_VARIANT) {
+        VariantInit(static_cast<VARIANT*>(to));
+        return VariantCopy(static_cast<VARIANT*>(to), static_cast<const VARIANT*>(from));
+    }
+    std::memcpy(to, from, array->cbElements);
+    if (array->fFeatures & (FADF_UNKNOWN | FADF_DISPATCH)) {
+        if (IUnknown* unknown = asUnknown(to)) {
+            unknown->AddRef();
+        }
+    }
+    return S_OK;
+}
+
+SAFEARRAY* allocateHeader(VARTYPE vt, UINT dims)
+{
+    std::size_t size = prefixSize + sizeof(SAFEARRAY) + (dims - 1) * sizeof(SAFEARRAYBOUND);
+    char* block = static_cast<char*>(std::calloc(1, size));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    auto* array = reinterpret_cast<SAFEARRAY*>(block + prefixSize);
+    storedType(array) = vt;
+    array->cDims = static_cast<USHORT>(dims);
+    array->cbElements = elementSize(vt);
+    array->fFeatures = static_cast<USHORT>(FADF_HAVEVARTYPE | featuresFor(vt));
+    return array;
+}
+
+void freeHeader(SAFEARRAY* array)
+{
+    std::free(reinterpret_cast<char*>(array) - prefixSize);
+}
+
+}  // namespace
+
+SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds)
+{
+    if (dims == 0 || dims > 0xFFFF || bounds == nullptr || elementSize(vt) == 0) {
+        return nullptr;
+    }
+    SAFEARRAY* array = allocateHeader(vt, dims);
+    if (array == nullptr) {
+        return nullptr;
+    }
+    // The caller lists dimension 1 first; the header stores the last dimension first.
+    for (UINT i = 0; i < dims; ++i) {
+        array->rgsabound[dims - 1 - i] = bounds[i];
+    }
+    std::size_t count = elementCount(array);
+    if (count > 0) {
+        array->pvData = std::calloc(count, array->cbElements);
+        if (array->pvData == nullptr) {
+            freeHeader(array);
+            return nullptr;
+        }
+    }
+    return array;
+}
+
+SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count)
+{
+    SAFEARRAYBOUND bound{count, lowerBound};
+    return SafeArrayCreate(vt, 1, &bound);
+}
+
+HRESULT SafeArrayDestroy(SAFEARRAY* array)
+{
+    if (array == nullptr) {
+        return S_OK;
+    }
+    if (array->cLocks > 0) {
+        return DISP_E_ARRAYISLOCKED;
+    }
+    if (array->pvData != nullptr) {
+        releaseElements(array, 0, elementCount(array));
+        std::free(array->pvData);
+    }
+    freeHeader(array);
+    return S_OK;
+}
+
+UINT SafeArrayGetDim(SAFEARRAY* array)
+{
+    return array == nullptr ? 0 : array->cDims;
+}
+
+UINT SafeArrayGetElemsize(SAFEARRAY* array)
+{
+    return array == nullptr ? 0 : array->cbElements;
+}
+
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* lowerBound)
+{
+    if (array == nullptr || lowerBound == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (dim == 0 || dim > array->cDims) {
+        return DISP_E_BADINDEX;
+    }
+    *lowerBound = array->rgsabound[array->cDims - dim].lLbound;
+    return S_OK;
+}
+
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* upperBound)
+{
+    if (array == nullptr || upperBound == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (dim == 0 || dim > array->cDims) {
+        return DISP_E_BADINDEX;
+    }
+    const SAFEARRAYBOUND& bound = array->rgsabound[array->cDims - dim];
+    *upperBound = static_cast<LONG>(static_cast<std::int64_t>(bound.lLbound) + bound.cElements - 1);
+    return S_OK;
+}
+
+HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt)
+{
+    if (array == nullptr || vt == nullptr) {
+        return E_INVALIDARG;
+    }
+    *vt = storedType(array);
+    return S_OK;
+}
+
+HRESULT SafeArrayLock(SAFEARRAY* array)
+{
+    if (array == nullptr) {
+        return E_INVALIDARG;
+    }
+    // The classic limit: the count is checked so a runaway caller gets an error, not a wrap.
+    if (array->cLocks >= 0xFFFF) {
+        return E_UNEXPECTED;
+    }
+    ++array->cLocks;
+    return S_OK;
+}
+
+HRESULT SafeArrayUnlock(SAFEARRAY* array)
+{
+    if (array == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (array->cLocks == 0) {
+        return E_UNEXPECTED;
+    }
+    --array->cLocks;
+    return S_OK;
+}
+
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data)
+{
+    if (array == nullptr || data == nullptr) {
+        return E_INVALIDARG;
+    }
+    HRESULT hr = SafeArrayLock(array);
+    *data = SUCCEEDED(hr) ? array->pvData : nullptr;
+    return hr;
+}
+
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array)
+{
+    return SafeArrayUnlock(array);
+}
+
+HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, LONG* indices, void** element)
+{
+    if (array == nullptr || indices == nullptr || element == nullptr) {
+        return E_INVALIDARG;
+    }
+    *element = nullptr;
+    std::size_t offset = 0;
+    std::size_t stride = 1;
+    for (USHORT k = 0; k < array->cDims; ++k) {
+        const SAFEARRAYBOUND& bound = array->rgsabound[array->cDims - 1 - k];
+        std::int64_t position = static_cast<std::int64_t>(indices[k]) - bound.lLbound;
+        if (position < 0 || position >= static_cast<std::int64_t>(bound.cElements)) {
+            return DISP_E_BADINDEX;
+        }
+        offset += static_cast<std::size_t>(position) * stride;
+        stride *= bound.cElements;
+    }
+    *element = static_cast<char*>(array->pvData) + offset * array->cbElements;
+    return S_OK;
+}
+
+HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value)
+{
+    if (value == nullptr) {
+        return E_INVALIDARG;
+    }
+    void* slot = nullptr;
+    HRESULT hr = SafeArrayPtrOfIndex(array, indices, &slot);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    // The copy functions expect a clean destination; the caller's slot is output only.
+    std::memset(value, 0, array->cbElements);
+    return copyElement(array, slot, value);
+}
+
+HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value)
+{
+    void* slot = nullptr;
+    HRESULT hr = SafeArrayPtrOfIndex(array, indices, &slot);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    if (value == nullptr && !(array->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH))) {
+        return E_INVALIDARG;
+    }
+    // BSTR and interface elements are passed as the pointer itself, the rest by address.
+    alignas(VARIANT) unsigned char fresh[sizeof(VARIANT)] = {};
+    const void* from = value;
+    void* pointerValue = value;
+    if (array->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH)) {
+        from = &pointerValue;
+    }
+    hr = copyElement(array, from, fresh);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    auto index =
+        static_cast<std::size_t>(static_cast<char*>(slot) - static_cast<char*>(array->pvData)) / array->cbElements;
+    releaseElements(array, index, 1);
+    std::memcpy(slot, fresh, array->cbElements);
+    return S_OK;
+}
+
+HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** out)
+{
+    if (out == nullptr) {
+        return E_INVALIDARG;
+    }
+    *out = nullptr;
+    if (array == nullptr) {
+        return S_OK;
+    }
+    SAFEARRAY* copy = allocateHeader(storedType(array), array->cDims);
+    if (copy == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    copy->fFeatures = array->fFeatures;
+    copy->cbElements = array->cbElements;
+    std::memcpy(copy->rgsabound, array->rgsabound, array->cDims * sizeof(SAFEARRAYBOUND));
+    std::size_t count = elementCount(array);
+    if (count > 0) {
+        copy->pvData = std::calloc(count, copy->cbElements);
+        if (copy->pvData == nullptr) {
+            freeHeader(copy);
+            return E_OUTOFMEMORY;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        HRESULT hr = copyElement(array, static_cast<char*>(array->pvData) + i * array->cbElements,
+                                 static_cast<char*>(copy->pvData) + i * copy->cbElements);
+        if (FAILED(hr)) {
+            SafeArrayDestroy(copy);
+            return hr;
+        }
+    }
+    *out = copy;
+    return S_OK;
+}
+
+HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastBound)
+{
+    if (array == nullptr || lastBound == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (array->cLocks > 0) {
+        return DISP_E_ARRAYISLOCKED;
+    }
+    std::size_t oldCount = elementCount(array);
+    // Every dimension but the last (stored first) keeps its size; the last one varies slowest.
+    std::size_t inner = 1;
+    for (USHORT i = 1; i < array->cDims; ++i) {
+        inner *= array->rgsabound[i].cElements;
+    }
+    std::size_t newCount = inner * lastBound->cElements;
+    if (newCount < oldCount) {
+        releaseElements(array, newCount, oldCount - newCount);
+    }
+    void* data = nullptr;
+    if (newCount > 0) {
+        data = std::realloc(array->pvData, newCount * array->cbElements);
+        if (data == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        if (newCount > oldCount) {
+            std::memset(static_cast<char*>(data) + oldCount * array->cbElements, 0,
+                        (newCount - oldCount) * array->cbElements);
+        }
+    } else {
+        std::free(array->pvData);
+    }
+    array->pvData = data;
+    array->rgsabound[0] = *lastBound;
+    return S_OK;
+}
