@@ -1,0 +1,247 @@
+// Class activation through the class table and the registry.
+#include "platform/com/Activation.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/com/ClassTable.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Interfaces.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/com/Utf.h"
+
+namespace platform::com {
+
+namespace {
+
+using ::com::registry::RegistryError;
+using ::com::registry::RegistryStore;
+using ::com::registry::RegistryValue;
+using ::com::registry::RegistryValueType;
+
+std::string clsidKey(REFCLSID clsid)
+{
+    return "HKEY_CLASSES_ROOT\\CLSID\\" + formatGuidUtf8(clsid);
+}
+
+// The default text value of a key. A missing key or value is `missing`; a store that cannot be
+// read is REGDB_E_READREGDB, so a broken registry is not mistaken for an unregistered class.
+HRESULT readDefaultText(RegistryStore& store, const std::string& keyPath, HRESULT missing, std::string& text)
+{
+    text.clear();
+    RegistryValue value;
+    switch (store.queryValue(keyPath, "", value)) {
+        case RegistryError::Ok:
+            break;
+        case RegistryError::NotFound:
+        case RegistryError::InvalidArgument:
+            return missing;
+        default:
+            return REGDB_E_READREGDB;
+    }
+    if ((value.type != RegistryValueType::String && value.type != RegistryValueType::ExpandString) ||
+        value.text.empty()) {
+        return missing;
+    }
+    text = std::move(value.text);
+    return S_OK;
+}
+
+// What one CLSID resolved to last time. The library path is read again on every call (the store
+// re-reads its file only when the file's change stamp moved), and the cached class object is used
+// only while the path is unchanged.
+struct ResolvedClass {
+    std::string libraryPath;
+    ComPtr<IUnknown> classObject;
+};
+
+class ResolvedClasses {
+public:
+    ComPtr<IUnknown> find(REFCLSID clsid, const std::string& path)
+    {
+        std::lock_guard guard(mutex_);
+        auto found = classes_.find(clsid);
+        if (found == classes_.end() || found->second.libraryPath != path) {
+            return nullptr;
+        }
+        return found->second.classObject;
+    }
+    void remember(REFCLSID clsid, std::string path, ComPtr<IUnknown> classObject)
+    {
+        ComPtr<IUnknown> replaced;
+        std::lock_guard guard(mutex_);
+        ResolvedClass& slot = classes_[clsid];
+        replaced = std::exchange(slot.classObject, std::move(classObject));
+        slot.libraryPath = std::move(path);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<CLSID, ResolvedClass> classes_;
+};
+
+ResolvedClasses& resolvedClasses()
+{
+    // Never destroyed: the class objects belong to libraries that stay loaded, whose own statics
+    // may already be gone when this library's statics are destroyed at exit.
+    static ResolvedClasses* cache = new ResolvedClasses;
+    return *cache;
+}
+
+HRESULT loadClassObject(REFCLSID clsid, const std::string& path, REFIID riid, void** ppv)
+{
+    // RTLD_NODELETE: objects and class objects of the library may live until the process ends.
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (library == nullptr) {
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    }
+    void* symbol = ::dlsym(library, "DllGetClassObject");
+    if (symbol == nullptr) {
+        return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    }
+    DllGetClassObjectFunction entry = nullptr;
+    static_assert(sizeof(entry) == sizeof(symbol));
+    std::memcpy(&entry, &symbol, sizeof(entry));
+
+    *ppv = nullptr;
+    HRESULT hr = entry(clsid, riid, ppv);
+    if (FAILED(hr)) {
+        *ppv = nullptr;  // a library that leaves rubbish behind must not reach the caller
+        return hr;
+    }
+    if (*ppv == nullptr) {
+        return E_UNEXPECTED;
+    }
+    ComPtr<IUnknown> identity;
+    if (SUCCEEDED(static_cast<IUnknown*>(*ppv)->QueryInterface(IID_IUnknown, identity.putVoid()))) {
+        resolvedClasses().remember(clsid, path, std::move(identity));
+    }
+    return hr;
+}
+
+}  // namespace
+
+HRESULT getClassObject(RegistryStore& store, REFCLSID clsid, DWORD clsctx, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    if ((clsctx & CLSCTX_INPROC_SERVER) == 0) {
+        // Only in-process servers exist here, so no other kind can be registered.
+        return REGDB_E_CLASSNOTREG;
+    }
+    if (HRESULT hr = classTable().getClassObject(clsid, riid, ppv); hr != REGDB_E_CLASSNOTREG) {
+        return hr;
+    }
+    std::string path;
+    if (HRESULT hr = readDefaultText(store, clsidKey(clsid) + "\\InprocServer32", REGDB_E_CLASSNOTREG, path);
+        FAILED(hr)) {
+        return hr;
+    }
+    if (ComPtr<IUnknown> cached = resolvedClasses().find(clsid, path)) {
+        return cached->QueryInterface(riid, ppv);
+    }
+    return loadClassObject(clsid, path, riid, ppv);
+}
+
+HRESULT createInstance(RegistryStore& store, REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    ComPtr<IClassFactory> factory;
+    if (HRESULT hr = getClassObject(store, clsid, clsctx, IID_IClassFactory, factory.putVoid()); FAILED(hr)) {
+        return hr;
+    }
+    HRESULT hr = factory->CreateInstance(outer, riid, ppv);
+    if (FAILED(hr)) {
+        *ppv = nullptr;
+    }
+    return hr;
+}
+
+HRESULT clsidFromProgId(RegistryStore& store, const char16_t* progId, CLSID* clsid)
+{
+    if (clsid == nullptr) {
+        return E_POINTER;
+    }
+    *clsid = CLSID_NULL;
+    if (progId == nullptr) {
+        return E_INVALIDARG;
+    }
+    const std::string name = utf16ToUtf8(progId);
+    // A ProgID is one key name: empty or with a separator it can name no registered class.
+    if (name.empty() || name.find('\\') != std::string::npos) {
+        return CO_E_CLASSSTRING;
+    }
+    const std::string progIdKey = "HKEY_CLASSES_ROOT\\" + name;
+    if (!store.keyExists(progIdKey)) {
+        return CO_E_CLASSSTRING;
+    }
+    std::string text;
+    if (HRESULT hr = readDefaultText(store, progIdKey + "\\CLSID", REGDB_E_CLASSNOTREG, text); FAILED(hr)) {
+        return hr;
+    }
+    CLSID parsed{};
+    if (FAILED(CLSIDFromString(utf8ToUtf16(text).c_str(), &parsed))) {
+        return REGDB_E_CLASSNOTREG;
+    }
+    *clsid = parsed;
+    return S_OK;
+}
+
+HRESULT progIdFromClsid(RegistryStore& store, REFCLSID clsid, char16_t** progId)
+{
+    if (progId == nullptr) {
+        return E_POINTER;
+    }
+    *progId = nullptr;
+    std::string text;
+    if (HRESULT hr = readDefaultText(store, clsidKey(clsid) + "\\ProgID", REGDB_E_CLASSNOTREG, text); FAILED(hr)) {
+        return hr;
+    }
+    const std::u16string wide = utf8ToUtf16(text);
+    auto* copy = static_cast<char16_t*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(char16_t)));
+    if (copy == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+    *progId = copy;
+    return S_OK;
+}
+
+}  // namespace platform::com
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void* reserved, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    if (reserved != nullptr) {
+        return E_INVALIDARG;
+    }
+    return platform::com::getClassObject(com::registry::defaultRegistry(), clsid, clsctx, riid, ppv);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID riid, void** ppv)
+{
+    return platform::com::createInstance(com::registry::defaultRegistry(), clsid, outer, clsctx, riid, ppv);
+}
+
+HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* clsid)
+{
+    return platform::com::clsidFromProgId(com::registry::defaultRegistry(), progId, clsid);
+}
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, char16_t** progId)
+{
+    return platform::com::progIdFromClsid(com::registry::defaultRegistry(), clsid, progId);
+}
