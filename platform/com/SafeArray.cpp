@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/com/Unknown.h"
+#include "platform/com/VarTypeSize.h"
 
 namespace {
 
@@ -14,27 +15,9 @@ constexpr std::size_t prefixSize = 16;
 
 ULONG elementSize(VARTYPE vt)
 {
+    if (const std::size_t plain = platform::com::plainVarTypeSize(vt))
+        return static_cast<ULONG>(plain);
     switch (vt) {
-        case VT_I1:
-        case VT_UI1:
-            return 1;
-        case VT_I2:
-        case VT_UI2:
-        case VT_BOOL:
-            return 2;
-        case VT_I4:
-        case VT_UI4:
-        case VT_INT:
-        case VT_UINT:
-        case VT_R4:
-        case VT_ERROR:
-            return 4;
-        case VT_I8:
-        case VT_UI8:
-        case VT_R8:
-        case VT_CY:
-        case VT_DATE:
-            return 8;
         case VT_DECIMAL:
             return sizeof(DECIMAL);
         case VT_BSTR:

@@ -5,6 +5,7 @@
 
 #include "platform/com/SafeArray.h"
 #include "platform/com/Unknown.h"
+#include "platform/com/VarTypeSize.h"
 
 namespace {
 
@@ -17,30 +18,7 @@ IUnknown* unknownOf(const VARIANT& v)
 // Size of the value a by-reference member points at, for the plain (non-owning) types.
 std::size_t plainSize(VARTYPE vt)
 {
-    switch (vt) {
-        case VT_I1:
-        case VT_UI1:
-            return 1;
-        case VT_I2:
-        case VT_UI2:
-        case VT_BOOL:
-            return 2;
-        case VT_I4:
-        case VT_UI4:
-        case VT_INT:
-        case VT_UINT:
-        case VT_R4:
-        case VT_ERROR:
-            return 4;
-        case VT_I8:
-        case VT_UI8:
-        case VT_R8:
-        case VT_CY:
-        case VT_DATE:
-            return 8;
-        default:
-            return 0;
-    }
+    return platform::com::plainVarTypeSize(vt);
 }
 
 bool isKnownType(VARTYPE vt)
