@@ -5,6 +5,8 @@
 #include "platform/db/Connection.h"
 #include "vurno/core/MasterDataQueries.h"
 
+#include "WidgetInput.h"
+
 #include <QStringList>
 #include <cstdint>
 
@@ -25,15 +27,5 @@ void storeMaster(platform::db::Connection& conn, const MasterTable& table, std::
 void storeWeighing(platform::db::Connection& conn, const MasterTable& table, std::int64_t key, bool second);
 
 std::int64_t countRows(platform::db::Connection& conn, const MasterTable& table);
-
-// Column `col` of every data row of the grid, top to bottom.
-QStringList gridColumn(const platform::forms::FlexGrid& grid, int col);
-
-// Makes the window the active one, so that its controls take the focus and the keys.
-void activate(QWidget* window);
-
-// Presses and releases a key on the control that has the focus in the widget's window, as the
-// keyboard does; returns whether the press was taken.
-bool typeKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {});
 
 }  // namespace vurno::testing

@@ -99,39 +99,12 @@ void WeighingScreenFixture::flush()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QStringList gridColumn(const FlexGrid& grid, int col)
-{
-    QStringList texts;
-    for (int row = 1; row < grid.Rows(); ++row)
-        texts << grid.TextMatrix(row, col);
-    return texts;
-}
-
 QStringList gridRow(const FlexGrid& grid, int row)
 {
     QStringList texts;
     for (int col = 0; col < grid.Cols(); ++col)
         texts << grid.TextMatrix(row, col);
     return texts;
-}
-
-void activate(QWidget* window)
-{
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    QCoreApplication::processEvents();
-}
-
-bool typeKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers, const QString& text)
-{
-    QWidget* focus = window->window()->focusWidget();
-    QWidget* receiver = focus != nullptr ? focus : window->window();
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(receiver, &press);
-    QCoreApplication::sendEvent(receiver, &release);
-    return press.isAccepted();
 }
 
 void doubleClickRow(FlexGrid& grid, int row)

@@ -8,6 +8,8 @@
 #include "vurno/weighing/frmTraPenimbangan_Entry.h"
 
 #include <QDateTime>
+#include "WidgetInput.h"
+
 #include <QStringList>
 #include <QTcpServer>
 #include <memory>
@@ -51,15 +53,8 @@ protected:
     QTcpServer indicator;  // accepts the link's connection and says nothing
 };
 
-// Column `col` of every data row of the grid, top to bottom.
-QStringList gridColumn(const platform::forms::FlexGrid& grid, int col);
 // Row `row` of the grid, every column.
 QStringList gridRow(const platform::forms::FlexGrid& grid, int row);
-
-// Makes the window the active one, so that its controls take the focus and the keys.
-void activate(QWidget* window);
-// Presses and releases a key on the control that has the focus in the window.
-bool typeKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {});
 // A double click with the left button on the grid's data row.
 void doubleClickRow(platform::forms::FlexGrid& grid, int row);
 
