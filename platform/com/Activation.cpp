@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -52,32 +54,50 @@ HRESULT readDefaultText(RegistryStore& store, const std::string& keyPath, HRESUL
     return S_OK;
 }
 
-// What one CLSID resolved to last time. The library path is read again on every call (the store
-// re-reads its file only when the file's change stamp moved), and the cached class object is used
-// only while the path is unchanged.
+// What one CLSID resolved to last time: the library path, the class object, and the store and
+// generation the path was read at. While the store's generation is unchanged (nothing was written
+// and the file's change stamp did not move) the class object is used without reading the path
+// again; otherwise the path is read, and the class object kept only while the path is unchanged.
 struct ResolvedClass {
     std::string libraryPath;
     ComPtr<IUnknown> classObject;
+    const RegistryStore* store = nullptr;
+    std::uint64_t generation = 0;
 };
 
 class ResolvedClasses {
 public:
-    ComPtr<IUnknown> find(REFCLSID clsid, const std::string& path)
+    ComPtr<IUnknown> findCurrent(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation)
+    {
+        std::lock_guard guard(mutex_);
+        auto found = classes_.find(clsid);
+        if (found == classes_.end() || found->second.store != &store || found->second.generation != generation) {
+            return nullptr;
+        }
+        return found->second.classObject;
+    }
+    ComPtr<IUnknown> find(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation,
+                          const std::string& path)
     {
         std::lock_guard guard(mutex_);
         auto found = classes_.find(clsid);
         if (found == classes_.end() || found->second.libraryPath != path) {
             return nullptr;
         }
+        found->second.store = &store;
+        found->second.generation = generation;
         return found->second.classObject;
     }
-    void remember(REFCLSID clsid, std::string path, ComPtr<IUnknown> classObject)
+    void remember(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation, std::string path,
+                  ComPtr<IUnknown> classObject)
     {
         ComPtr<IUnknown> replaced;
         std::lock_guard guard(mutex_);
         ResolvedClass& slot = classes_[clsid];
         replaced = std::exchange(slot.classObject, std::move(classObject));
         slot.libraryPath = std::move(path);
+        slot.store = &store;
+        slot.generation = generation;
     }
 
 private:
@@ -93,7 +113,13 @@ ResolvedClasses& resolvedClasses()
     return *cache;
 }
 
-HRESULT loadClassObject(REFCLSID clsid, const std::string& path, REFIID riid, void** ppv)
+// How long a resolved class is trusted before the registry file's change stamp is looked at again.
+// A stat() costs a microsecond or more on some systems, several times the creation of an object;
+// registrations by this process count at once, another process's within this time.
+constexpr std::chrono::milliseconds classCacheRecheck{50};
+
+HRESULT loadClassObject(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation, const std::string& path,
+                        REFIID riid, void** ppv)
 {
     // RTLD_NODELETE: objects and class objects of the library may live until the process ends.
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -119,7 +145,7 @@ HRESULT loadClassObject(REFCLSID clsid, const std::string& path, REFIID riid, vo
     }
     ComPtr<IUnknown> identity;
     if (SUCCEEDED(static_cast<IUnknown*>(*ppv)->QueryInterface(IID_IUnknown, identity.putVoid()))) {
-        resolvedClasses().remember(clsid, path, std::move(identity));
+        resolvedClasses().remember(clsid, store, generation, path, std::move(identity));
     }
     return hr;
 }
@@ -139,15 +165,21 @@ HRESULT getClassObject(RegistryStore& store, REFCLSID clsid, DWORD clsctx, REFII
     if (HRESULT hr = classTable().getClassObject(clsid, riid, ppv); hr != REGDB_E_CLASSNOTREG) {
         return hr;
     }
+    // Read before the path: a change in between leaves an older generation behind, which only
+    // makes the next call look again.
+    const std::uint64_t generation = store.generation(classCacheRecheck);
+    if (ComPtr<IUnknown> cached = resolvedClasses().findCurrent(clsid, store, generation)) {
+        return cached->QueryInterface(riid, ppv);
+    }
     std::string path;
     if (HRESULT hr = readDefaultText(store, clsidKey(clsid) + "\\InprocServer32", REGDB_E_CLASSNOTREG, path);
         FAILED(hr)) {
         return hr;
     }
-    if (ComPtr<IUnknown> cached = resolvedClasses().find(clsid, path)) {
+    if (ComPtr<IUnknown> cached = resolvedClasses().find(clsid, store, generation, path)) {
         return cached->QueryInterface(riid, ppv);
     }
-    return loadClassObject(clsid, path, riid, ppv);
+    return loadClassObject(clsid, store, generation, path, riid, ppv);
 }
 
 HRESULT createInstance(RegistryStore& store, REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID riid, void** ppv)

@@ -14,6 +14,7 @@
 
 #include "platform/com/ComApi.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Dispatch.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Hresult.h"
 #include "platform/com/Interfaces.h"
@@ -158,7 +159,31 @@ protected:
     IUnknown* controllingUnknown() noexcept { return aggregated() ? outer() : identity(); }
 
 private:
-    void* findInterface(REFIID riid) noexcept final { return match<First, Rest...>(riid); }
+    void* findInterface(REFIID riid) noexcept final
+    {
+        void* found = match<First, Rest...>(riid);
+        if (found == nullptr && riid == IID_IDispatch) {
+            // A dual interface is also the object's IDispatch; the first one listed answers.
+            found = firstDispatch<First, Rest...>();
+        }
+        return found;
+    }
+    template <typename... Interfaces>
+    void* firstDispatch() noexcept
+    {
+        void* found = nullptr;
+        static_cast<void>((((found = asDispatch<Interfaces>()) != nullptr) || ...));
+        return found;
+    }
+    template <typename Interface>
+    void* asDispatch() noexcept
+    {
+        if constexpr (std::is_base_of_v<IDispatch, Interface>) {
+            return static_cast<IDispatch*>(static_cast<Interface*>(this));
+        } else {
+            return nullptr;
+        }
+    }
     template <typename... Interfaces>
     void* match(REFIID riid) noexcept
     {

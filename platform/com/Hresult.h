@@ -74,7 +74,9 @@ inline constexpr HRESULT DISP_E_NOTACOLLECTION = platform::com::detail::code(0x8
 inline constexpr HRESULT DISP_E_DIVBYZERO = platform::com::detail::code(0x80020012u);
 
 inline constexpr HRESULT STG_E_INVALIDFUNCTION = platform::com::detail::code(0x80030001u);
+inline constexpr HRESULT STG_E_INVALIDPOINTER = platform::com::detail::code(0x80030009u);
 inline constexpr HRESULT STG_E_MEDIUMFULL = platform::com::detail::code(0x80030070u);
+inline constexpr HRESULT STG_E_INVALIDFLAG = platform::com::detail::code(0x800300FFu);
 
 // System error numbers, as the component code passes them to HRESULT_FROM_WIN32.
 inline constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;

@@ -67,6 +67,9 @@ HRESULT ObjectMap::getClassObject(REFCLSID clsid, REFIID riid, void** ppv) noexc
         if (entries_[i].registration.clsid != clsid) {
             continue;
         }
+        if (entries_[i].create == nullptr) {
+            return CLASS_E_CLASSNOTAVAILABLE;  // registered ahead of the class being served
+        }
         ComPtr<IUnknown> factory;
         {
             std::lock_guard guard(factories_->mutex);

@@ -36,6 +36,7 @@ using CreateInstanceFunction = HRESULT (*)(IUnknown* outer, REFIID riid, void** 
 
 struct ObjectMapEntry {
     ClassRegistration registration;
+    // Null for a class that is registered but not served (yet): CLASS_E_CLASSNOTAVAILABLE.
     CreateInstanceFunction create;
     // False for a class the library serves but does not register.
     bool registered = true;

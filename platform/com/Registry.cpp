@@ -3,14 +3,28 @@
 #include "platform/com/Registry.h"
 
 #include <pwd.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/com/RegistryFile.h"
 #include "platform/com/RegistryLock.h"
 
 namespace com::registry {
+
+namespace {
+
+// Generations are unique in the process, not per store: a cache keyed by a store's address can
+// never mistake a new store at a reused address for the old one.
+std::uint64_t nextGeneration()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file))
 {
@@ -28,6 +42,20 @@ std::string RegistryStore::loadErrorMessage() const
 {
     std::lock_guard guard(mutex_);
     return loadErrorMessage_;
+}
+
+std::uint64_t RegistryStore::generation(std::chrono::milliseconds recheckAfter)
+{
+    // The coarse clock costs a few nanoseconds where a stat() can cost a microsecond or more.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const std::int64_t nowNs = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    std::lock_guard guard(mutex_);
+    if (!loaded_ || nowNs - lastCheckNs_ >= std::chrono::nanoseconds(recheckAfter).count()) {
+        refreshLocked();
+        lastCheckNs_ = nowNs;
+    }
+    return generation_;
 }
 
 std::uint64_t RegistryStore::fileReadCount() const
@@ -56,6 +84,7 @@ RegistryError RegistryStore::refreshLocked()
     std::string text;
     RegistryStamp readStamp;
     ++readCount_;
+    generation_ = nextGeneration();  // whatever the read gives, a reader may see something new
     if (RegistryError e = readRegistryFile(file_, text, readStamp); e != RegistryError::Ok) {
         loaded_ = false;  // retry next time
         loadError_ = e;
@@ -124,6 +153,7 @@ RegistryError RegistryStore::modify(Change&& change)
     if (RegistryError e = change(changed); e != RegistryError::Ok || !changed) {
         return e;
     }
+    generation_ = nextGeneration();
     // stamp_ describes the current file here (refreshed under the lock).
     RegistryError e =
         writeRegistryFileAtomically(file_, serializeRegistry(tree_), stamp_.exists ? stamp_.mtimeNs + 1 : 0);

@@ -65,6 +65,13 @@ public:
     RegistryError enumSubkeys(std::string_view keyPath, std::vector<std::string>& names);
     RegistryError enumValues(std::string_view keyPath, std::vector<RegistryNamedValue>& values);
 
+    // A number that changes whenever the content may have changed (a re-read of the file or a
+    // write; unique in the process), so a cache of values read from the store (resolved classes)
+    // can skip the lookup while nothing changed. The file's change stamp is checked when the last
+    // check is older than recheckAfter (0: always): this process's own writes count at once,
+    // another process's after at most that long.
+    std::uint64_t generation(std::chrono::milliseconds recheckAfter = std::chrono::milliseconds(0));
+
     // How many times the file was read since construction; lets tests and
     // benchmarks verify that unchanged files are not re-read.
     std::uint64_t fileReadCount() const;
@@ -87,6 +94,8 @@ private:
     RegistryError loadError_ = RegistryError::Ok;
     std::string loadErrorMessage_;
     std::uint64_t readCount_ = 0;
+    std::uint64_t generation_ = 0;
+    std::int64_t lastCheckNs_ = 0;  // monotonic time of the last stamp check by generation()
     std::chrono::milliseconds lockTimeout_{10000};
 };
 

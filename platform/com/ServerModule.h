@@ -9,16 +9,18 @@
 
 namespace platform::com {
 
+// A library whose first lock must do more (load its resources) derives and extends lock().
 class PLATFORM_COM_API ServerModule {
 public:
     ServerModule() = default;
+    virtual ~ServerModule() = default;
     ServerModule(const ServerModule&) = delete;
     ServerModule& operator=(const ServerModule&) = delete;
 
     // Both return the new count.
-    long lock() noexcept;
+    virtual long lock() noexcept;
     // An unlock without a lock leaves the count at 0 rather than hiding a later real lock.
-    long unlock() noexcept;
+    virtual long unlock() noexcept;
     long lockCount() const noexcept;
 
     // S_FALSE while anything holds a lock, S_OK otherwise.

@@ -1,0 +1,75 @@
+// The free-threaded marshaler object and the member that lets a component class aggregate it.
+#include "platform/com/FreeThreadedMarshaler.h"
+
+#include "platform/com/ComObject.h"
+
+const IID IID_IMarshal = platform::com::guid("{00000003-0000-0000-C000-000000000046}");
+
+namespace platform::com {
+namespace {
+
+class FreeThreadedMarshaler final : public ComObject<FreeThreadedMarshaler, IMarshal> {
+public:
+    static constexpr bool aggregatable = true;
+
+    HRESULT GetUnmarshalClass(REFIID, void*, DWORD, void*, DWORD, CLSID* pCid) override
+    {
+        if (pCid != nullptr) {
+            *pCid = CLSID_NULL;
+        }
+        return E_NOTIMPL;
+    }
+
+    HRESULT GetMarshalSizeMax(REFIID, void*, DWORD, void*, DWORD, DWORD* pSize) override
+    {
+        if (pSize != nullptr) {
+            *pSize = 0;
+        }
+        return E_NOTIMPL;
+    }
+
+    HRESULT MarshalInterface(IStream*, REFIID, void*, DWORD, void*, DWORD) override { return E_NOTIMPL; }
+
+    HRESULT UnmarshalInterface(IStream*, REFIID, void** ppv) override
+    {
+        if (ppv != nullptr) {
+            *ppv = nullptr;
+        }
+        return E_NOTIMPL;
+    }
+
+    HRESULT ReleaseMarshalData(IStream*) override { return E_NOTIMPL; }
+
+    HRESULT DisconnectObject(DWORD) override { return S_OK; }
+
+private:
+    friend class ComObject<FreeThreadedMarshaler, IMarshal>;
+    FreeThreadedMarshaler() = default;
+    ~FreeThreadedMarshaler() override = default;
+};
+
+}  // namespace
+
+HRESULT AggregatedMarshaler::create(IUnknown* controllingUnknown) noexcept
+{
+    return CoCreateFreeThreadedMarshaler(controllingUnknown, inner_.put());
+}
+
+HRESULT AggregatedMarshaler::query(REFIID riid, void** ppv) noexcept
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    if (riid != IID_IMarshal || !inner_) {
+        return E_NOINTERFACE;
+    }
+    return inner_->QueryInterface(riid, ppv);
+}
+
+}  // namespace platform::com
+
+HRESULT CoCreateFreeThreadedMarshaler(IUnknown* outer, IUnknown** marshaler)
+{
+    return platform::com::FreeThreadedMarshaler::Create(outer, IID_IUnknown, reinterpret_cast<void**>(marshaler));
+}
