@@ -3,6 +3,7 @@
 // the weighing database's own schema. Both sides build and read the same
 // typed values (whole numbers, date-times, texts). The closing lines give
 // layer/raw ratios.
+#include "bench/RatioReporter.h"
 #include "platform/db/Connection.h"
 #include "vurno/core/WeighingDatabase.h"
 
@@ -33,14 +34,23 @@ Weighing weighing(int i)
     const QDateTime masuk = kStart.addSecs(std::int64_t{i} * kSecondsApart);
     char no[16];
     std::snprintf(no, sizeof no, "25%06d", i + 1);
-    return {no, "B " + std::to_string(1000 + i % 9000) + " XY", "Sopir " + std::to_string(i % 97), "SJ/" + std::to_string(i),
-            "OPERATOR1", "OPERATOR2", masuk, masuk.addSecs(1800), 10000 + i % 30000, 8000 + i % 20000};
+    return {no,
+            "B " + std::to_string(1000 + i % 9000) + " XY",
+            "Sopir " + std::to_string(i % 97),
+            "SJ/" + std::to_string(i),
+            "OPERATOR1",
+            "OPERATOR2",
+            masuk,
+            masuk.addSecs(1800),
+            10000 + i % 30000,
+            8000 + i % 20000};
 }
 
 // The range the read selects: the middle half of the inserted rows.
 std::pair<QDateTime, QDateTime> readRange(int n)
 {
-    return {kStart.addSecs(std::int64_t{n / 4} * kSecondsApart), kStart.addSecs(std::int64_t{3 * n / 4} * kSecondsApart)};
+    return {kStart.addSecs(std::int64_t{n / 4} * kSecondsApart),
+            kStart.addSecs(std::int64_t{3 * n / 4} * kSecondsApart)};
 }
 
 const char* const kInsert =
@@ -179,8 +189,8 @@ std::int64_t readRaw(sqlite3* db, int n)
         sum += std::abs(sqlite3_column_int64(st, 8) - sqlite3_column_int64(st, 9));
         const std::string c1 = reinterpret_cast<const char*>(sqlite3_column_text(st, 10));
         const std::string c2 = reinterpret_cast<const char*>(sqlite3_column_text(st, 11));
-        sum += sqlite3_column_int64(st, 12) + std::int64_t(no.size() + plate.size() + sopir.size() + note.size() +
-                                                           c1.size() + c2.size());
+        sum += sqlite3_column_int64(st, 12) +
+               std::int64_t(no.size() + plate.size() + sopir.size() + note.size() + c1.size() + c2.size());
         sum += keluar - masuk;
     }
     sqlite3_finalize(st);
@@ -252,19 +262,6 @@ BENCHMARK(BM_InsertRaw)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_ReadLayer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadRaw)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -275,7 +272,7 @@ int main(int argc, char** argv)
         qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nlayer / raw SQLite (goal: insert <= 1.5, read <= 2.0)\n");

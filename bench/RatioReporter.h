@@ -1,0 +1,36 @@
+// A console reporter that also keeps each benchmark's time per iteration, so a benchmark program
+// can print the ratios of its pairs (the work beside the bare work) after the run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) {
+                std::string name = run.run_name.function_name;
+                if (!run.run_name.args.empty())
+                    name += "/" + run.run_name.args;
+                times[name] = run.GetAdjustedRealTime();
+            }
+    }
+    // The time of a benchmark by name ("BM_Insert/10000"), or 0 when it did not run.
+    double time(const std::string& name) const
+    {
+        const auto found = times.find(name);
+        return found == times.end() ? 0 : found->second;
+    }
+
+    std::map<std::string, double> times;
+};
+
+}  // namespace bench

@@ -1,0 +1,259 @@
+// The icon library as a client sees it: registered with regsvr into a temporary registry, created
+// by CLSID and ProgID, pictures fetched through the vtable and through IDispatch, errors read back
+// through the thread's error information, and unregistered again.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/com/Activation.h"
+#include "platform/com/ComBstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/DispatchCall.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Picture.h"
+#include "platform/com/Registry.h"
+#include "platform/com/TaskMemory.h"
+#include "sarvennaicon/MorvathIcon.h"
+
+extern char** environ;
+
+namespace {
+
+using platform::com::ComBstr;
+using platform::com::ComPtr;
+
+// Runs a program with arguments (and this process's environment) and returns its exit code, or -1.
+int runProgram(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {})
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envText(extraEnv);
+    for (char** e = environ; *e != nullptr; ++e) {
+        envText.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envText) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+int regsvr(std::vector<std::string> args)
+{
+    args.insert(args.begin(), REGSVR_PROGRAM);
+    return runProgram(std::move(args));
+}
+
+// One registry file for the whole program: the process store is opened once, on first use.
+class MorvathIconClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder() = std::filesystem::temp_directory_path() / ("morvath-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder());
+        ::setenv("COM_REGISTRY", (folder() / "registry.txt").c_str(), 1);
+        ASSERT_EQ(regsvr({SARVENNAICON_LIBRARY}), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder(), ec);
+    }
+    static std::filesystem::path& folder()
+    {
+        static std::filesystem::path path;
+        return path;
+    }
+
+    static ComPtr<_MorvathIcon> create()
+    {
+        ComPtr<_MorvathIcon> icon;
+        EXPECT_EQ(CoCreateInstance(CLSID_MorvathIcon, nullptr, CLSCTX_INPROC_SERVER, _MorvathIcon::iid, icon.putVoid()),
+                  S_OK);
+        return icon;
+    }
+};
+
+TEST_F(MorvathIconClientTest, CreatedByClsidAndByProgId)
+{
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"SarvennaIcon.MorvathIcon", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_MorvathIcon);
+    char16_t* progId = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(CLSID_MorvathIcon, &progId), S_OK);
+    EXPECT_EQ(std::u16string(progId), u"SarvennaIcon.MorvathIcon");
+    CoTaskMemFree(progId);
+
+    ComPtr<_MorvathIcon> byClsid = create();
+    ComPtr<IDispatch> byProgId;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, byProgId.putVoid()), S_OK);
+    ASSERT_TRUE(byClsid);
+    EXPECT_NE(static_cast<void*>(byClsid.get()), static_cast<void*>(byProgId.get())) << "two objects";
+
+    ComPtr<ISupportErrorInfo> support = byClsid.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
+    ASSERT_TRUE(support);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(_MorvathIcon::iid), S_OK);
+}
+
+TEST_F(MorvathIconClientTest, TheSameNumberGivesTheSamePicture)
+{
+    ComPtr<_MorvathIcon> icon = create();
+    ComPtr<IPictureDisp> first;
+    ComPtr<IPictureDisp> again;
+    ComPtr<IPictureDisp> other;
+    ASSERT_EQ(icon->GetIcon(1, first.put()), S_OK);
+    ASSERT_EQ(icon->GetIcon(1, again.put()), S_OK);
+    ASSERT_EQ(icon->GetIcon(111, other.put()), S_OK);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+    // Another object of the class hands out the same picture too: the set belongs to the library.
+    ComPtr<IPictureDisp> fromAnother;
+    ASSERT_EQ(create()->GetIcon(1, fromAnother.put()), S_OK);
+    EXPECT_EQ(first, fromAnother);
+
+    ComPtr<IPicture> picture = first.as<IPicture>(IID_IPicture);
+    ASSERT_TRUE(picture);
+    OLE_XSIZE_HIMETRIC width = 0;
+    OLE_YSIZE_HIMETRIC height = 0;
+    ASSERT_EQ(picture->get_Width(&width), S_OK);
+    ASSERT_EQ(picture->get_Height(&height), S_OK);
+    EXPECT_EQ(width, 847) << "32 pixels at 96 dpi";
+    EXPECT_EQ(height, 847);
+}
+
+TEST_F(MorvathIconClientTest, AnIndexOutsideTheSetFailsWithErrorInformationAndNoPicture)
+{
+    ComPtr<_MorvathIcon> icon = create();
+    for (short index : {short(0), short(112), short(-1)}) {
+        SCOPED_TRACE(index);
+        IPictureDisp* picture = reinterpret_cast<IPictureDisp*>(0x1);
+        EXPECT_EQ(icon->GetIcon(index, &picture), DISP_E_BADINDEX);
+        EXPECT_EQ(picture, nullptr);
+        ComPtr<IErrorInfo> error;
+        ASSERT_EQ(GetErrorInfo(0, error.put()), S_OK);
+        ComBstr description;
+        ASSERT_EQ(error->GetDescription(description.receive()), S_OK);
+        EXPECT_NE(description.toUtf8().find("out of range"), std::string::npos) << description.toUtf8();
+        GUID guid{};
+        ASSERT_EQ(error->GetGUID(&guid), S_OK);
+        EXPECT_EQ(guid, _MorvathIcon::iid);
+    }
+    EXPECT_EQ(icon->GetIcon(1, nullptr), E_POINTER);
+}
+
+TEST_F(MorvathIconClientTest, GetIconThroughInvokeCoercesTheIndex)
+{
+    ComPtr<IDispatch> dispatch = create().as<IDispatch>(IID_IDispatch);
+    ASSERT_TRUE(dispatch);
+    LPOLESTR name = const_cast<LPOLESTR>(u"geticon");
+    DISPID id = 0;
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, 0x400, &id), S_OK);
+    EXPECT_EQ(id, DISPID_MorvathIcon_GetIcon);
+
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 1;
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(platform::com::invoke(dispatch.get(), id, DISPATCH_METHOD, {&index, 1}, &result), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    ComPtr<IPictureDisp> direct;
+    ASSERT_EQ(create()->GetIcon(1, direct.put()), S_OK);
+    EXPECT_EQ(static_cast<void*>(result.pdispVal), static_cast<void*>(direct.get()));
+    VariantClear(&result);
+
+    index.lVal = 70000;  // does not fit the 16-bit index
+    UINT argErr = 99;
+    EXPECT_EQ(platform::com::invoke(dispatch.get(), id, DISPATCH_METHOD, {&index, 1}, &result, 0x400, nullptr, &argErr),
+              DISP_E_OVERFLOW);
+    EXPECT_EQ(argErr, 0u);
+
+    index.lVal = 0;
+    EXCEPINFO info{};
+    EXPECT_EQ(platform::com::invoke(dispatch.get(), id, DISPATCH_METHOD, {&index, 1}, &result, 0x400, &info),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(info.scode, DISP_E_BADINDEX);
+    EXPECT_NE(std::u16string_view(platform::com::bstrView(info.bstrDescription)).find(u"out of range"),
+              std::u16string_view::npos);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+    platform::com::clearExcepInfo(&info);
+}
+
+// The first requests of a process, on several threads at once, share one picture set. Run in a
+// fresh copy of this program, since the set is made only once per process.
+TEST_F(MorvathIconClientTest, ConcurrentFirstRequestsShareOnePictureSet)
+{
+    if (std::getenv("MORVATH_FIRST_USE_CHILD") == nullptr) {
+        const int code = runProgram({"/proc/self/exe", "--gtest_filter=MorvathIconClientTest.ConcurrentFirst*"},
+                                    {"MORVATH_FIRST_USE_CHILD=1"});
+        EXPECT_EQ(code, 0);
+        return;
+    }
+    constexpr int threads = 8;
+    std::vector<ComPtr<_MorvathIcon>> icons;
+    for (int i = 0; i < threads; ++i) {
+        icons.push_back(create());
+    }
+    std::vector<IPictureDisp*> seen(threads, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < threads) {
+            }
+            ComPtr<IPictureDisp> picture;
+            icons[i]->GetIcon(5, picture.put());
+            seen[i] = picture.get();
+        });
+    }
+    for (std::thread& t : workers) {
+        t.join();
+    }
+    for (IPictureDisp* picture : seen) {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture, seen.front());
+    }
+}
+
+TEST_F(MorvathIconClientTest, RegsvrUnregistersAndReportsFailures)
+{
+    auto& store = com::registry::defaultRegistry();
+    const std::string classKey = "HKEY_CLASSES_ROOT\\CLSID\\{DEE4BC3A-DBDD-40F9-9C7C-83AA286BC89D}";
+    EXPECT_TRUE(store.keyExists(classKey + "\\InprocServer32"));
+
+    ASSERT_EQ(regsvr({"-u", SARVENNAICON_LIBRARY}), 0);
+    EXPECT_FALSE(store.keyExists(classKey));
+    EXPECT_FALSE(store.keyExists("HKEY_CLASSES_ROOT\\SarvennaIcon.MorvathIcon"));
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID(u"SarvennaIcon.MorvathIcon", &clsid), CO_E_CLASSSTRING);
+
+    EXPECT_EQ(regsvr({}), 1) << "no library named";
+    EXPECT_EQ(regsvr({(folder() / "missing.so").string()}), 2);
+    EXPECT_EQ(regsvr({COM_RUNTIME_LIBRARY}), 3) << "a library without the entry points";
+
+    ASSERT_EQ(regsvr({SARVENNAICON_LIBRARY}), 0);
+    EXPECT_TRUE(store.keyExists(classKey + "\\InprocServer32"));
+}
+
+}  // namespace
