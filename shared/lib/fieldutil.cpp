@@ -1,0 +1,147 @@
+// fieldutil: the value-kind table and the reading of formula names.
+#include "shared/lib/fieldutil.h"
+
+#include <array>
+
+#include "platform/com/LocaleText.h"
+
+namespace fieldutil {
+namespace {
+
+constexpr std::array<SpecialFieldInfo, 18> specialFieldTable{{
+    {9, u"PageNumber", 5},
+    {11, u"TotalPageCount", 5},
+    {19, u"PageNofM", 11},
+    {12, u"ReportTitle", 11},
+    {13, u"ReportComments", 11},
+    {16, u"FileName", 11},
+    {17, u"FileAuthor", 11},
+    {18, u"FileCreationDate", 9},
+    {2, u"PrintDate", 9},
+    {3, u"PrintTime", 10},
+    {6, u"DataDate", 9},
+    {7, u"DataTime", 10},
+    {4, u"ModificationDate", 9},
+    {5, u"ModificationTime", 10},
+    {8, u"RecordNumber", 5},
+    {10, u"GroupNumber", 5},
+    {14, u"RecordSelection", 11},
+    {15, u"GroupSelection", 11},
+}};
+
+// Names compare the same whatever the user's language, so a Turkish locale cannot change them.
+constexpr LCID nameLcid = 0x0409;
+
+bool isSpecialFieldName(std::u16string_view name)
+{
+    for (const SpecialFieldInfo& field : specialFieldTable) {
+        if (platform::com::compareNoCase(name, field.name, nameLcid) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const SpecialFieldInfo> SpecialFields()
+{
+    return specialFieldTable;
+}
+
+VARTYPE GetVarTypeFromValueKind(long valueKind)
+{
+    switch (valueKind) {
+        case 0:
+            return VT_I1;
+        case 1:
+            return VT_UI1;
+        case 2:
+            return VT_I2;
+        case 3:
+            return VT_UI2;
+        case 4:
+            return VT_I4;
+        case 5:
+            return VT_UI4;
+        case 6:
+        case 7:
+            return VT_R8;
+        case 8:
+            return VT_BOOL;
+        case 9:
+        case 10:
+        case 15:
+            return VT_DATE;
+        case 11:
+        case 12:
+        case 13:
+            return VT_BSTR;
+        case 14:
+        case 20:
+        case 21:
+        case 22:
+            return VT_BLOB;
+        default:
+            return VT_ERROR;
+    }
+}
+
+bool IsNumericValueKind(long valueKind)
+{
+    return valueKind >= 0 && valueKind <= 7;
+}
+
+bool IsDateTimeValueKind(long valueKind)
+{
+    return valueKind == 9 || valueKind == 10 || valueKind == 15;
+}
+
+bool IsValidValueKind(long valueKind)
+{
+    return (valueKind >= 0 && valueKind <= 11) || valueKind == 15;
+}
+
+bool AreCompatibleValueKinds(long a, long b)
+{
+    return (IsNumericValueKind(a) && IsNumericValueKind(b)) || (IsDateTimeValueKind(a) && IsDateTimeValueKind(b)) ||
+           a == b;
+}
+
+long CheckValueKind(long valueKind)
+{
+    return IsValidValueKind(valueKind) ? 1 : 0;
+}
+
+FieldNameKind GetFieldKindFromName(std::u16string_view formulaName)
+{
+    if (formulaName.size() >= 2 && formulaName[0] == u'{') {
+        switch (formulaName[1]) {
+            case u'#':
+                return RunningTotalField;
+            case u'@':
+            case u'%':
+                return FormulaField;
+            case u'?':
+                return ParameterField;
+            default:
+                return DatabaseField;
+        }
+    }
+    if (formulaName.empty()) {
+        return NoFieldKind;
+    }
+    if (formulaName.starts_with(u"GroupName (")) {
+        return GroupNameField;
+    }
+    if (isSpecialFieldName(formulaName)) {
+        return SpecialField;
+    }
+    const std::size_t open = formulaName.find(u'(');
+    if (open != std::u16string_view::npos && formulaName.find(u')', open + 1) != std::u16string_view::npos) {
+        return SummaryField;
+    }
+    return NoFieldKind;
+}
+
+}  // namespace fieldutil

@@ -1,0 +1,56 @@
+// fieldutil: classifying report fields, by the value kind of their data (0 to 22) and by the
+// form of their formula name (database field, formula, parameter, special field, summary ...).
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "platform/com/Variant.h"
+
+namespace fieldutil {
+
+// The VARIANT type code of binary data; the runtime's VARENUM stops at the types a VARIANT holds.
+inline constexpr VARTYPE VT_BLOB = 65;
+
+// What the form of a formula name says the field is.
+enum FieldNameKind : long {
+    NoFieldKind = 0,
+    DatabaseField = 1,
+    FormulaField = 2,
+    ParameterField = 3,
+    SpecialField = 4,
+    SummaryField = 5,
+    GroupNameField = 6,
+    RunningTotalField = 7,
+};
+
+struct SpecialFieldInfo {
+    long id;
+    std::u16string_view name;
+    long valueKind;
+};
+
+// The report's special fields (page number, print date ...), in the order names are matched.
+std::span<const SpecialFieldInfo> SpecialFields();
+
+// The type a value of that kind travels as: numbers as their integer types or VT_R8, Booleans,
+// dates and times as VT_DATE, texts as VT_BSTR, binary kinds as VT_BLOB, and VT_ERROR for kinds
+// outside the table.
+VARTYPE GetVarTypeFromValueKind(long valueKind);
+// Kinds 0 to 7.
+bool IsNumericValueKind(long valueKind);
+// Date, time and date-time: kinds 9, 10 and 15.
+bool IsDateTimeValueKind(long valueKind);
+// The kinds whose values can be read and shown: 0 to 11 and 15.
+bool IsValidValueKind(long valueKind);
+// Both numeric, both date/time, or the same kind.
+bool AreCompatibleValueKinds(long a, long b);
+// IsValidValueKind as 1 or 0, for callers that store the answer as a number.
+long CheckValueKind(long valueKind);
+
+// "{#..." running total, "{@..." and "{%..." formula, "{?..." parameter, other "{..." database
+// field; "GroupName (..." group name; a special-field name (case ignored); a name with "(" and a
+// later ")" a summary; anything else, and the empty name, none.
+FieldNameKind GetFieldKindFromName(std::u16string_view formulaName);
+
+}  // namespace fieldutil

@@ -1,0 +1,44 @@
+// The library's four exports and the work its load hook does: the localised "True" and "False"
+// texts for text-to-Boolean conversion, and the error log's set-up from the registry options.
+#include "platform/com/ClassRegistration.h"
+#include "platform/com/ObjectMap.h"
+#include "shared/lib/log_sa_error.h"
+#include "shared/lib/rescommodule.h"
+#include "shared/lib/variantutil.h"
+#include "tolvark/TolvarkClasses.h"
+
+namespace {
+
+platform::com::ObjectMap& objectMap()
+{
+    static platform::com::ObjectMap map(tolvark::objectMapEntries(), _Module());
+    return map;
+}
+
+__attribute__((constructor)) void onLibraryLoad()
+{
+    variantutil::SetBoolTextIds(4127, 4128);
+    log_sa_error::errorLogger().setUp();
+}
+
+}  // namespace
+
+COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
+{
+    return objectMap().getClassObject(clsid, riid, ppv);
+}
+
+COM_SERVER_EXPORT HRESULT DllCanUnloadNow()
+{
+    return _Module().DllCanUnloadNow();
+}
+
+COM_SERVER_EXPORT HRESULT DllRegisterServer()
+{
+    return objectMap().registerServer(platform::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
+}
+
+COM_SERVER_EXPORT HRESULT DllUnregisterServer()
+{
+    return objectMap().unregisterServer();
+}

@@ -1,0 +1,18 @@
+// The creatable classes of the controller library: every class is registered (both ProgIDs, the
+// class key, the threading model, the type library's id); each is served by the object map once
+// it is built, and until then its class object is not available.
+#pragma once
+
+#include <span>
+
+#include "platform/com/Guid.h"
+#include "platform/com/ObjectMap.h"
+
+namespace tolvark {
+
+inline constexpr GUID LIBID_OmbrelReportsControllersLib = platform::com::guid("{34097DA3-3F6D-46B4-A0B0-066285F76A4B}");
+
+// The object map's entries: registration data and creators, in the order of the registration scripts.
+std::span<const platform::com::ObjectMapEntry> objectMapEntries();
+
+}  // namespace tolvark
