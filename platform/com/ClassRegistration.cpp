@@ -10,97 +10,140 @@ namespace platform::com {
 
 namespace {
 
+using ::com::registry::RegistryEditor;
 using ::com::registry::RegistryError;
 using ::com::registry::RegistryStore;
 using ::com::registry::RegistryValue;
 
 constexpr std::string_view root = "HKEY_CLASSES_ROOT\\";
 
-// Creates keyPath and sets its default value (skipped when text is empty and the key is all).
-bool writeKey(RegistryStore& store, const std::string& keyPath, std::string_view defaultText)
+// Creates keyPath and sets its default value; the first error ends the batch.
+RegistryError writeKey(RegistryEditor& editor, const std::string& keyPath, std::string_view defaultText)
 {
-    if (store.createKey(keyPath) != RegistryError::Ok) {
-        return false;
+    if (RegistryError e = editor.createKey(keyPath); e != RegistryError::Ok) {
+        return e;
     }
-    return store.setValue(keyPath, "", RegistryValue::string(defaultText)) == RegistryError::Ok;
+    return editor.setValue(keyPath, "", RegistryValue::string(defaultText));
 }
 
-bool writeProgIdKey(RegistryStore& store, const ClassRegistration& entry, std::string_view name,
-                    const std::string& clsidText, std::string_view curVer)
+RegistryError writeProgIdKey(RegistryEditor& editor, const ClassRegistration& entry, std::string_view name,
+                             const std::string& clsidText, std::string_view curVer)
 {
     const std::string key = std::string(root) + std::string(name);
-    if (!writeKey(store, key, entry.description) || !writeKey(store, key + "\\CLSID", clsidText)) {
-        return false;
+    if (RegistryError e = writeKey(editor, key, entry.description); e != RegistryError::Ok) {
+        return e;
     }
-    return curVer.empty() || writeKey(store, key + "\\CurVer", curVer);
+    if (RegistryError e = writeKey(editor, key + "\\CLSID", clsidText); e != RegistryError::Ok) {
+        return e;
+    }
+    return curVer.empty() ? RegistryError::Ok : writeKey(editor, key + "\\CurVer", curVer);
 }
 
-bool writeClassKey(RegistryStore& store, const ClassRegistration& entry, const std::string& clsidText,
-                   const std::string& libraryPath)
+RegistryError writeClassKey(RegistryEditor& editor, const ClassRegistration& entry, const std::string& clsidText,
+                            const std::string& libraryPath)
 {
     const std::string key = std::string(root) + "CLSID\\" + clsidText;
-    if (!writeKey(store, key, entry.description)) {
-        return false;
-    }
-    if (!entry.progId.empty() && !writeKey(store, key + "\\ProgID", entry.progId)) {
-        return false;
-    }
-    if (!entry.versionIndependentProgId.empty() &&
-        !writeKey(store, key + "\\VersionIndependentProgID", entry.versionIndependentProgId)) {
-        return false;
-    }
-    if (store.createKey(key + "\\Programmable") != RegistryError::Ok) {
-        return false;
-    }
     const std::string server = key + "\\InprocServer32";
-    if (!writeKey(store, server, libraryPath) ||
-        store.setValue(server, "ThreadingModel", RegistryValue::string(entry.threadingModel)) != RegistryError::Ok) {
-        return false;
+    // Each step runs only while the ones before it succeeded.
+    RegistryError e = writeKey(editor, key, entry.description);
+    if (e == RegistryError::Ok && !entry.progId.empty()) {
+        e = writeKey(editor, key + "\\ProgID", entry.progId);
     }
-    if (entry.typeLib != GUID_NULL && !writeKey(store, key + "\\TypeLib", formatGuidUtf8(entry.typeLib))) {
-        return false;
+    if (e == RegistryError::Ok && !entry.versionIndependentProgId.empty()) {
+        e = writeKey(editor, key + "\\VersionIndependentProgID", entry.versionIndependentProgId);
     }
-    return entry.version.empty() || writeKey(store, key + "\\VERSION", entry.version);
+    if (e == RegistryError::Ok) {
+        e = editor.createKey(key + "\\Programmable");
+    }
+    if (e == RegistryError::Ok) {
+        e = writeKey(editor, server, libraryPath);
+    }
+    if (e == RegistryError::Ok) {
+        e = editor.setValue(server, "ThreadingModel", RegistryValue::string(entry.threadingModel));
+    }
+    if (e == RegistryError::Ok && entry.typeLib != GUID_NULL) {
+        e = writeKey(editor, key + "\\TypeLib", formatGuidUtf8(entry.typeLib));
+    }
+    if (e == RegistryError::Ok && !entry.version.empty()) {
+        e = writeKey(editor, key + "\\VERSION", entry.version);
+    }
+    return e;
 }
 
-RegistryError removeTree(RegistryStore& store, const std::string& keyPath)
+RegistryError removeTree(RegistryEditor& editor, const std::string& keyPath)
 {
-    const RegistryError error = store.deleteKeyTree(keyPath);
+    const RegistryError error = editor.deleteKeyTree(keyPath);
     return error == RegistryError::NotFound ? RegistryError::Ok : error;
+}
+
+RegistryError registerOne(RegistryEditor& editor, const ClassRegistration& entry, const std::string& libraryPath)
+{
+    const std::string clsidText = formatGuidUtf8(entry.clsid);
+    RegistryError e = writeClassKey(editor, entry, clsidText, libraryPath);
+    if (e == RegistryError::Ok && !entry.progId.empty()) {
+        e = writeProgIdKey(editor, entry, entry.progId, clsidText, {});
+    }
+    if (e == RegistryError::Ok && !entry.versionIndependentProgId.empty()) {
+        e = writeProgIdKey(editor, entry, entry.versionIndependentProgId, clsidText, entry.progId);
+    }
+    return e;
+}
+
+RegistryError unregisterOne(RegistryEditor& editor, const ClassRegistration& entry)
+{
+    RegistryError e = removeTree(editor, std::string(root) + "CLSID\\" + formatGuidUtf8(entry.clsid));
+    for (std::string_view name : {entry.progId, entry.versionIndependentProgId}) {
+        if (!name.empty() && e == RegistryError::Ok) {
+            e = removeTree(editor, std::string(root) + std::string(name));
+        }
+    }
+    return e;
 }
 
 }  // namespace
 
-HRESULT registerClass(RegistryStore& store, const ClassRegistration& entry, const std::string& libraryPath)
+HRESULT registerClasses(RegistryStore& store, std::span<const ClassRegistration* const> entries,
+                        const std::string& libraryPath)
 {
     if (libraryPath.empty()) {
         return E_INVALIDARG;
     }
-    const std::string clsidText = formatGuidUtf8(entry.clsid);
-    bool written = writeClassKey(store, entry, clsidText, libraryPath);
-    if (written && !entry.progId.empty()) {
-        written = writeProgIdKey(store, entry, entry.progId, clsidText, {});
-    }
-    if (written && !entry.versionIndependentProgId.empty()) {
-        written = writeProgIdKey(store, entry, entry.versionIndependentProgId, clsidText, entry.progId);
-    }
-    if (!written) {
-        // A class registered halfway could be found by CLSID and then fail to load: take it away.
-        unregisterClass(store, entry);
-        return REGDB_E_WRITEREGDB;
-    }
-    return S_OK;
+    // One batch: a class is never left registered halfway, which could be found by CLSID and
+    // then fail to load.
+    const RegistryError e = store.edit([&](RegistryEditor& editor) {
+        for (const ClassRegistration* entry : entries) {
+            if (RegistryError failed = registerOne(editor, *entry, libraryPath); failed != RegistryError::Ok) {
+                return failed;
+            }
+        }
+        return RegistryError::Ok;
+    });
+    return e == RegistryError::Ok ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+HRESULT unregisterClasses(RegistryStore& store, std::span<const ClassRegistration* const> entries)
+{
+    const RegistryError e = store.edit([&](RegistryEditor& editor) {
+        for (const ClassRegistration* entry : entries) {
+            if (RegistryError failed = unregisterOne(editor, *entry); failed != RegistryError::Ok) {
+                return failed;
+            }
+        }
+        return RegistryError::Ok;
+    });
+    return e == RegistryError::Ok ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+HRESULT registerClass(RegistryStore& store, const ClassRegistration& entry, const std::string& libraryPath)
+{
+    const ClassRegistration* one[] = {&entry};
+    return registerClasses(store, one, libraryPath);
 }
 
 HRESULT unregisterClass(RegistryStore& store, const ClassRegistration& entry)
 {
-    RegistryError error = removeTree(store, std::string(root) + "CLSID\\" + formatGuidUtf8(entry.clsid));
-    for (std::string_view name : {entry.progId, entry.versionIndependentProgId}) {
-        if (!name.empty() && error == RegistryError::Ok) {
-            error = removeTree(store, std::string(root) + std::string(name));
-        }
-    }
-    return error == RegistryError::Ok ? S_OK : REGDB_E_WRITEREGDB;
+    const ClassRegistration* one[] = {&entry};
+    return unregisterClasses(store, one);
 }
 
 std::string modulePathOf(const void* address)

@@ -13,6 +13,7 @@
 // for a class that was never registered.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,13 @@ struct ClassRegistration {
     std::string_view version;                   // empty: no VERSION entry
 };
 
-// REGDB_E_WRITEREGDB when the store cannot be written (a half-written class is removed again).
+// All classes in one write of the store, or none: REGDB_E_WRITEREGDB when the store cannot be
+// written, and then nothing has changed.
+PLATFORM_COM_API HRESULT registerClasses(::com::registry::RegistryStore& store,
+                                         std::span<const ClassRegistration* const> entries,
+                                         const std::string& libraryPath);
+PLATFORM_COM_API HRESULT unregisterClasses(::com::registry::RegistryStore& store,
+                                           std::span<const ClassRegistration* const> entries);
 PLATFORM_COM_API HRESULT registerClass(::com::registry::RegistryStore& store, const ClassRegistration& entry,
                                        const std::string& libraryPath);
 PLATFORM_COM_API HRESULT unregisterClass(::com::registry::RegistryStore& store, const ClassRegistration& entry);

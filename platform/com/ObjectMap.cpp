@@ -95,15 +95,7 @@ HRESULT ObjectMap::registerServer(const std::string& libraryPath) noexcept
 HRESULT ObjectMap::registerServer(::com::registry::RegistryStore& store, const std::string& libraryPath) noexcept
 {
     try {
-        for (const ObjectMapEntry& entry : entries_) {
-            if (!entry.registered) {
-                continue;
-            }
-            if (HRESULT hr = registerClass(store, entry.registration, libraryPath); FAILED(hr)) {
-                return hr;
-            }
-        }
-        return S_OK;
+        return registerClasses(store, registeredClasses(), libraryPath);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
@@ -119,21 +111,23 @@ HRESULT ObjectMap::unregisterServer() noexcept
 HRESULT ObjectMap::unregisterServer(::com::registry::RegistryStore& store) noexcept
 {
     try {
-        // Every class is attempted, so one stuck key does not leave the others registered.
-        HRESULT result = S_OK;
-        for (const ObjectMapEntry& entry : entries_) {
-            if (entry.registered) {
-                if (HRESULT hr = unregisterClass(store, entry.registration); FAILED(hr)) {
-                    result = hr;
-                }
-            }
-        }
-        return result;
+        return unregisterClasses(store, registeredClasses());
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {
         return E_FAIL;
     }
+}
+
+std::vector<const ClassRegistration*> ObjectMap::registeredClasses() const
+{
+    std::vector<const ClassRegistration*> registered;
+    for (const ObjectMapEntry& entry : entries_) {
+        if (entry.registered) {
+            registered.push_back(&entry.registration);
+        }
+    }
+    return registered;
 }
 
 }  // namespace platform::com

@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/com/ClassRegistration.h"
 #include "platform/com/ComApi.h"
@@ -65,6 +66,8 @@ public:
 
 private:
     struct Factories;
+
+    std::vector<const ClassRegistration*> registeredClasses() const;
 
     std::span<const ObjectMapEntry> entries_;
     ServerModule& module_;

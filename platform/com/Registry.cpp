@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/com/RegistryFile.h"
 #include "platform/com/RegistryLock.h"
@@ -151,6 +152,12 @@ RegistryError RegistryStore::modify(Change&& change)
     }
     bool changed = false;
     if (RegistryError e = change(changed); e != RegistryError::Ok || !changed) {
+        if (e != RegistryError::Ok && changed) {
+            // Part of a batch was applied to the tree but nothing is written: the next access
+            // reads the file again, which still holds the content from before the batch.
+            loaded_ = false;
+            generation_ = nextGeneration();
+        }
         return e;
     }
     generation_ = nextGeneration();
@@ -173,45 +180,28 @@ RegistryError RegistryStore::modify(Change&& change)
     return RegistryError::Ok;
 }
 
-RegistryError RegistryStore::createKey(std::string_view path)
+RegistryError RegistryStore::createKeyInTree(std::string_view path, bool& changed)
 {
     std::vector<std::string> parts;
     if (!splitRegistryPath(path, parts)) {
         return RegistryError::InvalidArgument;
     }
-    return modify([&](bool& changed) {
-        RegistryKeyNode* node = tree_.hive(parts[0]);
-        if (node == nullptr) {
-            return RegistryError::InvalidArgument;
-        }
-        for (std::size_t i = 1; i < parts.size(); ++i) {
-            if (RegistryKeyNode* child = node->findSubkey(parts[i])) {
-                node = child;
-            } else {
-                node = &node->ensureSubkey(parts[i]);
-                changed = true;
-            }
-        }
-        return RegistryError::Ok;
-    });
-}
-
-RegistryError RegistryStore::openKey(std::string_view path, std::string* canonicalPath)
-{
-    std::lock_guard guard(mutex_);
-    if (RegistryError e = refreshLocked(); e != RegistryError::Ok) {
-        return e;
+    RegistryKeyNode* node = tree_.hive(parts[0]);
+    if (node == nullptr) {
+        return RegistryError::InvalidArgument;
     }
-    RegistryKeyNode* node = nullptr;
-    return resolve(path, node, canonicalPath);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        if (RegistryKeyNode* child = node->findSubkey(parts[i])) {
+            node = child;
+        } else {
+            node = &node->ensureSubkey(parts[i]);
+            changed = true;
+        }
+    }
+    return RegistryError::Ok;
 }
 
-bool RegistryStore::keyExists(std::string_view path)
-{
-    return openKey(path) == RegistryError::Ok;
-}
-
-RegistryError RegistryStore::deleteKeyTree(std::string_view path)
+RegistryError RegistryStore::deleteKeyTreeInTree(std::string_view path, bool& changed)
 {
     std::vector<std::string> parts;
     if (!splitRegistryPath(path, parts)) {
@@ -228,17 +218,112 @@ RegistryError RegistryStore::deleteKeyTree(std::string_view path)
         parentPath += '\\';
         parentPath += parts[i];
     }
-    return modify([&](bool& changed) {
-        RegistryKeyNode* parent = nullptr;
-        if (RegistryError e = resolve(parentPath, parent); e != RegistryError::Ok) {
-            return e;
-        }
-        if (!parent->eraseSubkey(leaf)) {
-            return RegistryError::NotFound;
-        }
+    RegistryKeyNode* parent = nullptr;
+    if (RegistryError e = resolve(parentPath, parent); e != RegistryError::Ok) {
+        return e;
+    }
+    if (!parent->eraseSubkey(leaf)) {
+        return RegistryError::NotFound;
+    }
+    changed = true;
+    return RegistryError::Ok;
+}
+
+RegistryError RegistryStore::setValueInTree(std::string_view keyPath, std::string_view name, const RegistryValue& value,
+                                            bool& changed)
+{
+    RegistryKeyNode* node = nullptr;
+    if (RegistryError e = resolve(keyPath, node); e != RegistryError::Ok) {
+        return e;
+    }
+    const RegistryNamedValue* old = node->findValue(name);
+    if (old == nullptr || !(old->value == value)) {
+        node->setValue(name, value);
         changed = true;
-        return RegistryError::Ok;
+    }
+    return RegistryError::Ok;
+}
+
+RegistryError RegistryStore::deleteValueInTree(std::string_view keyPath, std::string_view name, bool& changed)
+{
+    RegistryKeyNode* node = nullptr;
+    if (RegistryError e = resolve(keyPath, node); e != RegistryError::Ok) {
+        return e;
+    }
+    if (!node->eraseValue(name)) {
+        return RegistryError::NotFound;
+    }
+    changed = true;
+    return RegistryError::Ok;
+}
+
+RegistryError RegistryStore::createKey(std::string_view path)
+{
+    return modify([&](bool& changed) { return createKeyInTree(path, changed); });
+}
+
+RegistryError RegistryStore::deleteKeyTree(std::string_view path)
+{
+    return modify([&](bool& changed) { return deleteKeyTreeInTree(path, changed); });
+}
+
+RegistryError RegistryStore::setValue(std::string_view keyPath, std::string_view name, const RegistryValue& value)
+{
+    return modify([&](bool& changed) { return setValueInTree(keyPath, name, value, changed); });
+}
+
+RegistryError RegistryStore::deleteValue(std::string_view keyPath, std::string_view name)
+{
+    return modify([&](bool& changed) { return deleteValueInTree(keyPath, name, changed); });
+}
+
+RegistryError RegistryStore::edit(const std::function<RegistryError(RegistryEditor&)>& changes)
+{
+    return modify([&](bool& changed) {
+        RegistryEditor editor(*this, changed);
+        return changes(editor);
     });
+}
+
+RegistryError RegistryEditor::createKey(std::string_view path)
+{
+    return store_.createKeyInTree(path, changed_);
+}
+
+RegistryError RegistryEditor::deleteKeyTree(std::string_view path)
+{
+    return store_.deleteKeyTreeInTree(path, changed_);
+}
+
+RegistryError RegistryEditor::setValue(std::string_view keyPath, std::string_view name, const RegistryValue& value)
+{
+    return store_.setValueInTree(keyPath, name, value, changed_);
+}
+
+RegistryError RegistryEditor::deleteValue(std::string_view keyPath, std::string_view name)
+{
+    return store_.deleteValueInTree(keyPath, name, changed_);
+}
+
+bool RegistryEditor::keyExists(std::string_view path)
+{
+    RegistryKeyNode* node = nullptr;
+    return store_.resolve(path, node) == RegistryError::Ok;
+}
+
+RegistryError RegistryStore::openKey(std::string_view path, std::string* canonicalPath)
+{
+    std::lock_guard guard(mutex_);
+    if (RegistryError e = refreshLocked(); e != RegistryError::Ok) {
+        return e;
+    }
+    RegistryKeyNode* node = nullptr;
+    return resolve(path, node, canonicalPath);
+}
+
+bool RegistryStore::keyExists(std::string_view path)
+{
+    return openKey(path) == RegistryError::Ok;
 }
 
 RegistryError RegistryStore::queryValue(std::string_view keyPath, std::string_view name, RegistryValue& value)
@@ -257,37 +342,6 @@ RegistryError RegistryStore::queryValue(std::string_view keyPath, std::string_vi
     }
     value = found->value;
     return RegistryError::Ok;
-}
-
-RegistryError RegistryStore::setValue(std::string_view keyPath, std::string_view name, const RegistryValue& value)
-{
-    return modify([&](bool& changed) {
-        RegistryKeyNode* node = nullptr;
-        if (RegistryError e = resolve(keyPath, node); e != RegistryError::Ok) {
-            return e;
-        }
-        const RegistryNamedValue* old = node->findValue(name);
-        if (old == nullptr || !(old->value == value)) {
-            node->setValue(name, value);
-            changed = true;
-        }
-        return RegistryError::Ok;
-    });
-}
-
-RegistryError RegistryStore::deleteValue(std::string_view keyPath, std::string_view name)
-{
-    return modify([&](bool& changed) {
-        RegistryKeyNode* node = nullptr;
-        if (RegistryError e = resolve(keyPath, node); e != RegistryError::Ok) {
-            return e;
-        }
-        if (!node->eraseValue(name)) {
-            return RegistryError::NotFound;
-        }
-        changed = true;
-        return RegistryError::Ok;
-    });
 }
 
 RegistryError RegistryStore::enumSubkeys(std::string_view keyPath, std::vector<std::string>& names)

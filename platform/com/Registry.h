@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -33,6 +34,26 @@
 #include "platform/com/RegistryTypes.h"
 
 namespace com::registry {
+
+class RegistryStore;
+
+// The write operations of a batch (RegistryStore::edit): applied to the store's content one by
+// one, written to the file together once the batch succeeds.
+class PLATFORM_COM_API RegistryEditor {
+public:
+    RegistryError createKey(std::string_view path);
+    RegistryError deleteKeyTree(std::string_view path);
+    RegistryError setValue(std::string_view keyPath, std::string_view name, const RegistryValue& value);
+    RegistryError deleteValue(std::string_view keyPath, std::string_view name);
+    bool keyExists(std::string_view path);
+
+private:
+    friend class RegistryStore;
+    RegistryEditor(RegistryStore& store, bool& changed) : store_(store), changed_(changed) {}
+
+    RegistryStore& store_;
+    bool& changed_;
+};
 
 class PLATFORM_COM_API RegistryStore {
 public:
@@ -62,6 +83,11 @@ public:
     RegistryError setValue(std::string_view keyPath, std::string_view name, const RegistryValue& value);
     RegistryError deleteValue(std::string_view keyPath, std::string_view name);
 
+    // Several changes in one locked read-modify-write of the file: all of them are written, or
+    // (when `changes` returns an error, which it passes on) none. A class registration is a
+    // dozen keys and values; written one by one, each would replace the file.
+    RegistryError edit(const std::function<RegistryError(RegistryEditor&)>& changes);
+
     RegistryError enumSubkeys(std::string_view keyPath, std::vector<std::string>& names);
     RegistryError enumValues(std::string_view keyPath, std::vector<RegistryNamedValue>& values);
 
@@ -85,6 +111,14 @@ private:
     template <typename Change>
     RegistryError modify(Change&& change);
     RegistryError resolve(std::string_view path, RegistryKeyNode*& node, std::string* canonical = nullptr);
+
+    // The edits of the tree behind the write operations; `changed` is set when the tree changed.
+    friend class RegistryEditor;
+    RegistryError createKeyInTree(std::string_view path, bool& changed);
+    RegistryError deleteKeyTreeInTree(std::string_view path, bool& changed);
+    RegistryError setValueInTree(std::string_view keyPath, std::string_view name, const RegistryValue& value,
+                                 bool& changed);
+    RegistryError deleteValueInTree(std::string_view keyPath, std::string_view name, bool& changed);
 
     const std::filesystem::path file_;
     mutable std::mutex mutex_;

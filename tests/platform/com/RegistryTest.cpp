@@ -243,6 +243,43 @@ TEST_F(RegistryTest, NoOpChangesDoNotRewriteTheFile)
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+TEST_F(RegistryTest, ABatchIsWrittenWholeOrNotAtAll)
+{
+    RegistryStore store(file());
+    ASSERT_EQ(store.setValue("HKCU", "Before", RegistryValue::string("kept")), RegistryError::Ok);
+    const std::string before = readWholeFile(file());
+
+    // A batch whose last step fails leaves neither the file nor what the store shows changed.
+    EXPECT_EQ(store.edit([](RegistryEditor& editor) {
+        EXPECT_EQ(editor.createKey("HKCU\\Batch\\Key"), RegistryError::Ok);
+        EXPECT_EQ(editor.setValue("HKCU\\Batch\\Key", "Name", RegistryValue::string("value")), RegistryError::Ok);
+        EXPECT_TRUE(editor.keyExists("HKCU\\Batch\\Key")) << "a batch sees its own changes";
+        return editor.setValue("HKCU\\Missing", "Name", RegistryValue::dwordValue(1));
+    }),
+              RegistryError::NotFound);
+    EXPECT_EQ(readWholeFile(file()), before);
+    EXPECT_FALSE(store.keyExists("HKCU\\Batch"));
+    RegistryValue value;
+    ASSERT_EQ(store.queryValue("HKCU", "Before", value), RegistryError::Ok);
+    EXPECT_EQ(value.text, "kept");
+
+    // A batch that succeeds is one replacement of the file, seen whole by another store.
+    ASSERT_EQ(store.edit([](RegistryEditor& editor) {
+        for (const char* key : {"HKCU\\Batch\\A", "HKCU\\Batch\\B", "HKCU\\Batch\\C"}) {
+            if (RegistryError e = editor.createKey(key); e != RegistryError::Ok) {
+                return e;
+            }
+        }
+        return editor.deleteValue("HKCU", "Before");
+    }),
+              RegistryError::Ok);
+    RegistryStore other(file());
+    std::vector<std::string> names;
+    ASSERT_EQ(other.enumSubkeys("HKCU\\Batch", names), RegistryError::Ok);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(other.queryValue("HKCU", "Before", value), RegistryError::NotFound);
+}
+
 TEST_F(RegistryTest, WritesLeaveNoTemporaryFiles)
 {
     RegistryStore store(file());
