@@ -1,14 +1,53 @@
 // GetIcon and the class's dispatch table.
 #include "sarvennaicon/MorvathIcon.h"
 
-#include <string>
+#include <array>
+#include <charconv>
+#include <string_view>
 
 #include "platform/com/ErrorInfo.h"
-#include "platform/com/Utf.h"
 #include "sarvennaicon/SarvennaIconModule.h"
 #include "sarvennaicon/frmIcons.h"
 
 namespace sarvennaicon {
+
+namespace {
+
+// The text of an out-of-range index, built in place: a method must not throw, and this error is
+// as likely as any to be met when memory has run out.
+class OutOfRangeText {
+public:
+    OutOfRangeText(int index, int count) noexcept
+    {
+        append("Index ");
+        appendNumber(index);
+        append(" is out of range: the icons are numbered 1 to ");
+        appendNumber(count);
+        append(".");
+    }
+    std::u16string_view view() const noexcept { return {text_.data(), length_}; }
+
+private:
+    void append(std::string_view ascii) noexcept
+    {
+        for (char c : ascii) {
+            if (length_ < text_.size()) {
+                text_[length_++] = static_cast<char16_t>(c);
+            }
+        }
+    }
+    void appendNumber(int value) noexcept
+    {
+        std::array<char, 12> digits{};
+        const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    }
+
+    std::array<char16_t, 80> text_{};
+    std::size_t length_ = 0;
+};
+
+}  // namespace
 
 MorvathIcon::MorvathIcon() : lock_(module()) {}
 
@@ -35,10 +74,8 @@ HRESULT MorvathIcon::GetIcon(short Index, IPictureDisp** result)
                                           u"The icon set could not be loaded.");
     }
     if (HRESULT hr = form->imlDllIcon(Index, result); FAILED(hr)) {
-        const std::u16string text = u"Index " + platform::com::utf8ToUtf16(std::to_string(Index)) +
-                                    u" is out of range: the icons are numbered 1 to " +
-                                    platform::com::utf8ToUtf16(std::to_string(form->count())) + u".";
-        return platform::com::reportError(hr, _MorvathIcon::iid, u"SarvennaIcon.MorvathIcon", text);
+        return platform::com::reportError(hr, _MorvathIcon::iid, u"SarvennaIcon.MorvathIcon",
+                                          OutOfRangeText(Index, form->count()).view());
     }
     return S_OK;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "sarvennaicon/IconSet.h"
 
@@ -24,11 +25,16 @@ HRESULT frmIcons::instance(const frmIcons** form)
     *form = nullptr;
     std::lock_guard guard(mutex);
     if (!loaded) {
-        auto made = std::unique_ptr<frmIcons>(new frmIcons);
-        if (HRESULT hr = made->load(); FAILED(hr)) {
-            return hr;
+        // GetIcon calls this, so running out of memory is a result code, never an exception.
+        try {
+            auto made = std::unique_ptr<frmIcons>(new frmIcons);
+            if (HRESULT hr = made->load(); FAILED(hr)) {
+                return hr;
+            }
+            loaded = std::move(made);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
         }
-        loaded = std::move(made);
         published.store(loaded.get(), std::memory_order_release);
     }
     *form = loaded.get();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -76,8 +77,7 @@ public:
         }
         return found->second.classObject;
     }
-    ComPtr<IUnknown> find(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation,
-                          const std::string& path)
+    ComPtr<IUnknown> find(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation, const std::string& path)
     {
         std::lock_guard guard(mutex_);
         auto found = classes_.find(clsid);
@@ -145,9 +145,33 @@ HRESULT loadClassObject(REFCLSID clsid, const RegistryStore& store, std::uint64_
     }
     ComPtr<IUnknown> identity;
     if (SUCCEEDED(static_cast<IUnknown*>(*ppv)->QueryInterface(IID_IUnknown, identity.putVoid()))) {
-        resolvedClasses().remember(clsid, store, generation, path, std::move(identity));
+        // The cache only saves the next lookup: a class object it has no room for is still handed
+        // out, never leaked behind an exception.
+        try {
+            resolvedClasses().remember(clsid, store, generation, path, std::move(identity));
+        } catch (const std::bad_alloc&) {
+        }
     }
     return hr;
+}
+
+HRESULT resolveClassObject(RegistryStore& store, REFCLSID clsid, REFIID riid, void** ppv)
+{
+    // Read before the path: a change in between leaves an older generation behind, which only
+    // makes the next call look again.
+    const std::uint64_t generation = store.generation(classCacheRecheck);
+    if (ComPtr<IUnknown> cached = resolvedClasses().findCurrent(clsid, store, generation)) {
+        return cached->QueryInterface(riid, ppv);
+    }
+    std::string path;
+    if (HRESULT hr = readDefaultText(store, clsidKey(clsid) + "\\InprocServer32", REGDB_E_CLASSNOTREG, path);
+        FAILED(hr)) {
+        return hr;
+    }
+    if (ComPtr<IUnknown> cached = resolvedClasses().find(clsid, store, generation, path)) {
+        return cached->QueryInterface(riid, ppv);
+    }
+    return loadClassObject(clsid, store, generation, path, riid, ppv);
 }
 
 }  // namespace
@@ -165,21 +189,12 @@ HRESULT getClassObject(RegistryStore& store, REFCLSID clsid, DWORD clsctx, REFII
     if (HRESULT hr = classTable().getClassObject(clsid, riid, ppv); hr != REGDB_E_CLASSNOTREG) {
         return hr;
     }
-    // Read before the path: a change in between leaves an older generation behind, which only
-    // makes the next call look again.
-    const std::uint64_t generation = store.generation(classCacheRecheck);
-    if (ComPtr<IUnknown> cached = resolvedClasses().findCurrent(clsid, store, generation)) {
-        return cached->QueryInterface(riid, ppv);
+    // Key names and the cache allocate; the entry points above must not throw.
+    try {
+        return resolveClassObject(store, clsid, riid, ppv);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     }
-    std::string path;
-    if (HRESULT hr = readDefaultText(store, clsidKey(clsid) + "\\InprocServer32", REGDB_E_CLASSNOTREG, path);
-        FAILED(hr)) {
-        return hr;
-    }
-    if (ComPtr<IUnknown> cached = resolvedClasses().find(clsid, store, generation, path)) {
-        return cached->QueryInterface(riid, ppv);
-    }
-    return loadClassObject(clsid, store, generation, path, riid, ppv);
 }
 
 HRESULT createInstance(RegistryStore& store, REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID riid, void** ppv)
@@ -268,12 +283,21 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID r
     return platform::com::createInstance(com::registry::defaultRegistry(), clsid, outer, clsctx, riid, ppv);
 }
 
+// Both set their out-parameter to its empty value before anything can throw.
 HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* clsid)
 {
-    return platform::com::clsidFromProgId(com::registry::defaultRegistry(), progId, clsid);
+    try {
+        return platform::com::clsidFromProgId(com::registry::defaultRegistry(), progId, clsid);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, char16_t** progId)
 {
-    return platform::com::progIdFromClsid(com::registry::defaultRegistry(), clsid, progId);
+    try {
+        return platform::com::progIdFromClsid(com::registry::defaultRegistry(), clsid, progId);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }

@@ -23,25 +23,27 @@ struct CONNECTDATA {
     DWORD dwCookie;
 };
 
-// Next fills up to `count` entries and answers S_FALSE when fewer were left; `fetched` may be null
-// only when count is 1. Skip answers S_FALSE when it runs past the end.
-struct IEnumConnections : IUnknown {
-    virtual HRESULT Next(ULONG count, CONNECTDATA* connections, ULONG* fetched) = 0;
+// The one shape of both connection enumerators. Next fills up to `count` entries and answers
+// S_FALSE when fewer were left; `fetched` may be null only when count is 1. Skip answers S_FALSE
+// when it runs past the end. Clone gives a second enumerator over the same entries, at the same
+// position.
+template <typename Self, typename Element>
+struct IEnumOf : IUnknown {
+    virtual HRESULT Next(ULONG count, Element* elements, ULONG* fetched) = 0;
     virtual HRESULT Skip(ULONG count) = 0;
     virtual HRESULT Reset() = 0;
-    // A second enumerator over the same entries, at the same position.
-    virtual HRESULT Clone(IEnumConnections** clone) = 0;
+    virtual HRESULT Clone(Self** clone) = 0;
 
+protected:
+    ~IEnumOf() = default;
+};
+
+struct IEnumConnections : IEnumOf<IEnumConnections, CONNECTDATA> {
 protected:
     ~IEnumConnections() = default;
 };
 
-struct IEnumConnectionPoints : IUnknown {
-    virtual HRESULT Next(ULONG count, IConnectionPoint** points, ULONG* fetched) = 0;
-    virtual HRESULT Skip(ULONG count) = 0;
-    virtual HRESULT Reset() = 0;
-    virtual HRESULT Clone(IEnumConnectionPoints** clone) = 0;
-
+struct IEnumConnectionPoints : IEnumOf<IEnumConnectionPoints, IConnectionPoint*> {
 protected:
     ~IEnumConnectionPoints() = default;
 };

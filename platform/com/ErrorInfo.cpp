@@ -1,78 +1,20 @@
 // Per-thread error information and the error object behind CreateErrorInfo.
 #include "platform/com/ErrorInfo.h"
 
-#include <atomic>
 #include <mutex>
 #include <new>
 #include <string>
 #include <utility>
 
+#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
 namespace {
 
-// The one error object: both of its interfaces share one reference count and one IUnknown
-// (reached through IErrorInfo), so QueryInterface obeys the identity rules.
-class ErrorObject final : public IErrorInfo, public ICreateErrorInfo {
+// The one error object. ComObject gives both interfaces one reference count and one IUnknown
+// (reached through IErrorInfo, the first listed), so QueryInterface obeys the identity rules.
+class ErrorObject final : public platform::com::ComObject<ErrorObject, IErrorInfo, ICreateErrorInfo> {
 public:
-    static HRESULT Create(REFIID iid, void** ppv)
-    {
-        if (ppv == nullptr) {
-            return E_POINTER;
-        }
-        *ppv = nullptr;
-        auto* raw = new (std::nothrow) ErrorObject;
-        if (raw == nullptr) {
-            return E_OUTOFMEMORY;
-        }
-        // Held while querying, so an unsupported iid destroys the object instead of leaking it.
-        platform::com::ComPtr<IErrorInfo> holder(static_cast<IErrorInfo*>(raw));
-        return holder->QueryInterface(iid, ppv);
-    }
-
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override
-    {
-        if (ppv == nullptr) {
-            return E_POINTER;
-        }
-        if (riid == IID_IUnknown || riid == IID_IErrorInfo) {
-            *ppv = static_cast<IErrorInfo*>(this);
-        } else if (riid == IID_ICreateErrorInfo) {
-            *ppv = static_cast<ICreateErrorInfo*>(this);
-        } else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-
-    // A new reference is always made from one the caller already holds, so the object cannot be
-    // destroyed concurrently and no ordering is needed: relaxed is enough.
-    ULONG AddRef() override { return count_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-    ULONG Release() override
-    {
-        ULONG current = count_.load(std::memory_order_relaxed);
-        // acq_rel: release publishes this thread's use of the object before the count drops;
-        // acquire makes the thread that drops the last reference see every other thread's use
-        // before it destroys the object.
-        do {
-            if (current == 0) {
-                // A release too many: refuse rather than destroy twice.
-                return 0;
-            }
-        } while (
-            !count_.compare_exchange_weak(current, current - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
-        if (current == 1) {
-            // A destructor that AddRefs and Releases itself again must not reach zero a second time.
-            count_.store(1, std::memory_order_relaxed);
-            delete this;
-            return 0;
-        }
-        return current - 1;
-    }
-
     HRESULT GetGUID(GUID* guid) override
     {
         if (guid == nullptr) {
@@ -112,8 +54,9 @@ public:
     }
 
 private:
+    friend class platform::com::ComObject<ErrorObject, IErrorInfo, ICreateErrorInfo>;
     ErrorObject() = default;
-    ~ErrorObject() = default;
+    ~ErrorObject() override = default;
 
     HRESULT copyOut(const std::u16string& text, BSTR* out)
     {
@@ -137,7 +80,6 @@ private:
         }
     }
 
-    std::atomic<ULONG> count_{0};
     // An error object may be handed to another thread, so its fields are guarded.
     std::mutex mutex_;
     GUID guid_{};
@@ -201,7 +143,7 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** errorInfo)
     if (errorInfo == nullptr) {
         return E_POINTER;
     }
-    return ErrorObject::Create(IID_ICreateErrorInfo, reinterpret_cast<void**>(errorInfo));
+    return ErrorObject::Create(nullptr, IID_ICreateErrorInfo, reinterpret_cast<void**>(errorInfo));
 }
 
 namespace platform::com {

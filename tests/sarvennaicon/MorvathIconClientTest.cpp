@@ -21,6 +21,7 @@
 #include "platform/com/Registry.h"
 #include "platform/com/TaskMemory.h"
 #include "sarvennaicon/MorvathIcon.h"
+#include "tests/platform/com/FailingAllocation.h"
 
 extern char** environ;
 
@@ -199,14 +200,69 @@ TEST_F(MorvathIconClientTest, GetIconThroughInvokeCoercesTheIndex)
     platform::com::clearExcepInfo(&info);
 }
 
-// The first requests of a process, on several threads at once, share one picture set. Run in a
-// fresh copy of this program, since the set is made only once per process.
+// An icon outside the set while memory has run out: the same result code, and no exception
+// leaves GetIcon (the error text is made without allocating).
+TEST_F(MorvathIconClientTest, AnIndexOutsideTheSetFailsCleanlyWhenMemoryRunsOut)
+{
+    ComPtr<_MorvathIcon> icon = create();
+    ComPtr<IPictureDisp> loaded;
+    ASSERT_EQ(icon->GetIcon(1, loaded.put()), S_OK);  // the set exists before allocations fail
+    HRESULT hr = S_OK;
+    IPictureDisp* picture = reinterpret_cast<IPictureDisp*>(0x1);
+    {
+        testsupport::FailingAllocation failing;
+        EXPECT_NO_THROW(hr = icon->GetIcon(0, &picture));
+        EXPECT_GT(failing.refused(), 0u) << "the error path met a failing allocation";
+    }
+    EXPECT_EQ(hr, DISP_E_BADINDEX);
+    EXPECT_EQ(picture, nullptr);
+    SetErrorInfo(0, nullptr);
+}
+
+// Runs the test named `test` again in a fresh copy of this program, where the icon set has not
+// been made yet. Answers true in that copy, which then runs the test's body; in this process it
+// checks the copy's exit code and answers false.
+bool runsInFreshProcess(const std::string& test)
+{
+    if (const char* child = std::getenv("MORVATH_FRESH_PROCESS"); child != nullptr && test == child) {
+        return true;
+    }
+    const int code = runProgram({"/proc/self/exe", "--gtest_filter=MorvathIconClientTest." + test},
+                                {"MORVATH_FRESH_PROCESS=" + test});
+    EXPECT_EQ(code, 0) << test << " failed in a fresh process";
+    return false;
+}
+
+// Running out of memory while the set is first made is a result code, not an exception, leaves no
+// half-made set behind and is tried again by the next request. Each allowance fails the making at
+// a later step: the set itself, its list, then one of its pictures.
+TEST_F(MorvathIconClientTest, AFirstLoadThatRunsOutOfMemoryFailsAndIsTriedAgain)
+{
+    if (!runsInFreshProcess("AFirstLoadThatRunsOutOfMemoryFailsAndIsTriedAgain")) {
+        return;
+    }
+    ComPtr<_MorvathIcon> icon = create();
+    for (std::size_t allowed : {0u, 1u, 2u}) {
+        SCOPED_TRACE(allowed);
+        HRESULT hr = S_OK;
+        ComPtr<IPictureDisp> picture;
+        {
+            testsupport::FailingAllocation failing(allowed);
+            EXPECT_NO_THROW(hr = icon->GetIcon(1, picture.put()));
+        }
+        EXPECT_EQ(hr, E_OUTOFMEMORY);
+        EXPECT_FALSE(picture);
+        SetErrorInfo(0, nullptr);
+    }
+    ComPtr<IPictureDisp> picture;
+    EXPECT_EQ(icon->GetIcon(1, picture.put()), S_OK);
+    EXPECT_TRUE(picture);
+}
+
+// The first requests of a process, on several threads at once, share one picture set.
 TEST_F(MorvathIconClientTest, ConcurrentFirstRequestsShareOnePictureSet)
 {
-    if (std::getenv("MORVATH_FIRST_USE_CHILD") == nullptr) {
-        const int code = runProgram({"/proc/self/exe", "--gtest_filter=MorvathIconClientTest.ConcurrentFirst*"},
-                                    {"MORVATH_FIRST_USE_CHILD=1"});
-        EXPECT_EQ(code, 0);
+    if (!runsInFreshProcess("ConcurrentFirstRequestsShareOnePictureSet")) {
         return;
     }
     constexpr int threads = 8;

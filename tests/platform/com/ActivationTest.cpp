@@ -15,6 +15,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/TaskMemory.h"
+#include "tests/platform/com/FailingAllocation.h"
 #include "tests/platform/com/RegistryTestSupport.h"
 
 namespace {
@@ -239,6 +240,33 @@ TEST_F(ActivationTest, RegistryLookupFailuresHaveTheirCodes)
                   c.expected);
         EXPECT_EQ(out, nullptr);
     }
+}
+
+// Looking a class up allocates (key names, the class cache); running out of memory there is a
+// result code and an empty out-parameter, never an exception out of the activation functions.
+TEST_F(ActivationTest, RunningOutOfMemoryDuringLookupIsAResultCode)
+{
+    setDefault(clsidKey(CLSID_Unregistered) + "\\InprocServer32", "libm.so.6");
+    void* out = reinterpret_cast<void*>(0x1);
+    HRESULT hr = S_OK;
+    {
+        testsupport::FailingAllocation failing;
+        EXPECT_NO_THROW(hr = platform::com::getClassObject(*store_, CLSID_Unregistered, CLSCTX_INPROC_SERVER,
+                                                           IID_IClassFactory, &out));
+    }
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_EQ(out, nullptr);
+    out = reinterpret_cast<void*>(0x1);
+    {
+        testsupport::FailingAllocation failing;
+        EXPECT_NO_THROW(hr = platform::com::createInstance(*store_, CLSID_Unregistered, nullptr, CLSCTX_INPROC_SERVER,
+                                                           IWidget::iid, &out));
+    }
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_EQ(out, nullptr);
+    // With memory back the same lookup reaches the library, which has no entry point.
+    EXPECT_EQ(platform::com::getClassObject(*store_, CLSID_Unregistered, CLSCTX_INPROC_SERVER, IID_IClassFactory, &out),
+              HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
 }
 
 TEST_F(ActivationTest, UnreadableRegistryIsNotAnUnregisteredClass)

@@ -9,6 +9,7 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/CriticalSection.h"
+#include "tests/platform/com/CountingStandIns.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ using platform::com::ClassFactory;
 using platform::com::ComObject;
 using platform::com::ComPtr;
 using platform::com::iidOf;
+using testsupport::identityOf;
 
 struct IAlpha : IUnknown {
     static constexpr IID iid = platform::com::guid("{6B1F0E52-3C1D-4C55-9B6A-0A1F3E6D2C01}");
@@ -43,10 +45,7 @@ protected:
 
 constexpr IID IID_Unimplemented = platform::com::guid("{6B1F0E52-3C1D-4C55-9B6A-0A1F3E6D2CFF}");
 
-struct Counts {
-    int constructed = 0;
-    int destroyed = 0;
-};
+using Counts = testsupport::LifeCounts;
 Counts sampleCounts;
 Counts innerCounts;
 Counts outerCounts;
@@ -129,13 +128,6 @@ ComPtr<I> make()
     ComPtr<I> result;
     EXPECT_EQ(T::Create(nullptr, iidOf<I>(), result.putVoid()), S_OK);
     return result;
-}
-
-IUnknown* identityOf(IUnknown* object)
-{
-    ComPtr<IUnknown> unknown;
-    EXPECT_EQ(object->QueryInterface(IID_IUnknown, unknown.putVoid()), S_OK);
-    return unknown.get();
 }
 
 class ComObjectTest : public ::testing::Test {

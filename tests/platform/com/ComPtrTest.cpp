@@ -6,64 +6,25 @@
 #include <utility>
 
 #include "platform/com/Unknown.h"
+#include "tests/platform/com/CountingStandIns.h"
 
 namespace {
 
 using platform::com::ComPtr;
 
-constexpr IID IID_ITestOther = platform::com::guid("{6B1C1F0E-2D3A-4C5B-9E8F-0A1B2C3D4E5F}");
-
 struct ITestOther : IUnknown {
+    static constexpr IID iid = platform::com::guid("{6B1C1F0E-2D3A-4C5B-9E8F-0A1B2C3D4E5F}");
     virtual int value() = 0;
 
 protected:
     ~ITestOther() = default;
 };
+constexpr IID IID_ITestOther = ITestOther::iid;
 
-// Counts every call; destroyed (and counted) when the count returns to zero.
-class Counted final : public ITestOther {
-public:
-    static inline int addRefs = 0;
-    static inline int releases = 0;
-    static inline int destroyed = 0;
-    static void resetCounters() { addRefs = releases = destroyed = 0; }
-
-    // Starts at one reference, owned by the caller.
-    static Counted* Create() { return new Counted; }
-
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override
-    {
-        if (riid == IID_IUnknown || riid == IID_ITestOther) {
-            *ppv = static_cast<ITestOther*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override
-    {
-        ++addRefs;
-        return ++count_;
-    }
-    ULONG Release() override
-    {
-        ++releases;
-        if (--count_ == 0) {
-            ++destroyed;
-            delete this;
-            return 0;
-        }
-        return count_;
-    }
+struct AnswersValue : ITestOther {
     int value() override { return 42; }
-    ULONG count() const { return count_; }
-
-private:
-    Counted() = default;
-    ~Counted() = default;
-    ULONG count_ = 1;
 };
+using Counted = testsupport::CountingStandIn<ITestOther, AnswersValue>;
 
 class ComPtrLifetime : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
+#include "tests/platform/com/CountingStandIns.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ VARIANT longArg(LONG value)
     return v;
 }
 
-struct Counts {
-    int constructed = 0;
-    int destroyed = 0;
-};
+using Counts = testsupport::LifeCounts;
 Counts sourceCounts;
 Counts outerCounts;
 

@@ -18,6 +18,7 @@
 #include "platform/com/ComVariant.h"
 #include "platform/com/DispatchCall.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/platform/com/CountingStandIns.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ using platform::com::ComPtr;
 using platform::com::ComVariant;
 using platform::com::DispatchImpl;
 using platform::com::DispatchTable;
+using testsupport::countOf;
 
 struct ITestScale : IDispatch {
     static constexpr IID iid = platform::com::guid("{3D0E7A61-58C2-4F0B-9E21-6A7C0D4B1E01}");
@@ -250,12 +252,6 @@ VARIANT missing()
 std::u16string text(const VARIANT& v)
 {
     return v.vt == VT_BSTR ? std::u16string(platform::com::bstrView(v.bstrVal)) : u"<not a string>";
-}
-
-LONG refCount(IUnknown* object)
-{
-    object->AddRef();
-    return static_cast<LONG>(object->Release());
 }
 
 class DispatchTest : public ::testing::Test {
@@ -563,7 +559,7 @@ TEST_F(DispatchTest, QueryInterfaceForIDispatchGivesTheDualInterface)
     EXPECT_EQ(dispatch.as<IUnknown>(IID_IUnknown).get(), scale.as<IUnknown>(IID_IUnknown).get());
     EXPECT_EQ(dispatch.as<ITestScale>(ITestScale::iid).get(), scale.get());
     EXPECT_TRUE(scale.as<ISupportErrorInfo>(IID_ISupportErrorInfo));
-    EXPECT_EQ(refCount(scale.get()), 2);  // ours and dispatch's
+    EXPECT_EQ(countOf(scale.get()), 2u);  // ours and dispatch's
 }
 
 TEST_F(DispatchTest, StringResultsAreHandedOverOrFreed)
@@ -585,7 +581,7 @@ TEST_F(DispatchTest, InterfaceResultsCarryExactlyOneReference)
     ASSERT_EQ(call(idChild, DISPATCH_PROPERTYGET, {}, &child), S_OK);
     ASSERT_EQ(child.type(), VT_DISPATCH);  // ITestScale derives from IDispatch
     IDispatch* pointer = child.get().pdispVal;
-    EXPECT_EQ(refCount(pointer), 2);  // the parent's and the result's
+    EXPECT_EQ(countOf(pointer), 2u);  // the parent's and the result's
     ComPtr<ITestScale> typed;
     ASSERT_EQ(pointer->QueryInterface(ITestScale::iid, typed.putVoid()), S_OK);
     EXPECT_EQ(static_cast<IDispatch*>(typed.get()), pointer);
@@ -593,7 +589,7 @@ TEST_F(DispatchTest, InterfaceResultsCarryExactlyOneReference)
 
     // No result VARIANT: the reference the member handed out is released again.
     EXPECT_EQ(call(idChild, DISPATCH_PROPERTYGET, {}), S_OK);
-    EXPECT_EQ(refCount(pointer), 2);
+    EXPECT_EQ(countOf(pointer), 2u);
     child.clear();
     EXPECT_EQ(scaleCounts.constructed, 2);
 }
@@ -607,20 +603,20 @@ TEST_F(DispatchTest, InterfaceArgumentsAreQueriedForTheParameterInterface)
     asDispatch.pdispVal = other.get();
     ASSERT_EQ(call(idAdopt, DISPATCH_METHOD, std::span(&asDispatch, 1)), S_OK);
     EXPECT_EQ(adopter->adopted(), other.get());
-    EXPECT_EQ(refCount(other.get()), 2);  // ours and the adopter's; the call's own reference is gone
+    EXPECT_EQ(countOf(other.get()), 2u);  // ours and the adopter's; the call's own reference is gone
 
     VARIANT nothing;
     nothing.vt = VT_DISPATCH;
     nothing.pdispVal = nullptr;
     ASSERT_EQ(call(idAdopt, DISPATCH_METHOD, std::span(&nothing, 1)), S_OK);
     EXPECT_EQ(adopter->adopted(), nullptr);
-    EXPECT_EQ(refCount(other.get()), 1);
+    EXPECT_EQ(countOf(other.get()), 1u);
 
     IUnknown* otherUnknown = other.get();
     const VARIANT byReference = byRef(VT_UNKNOWN, &otherUnknown);
     ASSERT_EQ(call(idAdopt, DISPATCH_METHOD, std::span(&byReference, 1)), S_OK);
     EXPECT_EQ(adopter->adopted(), other.get());
-    EXPECT_EQ(refCount(other.get()), 2);
+    EXPECT_EQ(countOf(other.get()), 2u);
     EXPECT_EQ(otherUnknown, other.get());
 }
 
@@ -636,7 +632,7 @@ TEST_F(DispatchTest, InterfaceArgumentsOfTheWrongKindAreTypeMismatches)
         EXPECT_EQ(call(idAdopt, DISPATCH_METHOD, std::span(&argument, 1), nullptr, &argErr), DISP_E_TYPEMISMATCH);
         EXPECT_EQ(argErr, 0u);
     }
-    EXPECT_EQ(refCount(sink.get()), 1);
+    EXPECT_EQ(countOf(sink.get()), 1u);
     EXPECT_EQ(scaleCounts.calls, 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
+#include "tests/platform/com/CountingStandIns.h"
 
 namespace {
 
@@ -16,51 +17,14 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 
 // An IErrorInfo that only counts, to see exactly what the thread slot does with its references.
-class CountingError final : public IErrorInfo {
-public:
-    static inline int addRefs = 0;
-    static inline int releases = 0;
-    static inline int destroyed = 0;
-    static void resetCounters() { addRefs = releases = destroyed = 0; }
-    static CountingError* Create() { return new CountingError; }
-
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IErrorInfo) {
-            *ppv = static_cast<IErrorInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override
-    {
-        ++addRefs;
-        return ++count_;
-    }
-    ULONG Release() override
-    {
-        ++releases;
-        if (--count_ == 0) {
-            ++destroyed;
-            delete this;
-            return 0;
-        }
-        return count_;
-    }
+struct NoErrorText : IErrorInfo {
     HRESULT GetGUID(GUID*) override { return E_NOTIMPL; }
     HRESULT GetSource(BSTR*) override { return E_NOTIMPL; }
     HRESULT GetDescription(BSTR*) override { return E_NOTIMPL; }
     HRESULT GetHelpFile(BSTR*) override { return E_NOTIMPL; }
     HRESULT GetHelpContext(DWORD*) override { return E_NOTIMPL; }
-
-private:
-    CountingError() = default;
-    ~CountingError() = default;
-    // Atomic because the thread tests release it on another thread.
-    std::atomic<ULONG> count_{1};
 };
+using CountingError = testsupport::CountingStandIn<IErrorInfo, NoErrorText>;
 
 class ErrorInfo : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
+#include "tests/platform/com/CountingStandIns.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ using platform::com::AggregatedMarshaler;
 using platform::com::ComObject;
 using platform::com::ComPtr;
 using platform::com::iidOf;
+using testsupport::countOf;
+using testsupport::identityOf;
 
 struct IWidget : IUnknown {
     static constexpr IID iid = platform::com::guid("{D87B028A-1A43-4048-9710-ADE4D9773759}");
@@ -22,10 +25,7 @@ protected:
     ~IWidget() = default;
 };
 
-struct Counts {
-    int constructed = 0;
-    int destroyed = 0;
-};
+using Counts = testsupport::LifeCounts;
 Counts widgetCounts;
 
 // A component class as every library class is written: the marshaler aggregated in finalConstruct
@@ -58,21 +58,6 @@ ComPtr<IWidget> makeWidget()
     ComPtr<IWidget> widget;
     EXPECT_EQ(T::Create(nullptr, IWidget::iid, widget.putVoid()), S_OK);
     return widget;
-}
-
-IUnknown* identityOf(IUnknown* object)
-{
-    ComPtr<IUnknown> unknown;
-    EXPECT_EQ(object->QueryInterface(IID_IUnknown, unknown.putVoid()), S_OK);
-    return unknown.get();
-}
-
-// The count after one more AddRef, with the reference given back.
-ULONG countOf(IUnknown* object)
-{
-    const ULONG count = object->AddRef();
-    object->Release();
-    return count - 1;
 }
 
 class FreeThreadedMarshalerTest : public ::testing::Test {

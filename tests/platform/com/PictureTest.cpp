@@ -15,6 +15,7 @@
 #include "platform/com/DispatchCall.h"
 #include "platform/com/Stream.h"
 #include "platform/com/Variant.h"
+#include "tests/platform/com/CountingStandIns.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ using platform::com::ComPtr;
 using platform::com::createPngPicture;
 using platform::com::createPngPictureOnStaticBytes;
 using platform::com::pixelsToHimetric;
+using testsupport::countOf;
+using testsupport::identityOf;
 
 using Bytes = std::vector<std::byte>;
 
@@ -126,20 +129,6 @@ ComPtr<I> makePicture(const Bytes& png, REFIID iid)
     ComPtr<I> picture;
     EXPECT_EQ(createPngPicture(png, iid, picture.putVoid()), S_OK);
     return picture;
-}
-
-IUnknown* identityOf(IUnknown* object)
-{
-    ComPtr<IUnknown> unknown;
-    EXPECT_EQ(object->QueryInterface(IID_IUnknown, unknown.putVoid()), S_OK);
-    return unknown.get();
-}
-
-ULONG countOf(IUnknown* object)
-{
-    const ULONG count = object->AddRef();
-    object->Release();
-    return count - 1;
 }
 
 Bytes saved(IPicture* picture)
