@@ -1,9 +1,18 @@
-// fieldutil: the value-kind table and the reading of formula names.
+// fieldutil: the value-kind table, the reading of formula names and the sameness of fields and
+// groups.
 #include "shared/lib/fieldutil.h"
 
 #include <array>
+#include <source_location>
+#include <string_view>
+#include <utility>
 
+#include "platform/com/ComBstr.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/LocaleText.h"
+#include "platform/reportserver/ModelInterfaces.h"
+#include "shared/lib/sa_error.h"
+#include "shared/lib/sabstr.h"
 
 namespace fieldutil {
 namespace {
@@ -40,6 +49,37 @@ bool isSpecialFieldName(std::u16string_view name)
         }
     }
     return false;
+}
+
+constexpr std::string_view unitName = "fieldutil";
+
+using platform::com::ComPtr;
+
+// An outgoing call to a model object; a failure is raised at the caller's line.
+template <typename Call>
+void call(Call&& outgoing, std::source_location where = std::source_location::current())
+{
+    sa_error::Call(unitName, static_cast<LONG>(where.line()), std::forward<Call>(outgoing));
+}
+
+SABstr nameOf(sa::IPQXField& field)
+{
+    platform::com::ComBstr name;
+    call([&] { return field.get_Name(name.receive()); });
+    return SABstr::fromBstr(name.get());
+}
+
+bool sameOptions(sa::IPQXGroupOptions* a, sa::IPQXGroupOptions* b)
+{
+    if (a == b) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    call([&] { return a->Equals(b, &equal); });
+    return equal != VARIANT_FALSE;
 }
 
 }  // namespace
@@ -142,6 +182,39 @@ FieldNameKind GetFieldKindFromName(std::u16string_view formulaName)
         return SummaryField;
     }
     return NoFieldKind;
+}
+
+bool IsSameField(sa::IPQXField* a, sa::IPQXField* b)
+{
+    if (a == b) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    return SABstr::Equal(nameOf(*a), nameOf(*b), true);
+}
+
+bool IsSameGroup(sa::IPQXGroup* a, sa::IPQXGroup* b)
+{
+    if (a == b) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    ComPtr<sa::IPQXField> fieldA;
+    ComPtr<sa::IPQXField> fieldB;
+    call([&] { return a->get_ConditionField(fieldA.put()); });
+    call([&] { return b->get_ConditionField(fieldB.put()); });
+    if (!IsSameField(fieldA.get(), fieldB.get())) {
+        return false;
+    }
+    ComPtr<sa::IPQXGroupOptions> optionsA;
+    ComPtr<sa::IPQXGroupOptions> optionsB;
+    call([&] { return a->get_GroupOptions(optionsA.put()); });
+    call([&] { return b->get_GroupOptions(optionsB.put()); });
+    return sameOptions(optionsA.get(), optionsB.get());
 }
 
 }  // namespace fieldutil

@@ -1,11 +1,17 @@
 // fieldutil: classifying report fields, by the value kind of their data (0 to 22) and by the
-// form of their formula name (database field, formula, parameter, special field, summary ...).
+// form of their formula name (database field, formula, parameter, special field, summary ...),
+// and telling whether two fields or two groups of the data definition are the same one.
 #pragma once
 
 #include <span>
 #include <string_view>
 
 #include "platform/com/Variant.h"
+
+namespace sa {
+struct IPQXField;
+struct IPQXGroup;
+}  // namespace sa
 
 namespace fieldutil {
 
@@ -52,5 +58,14 @@ long CheckValueKind(long valueKind);
 // field; "GroupName (..." group name; a special-field name (case ignored); a name with "(" and a
 // later ")" a summary; anything else, and the empty name, none.
 FieldNameKind GetFieldKindFromName(std::u16string_view formulaName);
+
+// The same pointer, or two fields whose names are equal without regard to case (a field without
+// a name counts as the empty name); a null on one side only is not. A failing call to a field is
+// raised (unit "fieldutil").
+bool IsSameField(sa::IPQXField* a, sa::IPQXField* b);
+// The same pointer, or the same condition field (IsSameField) and equal group options (the same
+// options object, or the first one's own Equals); a null on one side only, group or options, is
+// not. A failing call to a group or its options is raised (unit "fieldutil").
+bool IsSameGroup(sa::IPQXGroup* a, sa::IPQXGroup* b);
 
 }  // namespace fieldutil

@@ -1,11 +1,14 @@
-// Tests of fieldutil: the value-kind table and its classifications, and the field kind read from
-// a formula name, including the special-field names.
+// Tests of fieldutil: the value-kind table and its classifications, the field kind read from a
+// formula name, including the special-field names, and the sameness of fields and groups.
 #include "shared/lib/fieldutil.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+#include "modelTestSupport.h"
+#include "sa_errorTestSupport.h"
 
 namespace {
 
@@ -121,6 +124,155 @@ TEST(FieldUtilTest, SpecialFieldTableHasEachIdOnceAndEveryNameReadsAsSpecial)
     EXPECT_EQ(ids.size(), 18u);
     EXPECT_EQ(*ids.begin(), 2);
     EXPECT_EQ(*ids.rbegin(), 19);
+}
+
+// ---- Sameness of fields and groups, over model stand-ins.
+
+using model::test::make;
+using model::test::StubField;
+using model::test::StubGroup;
+using model::test::StubGroupOptions;
+
+class FieldSamenessTest : public sa_error::test::ErrorTest {};
+
+TEST_F(FieldSamenessTest, FieldsAreTheSameByPointerOrByNameWithoutCase)
+{
+    struct Case {
+        const char* what;
+        const char16_t* a;
+        const char16_t* b;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"same name", u"Berat", u"Berat", true},
+        {"name in other case", u"{Timbang.Berat}", u"{TIMBANG.berat}", true},
+        {"accented name in other case", u"\u00C9tat", u"\u00E9TAT", true},
+        {"different names", u"Berat", u"Berat1", false},
+        {"no name against the empty name", nullptr, u"", true},
+        {"no name against a name", nullptr, u"Berat", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = make<StubField>(c.a);
+        auto b = make<StubField>(c.b);
+        EXPECT_EQ(fieldutil::IsSameField(a.get(), b.get()), c.expected);
+        EXPECT_EQ(fieldutil::IsSameField(b.get(), a.get()), c.expected);
+    }
+}
+
+TEST_F(FieldSamenessTest, APointerDecidesWithoutAskingForNames)
+{
+    auto field = make<StubField>(u"Berat");
+    field->log.failures["get_Name"] = E_FAIL;  // any question would be raised
+
+    EXPECT_TRUE(fieldutil::IsSameField(field.get(), field.get()));
+    EXPECT_TRUE(fieldutil::IsSameField(nullptr, nullptr));
+    EXPECT_FALSE(fieldutil::IsSameField(field.get(), nullptr));
+    EXPECT_FALSE(fieldutil::IsSameField(nullptr, field.get()));
+    EXPECT_EQ(field->log.count("get_Name"), 0);
+}
+
+TEST_F(FieldSamenessTest, AFailingNameIsRaisedAtThisUnit)
+{
+    auto a = make<StubField>(u"Berat");
+    auto b = make<StubField>(u"Berat");
+    b->log.failures["get_Name"] = E_ACCESSDENIED;
+
+    const _com_error error = sa_error::test::raised([&] { fieldutil::IsSameField(a.get(), b.get()); });
+
+    EXPECT_EQ(error.Error(), E_ACCESSDENIED);
+    const auto result = sa_error::test::resultOf(error.ErrorInfo());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(sa_error::test::textOf(&IPQXResultInfo::get_SourceFile, *result), u"fieldutil");
+}
+
+TEST_F(FieldSamenessTest, GroupsAreTheSameByConditionFieldAndOptions)
+{
+    auto berat = make<StubField>(u"Berat");
+    auto beratUpper = make<StubField>(u"BERAT");
+    auto tanggal = make<StubField>(u"Tanggal");
+    auto daily = make<StubGroupOptions>(1);
+    auto dailyToo = make<StubGroupOptions>(1);
+    auto monthly = make<StubGroupOptions>(2);
+    struct Case {
+        const char* what;
+        sa::IPQXField* fieldA;
+        sa::IPQXGroupOptions* optionsA;
+        sa::IPQXField* fieldB;
+        sa::IPQXGroupOptions* optionsB;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"same field, same options", berat.get(), daily.get(), berat.get(), daily.get(), true},
+        {"same field by name, equal options", berat.get(), daily.get(), beratUpper.get(), dailyToo.get(), true},
+        {"other field, equal options", berat.get(), daily.get(), tanggal.get(), dailyToo.get(), false},
+        {"same field, other options", berat.get(), daily.get(), berat.get(), monthly.get(), false},
+        {"same field, no options on either", berat.get(), nullptr, berat.get(), nullptr, true},
+        {"same field, options on one side only", berat.get(), daily.get(), berat.get(), nullptr, false},
+        {"no condition field on either", nullptr, daily.get(), nullptr, dailyToo.get(), true},
+        {"condition field on one side only", berat.get(), daily.get(), nullptr, daily.get(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = make<StubGroup>(c.fieldA, c.optionsA);
+        auto b = make<StubGroup>(c.fieldB, c.optionsB);
+        EXPECT_EQ(fieldutil::IsSameGroup(a.get(), b.get()), c.expected);
+    }
+}
+
+TEST_F(FieldSamenessTest, GroupsCompareOptionsOnlyAfterTheSameConditionField)
+{
+    auto berat = make<StubField>(u"Berat");
+    auto tanggal = make<StubField>(u"Tanggal");
+    auto daily = make<StubGroupOptions>(1);
+    auto dailyToo = make<StubGroupOptions>(1);
+    auto a = make<StubGroup>(berat.get(), daily.get());
+    auto b = make<StubGroup>(tanggal.get(), dailyToo.get());
+    auto c = make<StubGroup>(berat.get(), daily.get());
+
+    EXPECT_FALSE(fieldutil::IsSameGroup(a.get(), b.get()));
+    EXPECT_EQ(daily->log.count("Equals") + dailyToo->log.count("Equals"), 0);
+
+    // The very same options object is equal without being asked.
+    EXPECT_TRUE(fieldutil::IsSameGroup(a.get(), c.get()));
+    EXPECT_EQ(daily->log.count("Equals"), 0);
+}
+
+TEST_F(FieldSamenessTest, AGroupPointerDecidesWithoutAskingTheGroup)
+{
+    auto berat = make<StubField>(u"Berat");
+    auto group = make<StubGroup>(berat.get(), nullptr);
+
+    EXPECT_TRUE(fieldutil::IsSameGroup(group.get(), group.get()));
+    EXPECT_TRUE(fieldutil::IsSameGroup(nullptr, nullptr));
+    EXPECT_FALSE(fieldutil::IsSameGroup(group.get(), nullptr));
+    EXPECT_FALSE(fieldutil::IsSameGroup(nullptr, group.get()));
+    EXPECT_TRUE(group->log.calls.empty());
+}
+
+TEST_F(FieldSamenessTest, FailingGroupCallsAreRaisedAtThisUnit)
+{
+    auto berat = make<StubField>(u"Berat");
+    struct Case {
+        std::string operation;
+        HRESULT hr;
+    };
+    const Case cases[] = {{"get_ConditionField", E_FAIL}, {"get_GroupOptions", E_UNEXPECTED}, {"Equals", E_POINTER}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        auto optionsA = make<StubGroupOptions>(1);
+        auto optionsB = make<StubGroupOptions>(1);
+        auto a = make<StubGroup>(berat.get(), optionsA.get());
+        auto b = make<StubGroup>(berat.get(), optionsB.get());
+        (c.operation == "Equals" ? optionsA->log : b->log).failures[c.operation] = c.hr;
+
+        const _com_error error = sa_error::test::raised([&] { fieldutil::IsSameGroup(a.get(), b.get()); });
+
+        EXPECT_EQ(error.Error(), c.hr);
+        const auto result = sa_error::test::resultOf(error.ErrorInfo());
+        ASSERT_TRUE(result);
+        EXPECT_EQ(sa_error::test::textOf(&IPQXResultInfo::get_SourceFile, *result), u"fieldutil");
+    }
 }
 
 }  // namespace

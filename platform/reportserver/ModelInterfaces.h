@@ -1,0 +1,93 @@
+// The client side of the report server's data-definition model: the interfaces of its records,
+// fields, groups, group options and property-carrying objects, as Tolvark's shared code calls
+// them. The model library defines more operations on each; only those Tolvark uses are declared
+// here, and later users add the ones they need.
+//
+// The IIDs of the record, the field and the property-carrying model object are the model's own.
+// Those of the group, the group options and the property collection are ours: made up once and
+// kept stable, because the model's are not known here.
+#pragma once
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ComTypes.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Hresult.h"
+#include "platform/com/Variant.h"
+
+namespace sa {
+
+// One row of a rowset: a list of values by zero-based index.
+struct IPQXRecord : IDispatch {
+    static constexpr IID iid = platform::com::guid("{FD51A750-3F89-11D3-A682-000000000000}");
+
+    virtual HRESULT get_Count(LONG* count) = 0;
+    // A copy of the value the caller clears.
+    virtual HRESULT get_Value(LONG index, VARIANT* value) = 0;
+    // The record keeps its own copy.
+    virtual HRESULT put_Value(LONG index, VARIANT value) = 0;
+    // Removes every value.
+    virtual HRESULT Clear() = 0;
+    // New values are VT_EMPTY.
+    virtual HRESULT put_Count(LONG count) = 0;
+
+protected:
+    ~IPQXRecord() = default;
+};
+
+// A field of the data definition: a database field, formula, parameter, summary ...
+struct IPQXField : IDispatch {
+    static constexpr IID iid = platform::com::guid("{86ACA0B9-3E06-11D3-9169-00902741EE7C}");
+
+    virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXField** clone) = 0;
+    // A new BSTR the caller frees; null for a field without a name.
+    virtual HRESULT get_Name(BSTR* name) = 0;
+
+protected:
+    ~IPQXField() = default;
+};
+
+// How a group divides its condition field's values (by date period, by specified ranges ...).
+struct IPQXGroupOptions : IDispatch {
+    static constexpr IID iid = platform::com::guid("{E078DD1E-CD88-4E2B-BE6C-05A0917D578B}");
+
+    virtual HRESULT Equals(IPQXGroupOptions* other, VARIANT_BOOL* equal) = 0;
+
+protected:
+    ~IPQXGroupOptions() = default;
+};
+
+// A group of the data definition: the field it groups on and its options.
+struct IPQXGroup : IDispatch {
+    static constexpr IID iid = platform::com::guid("{21957707-DFC6-4DE0-BA51-8170DE4B2F95}");
+
+    virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXGroup** clone) = 0;
+    virtual HRESULT get_ConditionField(IPQXField** field) = 0;
+    virtual HRESULT get_GroupOptions(IPQXGroupOptions** options) = 0;
+
+protected:
+    ~IPQXGroup() = default;
+};
+
+// Named values a model object carries (the properties of a directory item, for example).
+struct IPQXPropertyCollection : IDispatch {
+    static constexpr IID iid = platform::com::guid("{E46539F1-56FF-425A-BFB7-2190EA8707F1}");
+
+    // S_OK with a copy of the value when the name is there; S_FALSE (value untouched) when not.
+    virtual HRESULT Lookup(BSTR name, VARIANT* value) = 0;
+
+protected:
+    ~IPQXPropertyCollection() = default;
+};
+
+// A model object that carries a property collection.
+struct IPQXModelObject : IDispatch {
+    static constexpr IID iid = platform::com::guid("{FD51A732-3F89-11D3-A682-000000000000}");
+
+    virtual HRESULT get_Properties(IPQXPropertyCollection** properties) = 0;
+
+protected:
+    ~IPQXModelObject() = default;
+};
+
+}  // namespace sa
