@@ -1,5 +1,8 @@
 // The library's four exports and the work its load hook does: the localised "True" and "False"
 // texts for text-to-Boolean conversion, and the error log's set-up from the registry options.
+#include <new>
+#include <string>
+
 #include "platform/com/ClassRegistration.h"
 #include "platform/com/ObjectMap.h"
 #include "shared/lib/log_sa_error.h"
@@ -8,6 +11,20 @@
 #include "tolvark/TolvarkClasses.h"
 
 namespace {
+
+// No C++ exception may leave the library through an export: a failed allocation while the class
+// table, its factories or the library's path are built is answered as E_OUTOFMEMORY.
+template <typename Work>
+HRESULT guarded(Work&& work) noexcept
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
 
 platform::com::ObjectMap& objectMap()
 {
@@ -25,7 +42,10 @@ __attribute__((constructor)) void onLibraryLoad()
 
 COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {
-    return objectMap().getClassObject(clsid, riid, ppv);
+    if (ppv != nullptr) {
+        *ppv = nullptr;
+    }
+    return guarded([&] { return objectMap().getClassObject(clsid, riid, ppv); });
 }
 
 COM_SERVER_EXPORT HRESULT DllCanUnloadNow()
@@ -35,10 +55,14 @@ COM_SERVER_EXPORT HRESULT DllCanUnloadNow()
 
 COM_SERVER_EXPORT HRESULT DllRegisterServer()
 {
-    return objectMap().registerServer(platform::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
+    return guarded([] {
+        // InprocServer32 must name this library wherever it was installed, so ask the loader.
+        const std::string path = platform::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer));
+        return path.empty() ? E_UNEXPECTED : objectMap().registerServer(path);
+    });
 }
 
 COM_SERVER_EXPORT HRESULT DllUnregisterServer()
 {
-    return objectMap().unregisterServer();
+    return guarded([] { return objectMap().unregisterServer(); });
 }

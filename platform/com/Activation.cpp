@@ -186,11 +186,12 @@ HRESULT getClassObject(RegistryStore& store, REFCLSID clsid, DWORD clsctx, REFII
         // Only in-process servers exist here, so no other kind can be registered.
         return REGDB_E_CLASSNOTREG;
     }
-    if (HRESULT hr = classTable().getClassObject(clsid, riid, ppv); hr != REGDB_E_CLASSNOTREG) {
-        return hr;
-    }
-    // Key names and the cache allocate; the entry points above must not throw.
+    // The class table (made on first use), key names and the cache allocate; the entry points
+    // above must not throw.
     try {
+        if (HRESULT hr = classTable().getClassObject(clsid, riid, ppv); hr != REGDB_E_CLASSNOTREG) {
+            return hr;
+        }
         return resolveClassObject(store, clsid, riid, ppv);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

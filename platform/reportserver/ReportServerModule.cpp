@@ -37,7 +37,17 @@ using platform::reportserver::objectMap;
 
 COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {
-    return objectMap().getClassObject(clsid, riid, ppv);
+    if (ppv != nullptr) {
+        *ppv = nullptr;
+    }
+    // The map is built on first use, and no exception of that may leave the library.
+    try {
+        return objectMap().getClassObject(clsid, riid, ppv);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
 }
 
 COM_SERVER_EXPORT HRESULT DllCanUnloadNow()

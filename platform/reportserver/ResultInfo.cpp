@@ -31,6 +31,40 @@ const com::DispatchTable<ResultInfo>& ResultInfo::dispatchTable()
     return table;
 }
 
+namespace {
+
+// The ICreateErrorInfo setters take terminated strings, where null stands for the empty one.
+std::u16string_view terminatedText(LPOLESTR text)
+{
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
+}
+
+// How far an inner chain is followed to find this result in it. A chain of our own results can
+// never go round (put_InnerResultInfo refuses it); one of another implementation might, and the
+// walk must end anyway.
+constexpr int maxChainWalk = 4096;
+
+}  // namespace
+
+template <typename T>
+HRESULT ResultInfo::readField(const T& field, T* out)
+{
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    std::lock_guard lock(mutex_);
+    *out = field;
+    return S_OK;
+}
+
+template <typename T>
+HRESULT ResultInfo::writeField(T& field, const T& value)
+{
+    std::lock_guard lock(mutex_);
+    field = value;
+    return S_OK;
+}
+
 HRESULT ResultInfo::copyOut(const std::u16string& field, BSTR* out)
 {
     if (out == nullptr) {
@@ -53,21 +87,32 @@ HRESULT ResultInfo::copyIn(std::u16string& field, std::u16string_view text)
     }
 }
 
+bool ResultInfo::chainReaches(IPQXResultInfo* inner)
+{
+    IUnknown* self = controllingUnknown();
+    com::ComPtr<IPQXResultInfo> current(inner);
+    for (int depth = 0; current && depth < maxChainWalk; ++depth) {
+        com::ComPtr<IUnknown> identity;
+        if (SUCCEEDED(current->QueryInterface(IID_IUnknown, identity.putVoid())) && identity.get() == self) {
+            return true;
+        }
+        com::ComPtr<IPQXResultInfo> next;
+        if (FAILED(current->get_InnerResultInfo(next.put()))) {
+            return false;
+        }
+        current = std::move(next);
+    }
+    return false;
+}
+
 HRESULT ResultInfo::get_HResult(HRESULT* hr)
 {
-    if (hr == nullptr) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(mutex_);
-    *hr = hr_;
-    return S_OK;
+    return readField(hr_, hr);
 }
 
 HRESULT ResultInfo::put_HResult(HRESULT hr)
 {
-    std::lock_guard lock(mutex_);
-    hr_ = hr;
-    return S_OK;
+    return writeField(hr_, hr);
 }
 
 HRESULT ResultInfo::get_Source(BSTR* source)
@@ -102,19 +147,12 @@ HRESULT ResultInfo::put_SourceFile(BSTR sourceFile)
 
 HRESULT ResultInfo::get_Line(LONG* line)
 {
-    if (line == nullptr) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(mutex_);
-    *line = line_;
-    return S_OK;
+    return readField(line_, line);
 }
 
 HRESULT ResultInfo::put_Line(LONG line)
 {
-    std::lock_guard lock(mutex_);
-    line_ = line;
-    return S_OK;
+    return writeField(line_, line);
 }
 
 HRESULT ResultInfo::get_InnerResultInfo(IPQXResultInfo** inner)
@@ -128,6 +166,11 @@ HRESULT ResultInfo::get_InnerResultInfo(IPQXResultInfo** inner)
 
 HRESULT ResultInfo::put_InnerResultInfo(IPQXResultInfo* inner)
 {
+    // A result whose chain leads back to itself would hold itself alive for ever and give every
+    // reader of the chain an endless walk.
+    if (chainReaches(inner)) {
+        return E_INVALIDARG;
+    }
     com::ComPtr<IPQXResultInfo> replaced(inner);
     {
         std::lock_guard lock(mutex_);
@@ -139,12 +182,7 @@ HRESULT ResultInfo::put_InnerResultInfo(IPQXResultInfo* inner)
 
 HRESULT ResultInfo::GetGUID(GUID* guid)
 {
-    if (guid == nullptr) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(mutex_);
-    *guid = guid_;
-    return S_OK;
+    return readField(guid_, guid);
 }
 
 HRESULT ResultInfo::GetSource(BSTR* source)
@@ -164,41 +202,32 @@ HRESULT ResultInfo::GetHelpFile(BSTR* helpFile)
 
 HRESULT ResultInfo::GetHelpContext(DWORD* helpContext)
 {
-    if (helpContext == nullptr) {
-        return E_POINTER;
-    }
-    std::lock_guard lock(mutex_);
-    *helpContext = helpContext_;
-    return S_OK;
+    return readField(helpContext_, helpContext);
 }
 
 HRESULT ResultInfo::SetGUID(REFGUID guid)
 {
-    std::lock_guard lock(mutex_);
-    guid_ = guid;
-    return S_OK;
+    return writeField(guid_, guid);
 }
 
 HRESULT ResultInfo::SetSource(LPOLESTR source)
 {
-    return copyIn(source_, source != nullptr ? std::u16string_view(source) : std::u16string_view());
+    return copyIn(source_, terminatedText(source));
 }
 
 HRESULT ResultInfo::SetDescription(LPOLESTR description)
 {
-    return copyIn(description_, description != nullptr ? std::u16string_view(description) : std::u16string_view());
+    return copyIn(description_, terminatedText(description));
 }
 
 HRESULT ResultInfo::SetHelpFile(LPOLESTR helpFile)
 {
-    return copyIn(helpFile_, helpFile != nullptr ? std::u16string_view(helpFile) : std::u16string_view());
+    return copyIn(helpFile_, terminatedText(helpFile));
 }
 
 HRESULT ResultInfo::SetHelpContext(DWORD helpContext)
 {
-    std::lock_guard lock(mutex_);
-    helpContext_ = helpContext;
-    return S_OK;
+    return writeField(helpContext_, helpContext);
 }
 
 HRESULT ResultInfo::InterfaceSupportsErrorInfo(REFIID riid)

@@ -65,9 +65,16 @@ private:
     ResultInfo();
     ~ResultInfo() override;
 
+    // A plain field read or written under the lock; reading into a null pointer is E_POINTER.
+    template <typename T>
+    HRESULT readField(const T& field, T* out);
+    template <typename T>
+    HRESULT writeField(T& field, const T& value);
     HRESULT copyOut(const std::u16string& field, BSTR* out);
     // A BSTR may hold embedded NULs, the ICreateErrorInfo strings end at the first one.
     HRESULT copyIn(std::u16string& field, std::u16string_view text);
+    // Whether this result is in the chain that starts at `inner`.
+    bool chainReaches(IPQXResultInfo* inner);
 
     com::ModuleLock moduleLock_;
     // An error object may be handed to another thread, so its fields are guarded.

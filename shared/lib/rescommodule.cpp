@@ -7,7 +7,11 @@
 long CResComModule::lock() noexcept
 {
     const long count = ServerModule::lock();
-    // Acquire pairs with the release in LoadResources: who sees the flag sees the loaded module.
+    // Pairs with the fence in DllCanUnloadNow, which clears the flag before it looks at the count:
+    // either that unload sees this lock and keeps the resources, or this lock sees the flag
+    // cleared and waits below for the unload to finish. Acquire pairs with the release in
+    // LoadResources: who sees the flag sees the loaded module.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (resourcesLoaded_.load(std::memory_order_acquire)) {
         return count;
     }
@@ -57,8 +61,16 @@ HRESULT CResComModule::DllCanUnloadNow() noexcept
         return S_FALSE;
     }
     std::lock_guard guard(moduleLock_);
-    // Checked again under the module lock: an object made meanwhile keeps its resources.
-    if (lockCount() == 0 && resourcesLoaded_.load(std::memory_order_relaxed)) {
+    if (resourcesLoaded_.load(std::memory_order_relaxed)) {
+        // The flag goes first, so a lock taken from here on waits for the module lock instead of
+        // trusting resources about to be freed; the count is then checked again, and an object
+        // made meanwhile keeps them.
+        resourcesLoaded_.store(false, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (lockCount() > 0) {
+            resourcesLoaded_.store(true, std::memory_order_release);
+            return S_FALSE;
+        }
         try {
             UnloadResources();
         } catch (...) {

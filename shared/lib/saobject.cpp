@@ -2,6 +2,7 @@
 #include "shared/lib/saobject.h"
 
 #include <new>
+#include <utility>
 
 #include "shared/lib/log_sa_error.h"
 #include "shared/lib/rescommodule.h"
@@ -42,7 +43,13 @@ HRESULT SAObject::boundary(std::exception_ptr error, const std::source_location&
         hr = E_OUTOFMEMORY;
     } catch (...) {
     }
-    return boundary(_com_error(hr, sa_error::MakeErrorInfo(hr, sa_error::GetSystemMessage(langId(), hr), unit_,
-                                                           static_cast<LONG>(where.line()), S_OK, nullptr)),
-                    where);
+    // Out of memory the error's text may not be made either; the code then travels alone, as it
+    // does whenever no error object can be built.
+    platform::com::ComPtr<IErrorInfo> info;
+    try {
+        info = sa_error::MakeErrorInfo(hr, sa_error::GetSystemMessage(langId(), hr), unit_,
+                                       static_cast<LONG>(where.line()), S_OK, nullptr);
+    } catch (...) {
+    }
+    return boundary(_com_error(hr, std::move(info)), where);
 }

@@ -347,54 +347,9 @@ HRESULT textToBoolean(const OLECHAR* text, LCID lcid, bool* result)
     return hr;
 }
 
-}  // namespace
-
-bool IsNumericVarType(VARTYPE type)
+HRESULT plainToLong(const VARIANT& plain, LONG* result)
 {
-    return (type >= VT_I2 && type <= VT_R8) || (type >= VT_I1 && type <= VT_UI4);
-}
-
-bool VariantEqual(const VARIANT& a, const VARIANT& b)
-{
-    VARIANT x;
-    VARIANT y;
-    if (!resolve(a, &x) || !resolve(b, &y)) {
-        return false;
-    }
-    if (isObject(x.vt) && isObject(y.vt)) {
-        return objectsEqual(objectOf(x), objectOf(y));
-    }
-    if (x.vt == y.vt) {
-        return sameTypeEqual(x, y);
-    }
-    if (IsNumericVarType(x.vt) && IsNumericVarType(y.vt)) {
-        return numericValue(x) == numericValue(y);
-    }
-    return false;
-}
-
-HRESULT VariantToLong(const VARIANT& value, LONG* result)
-{
-    VARIANT plain;
-    if (result == nullptr || !resolve(value, &plain)) {
-        return E_POINTER;
-    }
     switch (plain.vt) {
-        case VT_BSTR: {
-            if (plain.bstrVal == nullptr) {
-                return E_POINTER;
-            }
-            ComVariant number;
-            const HRESULT hr = TextToVariant(VT_I4, plain.bstrVal, 0, number.receive());
-            if (SUCCEEDED(hr)) {
-                *result = number.get().lVal;
-            }
-            return hr;
-        }
-        case VT_EMPTY:
-        case VT_NULL:
-            *result = 0;
-            return S_OK;
         case VT_I1:
             return longFromWhole(static_cast<signed char>(plain.cVal), result);
         case VT_UI1:
@@ -425,28 +380,9 @@ HRESULT VariantToLong(const VARIANT& value, LONG* result)
     }
 }
 
-HRESULT VariantToDouble(const VARIANT& value, double* result)
+HRESULT plainToDouble(const VARIANT& plain, double* result)
 {
-    VARIANT plain;
-    if (result == nullptr || !resolve(value, &plain)) {
-        return E_POINTER;
-    }
     switch (plain.vt) {
-        case VT_BSTR: {
-            if (plain.bstrVal == nullptr) {
-                return E_POINTER;
-            }
-            ComVariant number;
-            const HRESULT hr = TextToVariant(VT_R8, plain.bstrVal, 0, number.receive());
-            if (SUCCEEDED(hr)) {
-                *result = number.get().dblVal;
-            }
-            return hr;
-        }
-        case VT_EMPTY:
-        case VT_NULL:
-            *result = 0;
-            return S_OK;
         case VT_I1:
         case VT_UI1:
         case VT_I2:
@@ -478,6 +414,70 @@ HRESULT VariantToDouble(const VARIANT& value, double* result)
         default:
             return DISP_E_TYPEMISMATCH;
     }
+}
+
+// What VariantToLong and VariantToDouble share: the value resolved, a text read (LCID 0) as a
+// number of `textType` and that number converted, EMPTY and NULL as 0; every other plain value
+// goes to `convert`.
+template <typename Number>
+HRESULT toNumber(const VARIANT& value, VARTYPE textType, HRESULT (*convert)(const VARIANT&, Number*), Number* result)
+{
+    VARIANT plain;
+    if (result == nullptr || !resolve(value, &plain)) {
+        return E_POINTER;
+    }
+    switch (plain.vt) {
+        case VT_BSTR: {
+            if (plain.bstrVal == nullptr) {
+                return E_POINTER;
+            }
+            ComVariant number;
+            const HRESULT hr = TextToVariant(textType, plain.bstrVal, 0, number.receive());
+            return FAILED(hr) ? hr : convert(number.get(), result);
+        }
+        case VT_EMPTY:
+        case VT_NULL:
+            *result = 0;
+            return S_OK;
+        default:
+            return convert(plain, result);
+    }
+}
+
+}  // namespace
+
+bool IsNumericVarType(VARTYPE type)
+{
+    return (type >= VT_I2 && type <= VT_R8) || (type >= VT_I1 && type <= VT_UI4);
+}
+
+bool VariantEqual(const VARIANT& a, const VARIANT& b)
+{
+    VARIANT x;
+    VARIANT y;
+    if (!resolve(a, &x) || !resolve(b, &y)) {
+        return false;
+    }
+    if (isObject(x.vt) && isObject(y.vt)) {
+        return objectsEqual(objectOf(x), objectOf(y));
+    }
+    if (x.vt == y.vt) {
+        return sameTypeEqual(x, y);
+    }
+    if (IsNumericVarType(x.vt) && IsNumericVarType(y.vt)) {
+        return numericValue(x) == numericValue(y);
+    }
+    return false;
+}
+
+HRESULT VariantToLong(const VARIANT& value, LONG* result)
+{
+    return toNumber(value, VT_I4, plainToLong, result);
+}
+
+HRESULT VariantToDouble(const VARIANT& value, double* result)
+{
+    return toNumber(value, VT_R8, plainToDouble, result);
 }
 
 HRESULT TextToVariant(VARTYPE type, const OLECHAR* text, LCID lcid, VARIANT* result)

@@ -14,6 +14,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/Registry.h"
+#include "tests/platform/com/FailingAllocation.h"
 
 namespace {
 
@@ -148,6 +149,16 @@ TEST_F(TolvarkRegistrationTest, AClassNotBuiltYetHasNoClassObject)
     EXPECT_FALSE(factory);
     EXPECT_EQ(library().getClassObject(CLSID_NULL, IID_IClassFactory, factory.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(library().canUnloadNow(), S_OK);
+}
+
+TEST_F(TolvarkRegistrationTest, NoExceptionLeavesAnExportWhenMemoryRunsOut)
+{
+    HRESULT registered = S_OK;
+    {
+        testsupport::FailingAllocation failing;
+        registered = library().registerServer();
+    }
+    EXPECT_EQ(registered, E_OUTOFMEMORY);
 }
 
 }  // namespace

@@ -211,6 +211,26 @@ TEST_F(ResultInfoTest, LateBoundClientsReadAndWriteTheProperties)
     VariantClear(&line);
 }
 
+TEST_F(ResultInfoTest, AnInnerResultLeadingBackToTheResultIsRefusedSoNoResultKeepsItselfAlive)
+{
+    ComPtr<IPQXResultInfo> middle = createResultInfo();
+    ComPtr<IPQXResultInfo> innermost = createResultInfo();
+    ASSERT_TRUE(middle && innermost);
+    EXPECT_EQ(result_->put_InnerResultInfo(result_.get()), E_INVALIDARG);
+    ASSERT_EQ(result_->put_InnerResultInfo(middle.get()), S_OK);
+    ASSERT_EQ(middle->put_InnerResultInfo(innermost.get()), S_OK);
+    EXPECT_EQ(innermost->put_InnerResultInfo(result_.get()), E_INVALIDARG);
+    EXPECT_EQ(innermost->put_InnerResultInfo(middle.get()), E_INVALIDARG);
+
+    ComPtr<IPQXResultInfo> inner;
+    EXPECT_EQ(innermost->get_InnerResultInfo(inner.put()), S_OK);
+    EXPECT_FALSE(inner) << "a refused inner result is not kept";
+    result_ = nullptr;
+    middle = nullptr;
+    innermost = nullptr;
+    EXPECT_EQ(callEntryPoint("DllCanUnloadNow"), S_OK) << "every result of the chain was freed";
+}
+
 TEST_F(ResultInfoTest, TheLibraryCanUnloadOnlyWhenNoObjectLives)
 {
     EXPECT_EQ(callEntryPoint("DllCanUnloadNow"), S_FALSE);

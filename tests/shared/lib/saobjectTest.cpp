@@ -7,13 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <new>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/com/ComObject.h"
 #include "platform/com/Utf.h"
 #include "shared/lib/error_message.h"
+#include "shared/lib/log_sa_error.h"
 #include "shared/lib/rescommodule.h"
+#include "tests/platform/com/FailingAllocation.h"
+#include "tests/platform/com/RegistryTestSupport.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 
 namespace {
@@ -70,6 +77,12 @@ public:
     }
 
     void setNext(platform::com::ComPtr<IFrameProbe> next) { next_ = std::move(next); }
+    // Any body in the frame, for what may be thrown inside one.
+    template <typename Body>
+    HRESULT runInFrame(Body&& body)
+    {
+        return frame(std::forward<Body>(body));
+    }
 
 private:
     HRESULT finalConstruct() noexcept override { return constructObject(controllingUnknown()); }
@@ -143,6 +156,82 @@ TEST_F(SAObjectTest, AnErrorPassedThroughThreeMethodsChainsThreeLocations)
     // The innermost entry is where the rule was broken; the outer two where the call was made.
     EXPECT_NE(entries[0], entries[2]);
     EXPECT_EQ(entries[0], entries[1]) << "both relays fail on the same line";
+}
+
+TEST_F(SAObjectTest, OutOfMemoryInABodyIsReturnedEvenWhenNoErrorTextCanBeMade)
+{
+    ComPtr<IFrameProbe> probe = newProbe();
+    auto& object = static_cast<CFrameProbe&>(*probe);
+    HRESULT hr = S_OK;
+    HRESULT nullPointer = S_OK;
+    {
+        // The error's text cannot be allocated either: the frame must still return, not terminate.
+        testsupport::FailingAllocation failing;
+        hr = object.runInFrame([]() -> HRESULT { throw std::bad_alloc(); });
+        nullPointer = probe->get_Value(nullptr);
+    }
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_EQ(nullPointer, E_POINTER);
+}
+
+TEST_F(SAObjectTest, AForeignExceptionInABodyBecomesEUnexpectedWithItsLocation)
+{
+    ComPtr<IFrameProbe> probe = newProbe();
+    EXPECT_EQ(static_cast<CFrameProbe&>(*probe).runInFrame([]() -> HRESULT { throw 42; }), E_UNEXPECTED);
+    ComPtr<IPQXResultInfo> error = resultOf(takeThreadError().get());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(codeOf(*error), E_UNEXPECTED);
+    EXPECT_EQ(textOf(&IPQXResultInfo::get_SourceFile, *error), u"frameprobe");
+}
+
+TEST_F(SAObjectTest, TheFrameAllocatesNothingOnTheSuccessPath)
+{
+    ComPtr<IFrameProbe> probe = newProbe();
+    LONG value = 0;
+    HRESULT put = E_FAIL;
+    HRESULT get = E_FAIL;
+    std::size_t refused = 0;
+    {
+        // Any allocation on the way would be refused and turn the call into a failure.
+        testsupport::FailingAllocation failing;
+        put = probe->put_Value(5);
+        get = probe->get_Value(&value);
+        refused = failing.refused();
+    }
+    EXPECT_EQ(put, S_OK);
+    EXPECT_EQ(get, S_OK);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(refused, 0u);
+}
+
+TEST_F(SAObjectTest, AnErrorReturnedAtTheBoundaryIsLoggedWithItsChainAndASuccessIsNot)
+{
+    com::registry::test::TempFolder temp;
+    com::registry::RegistryStore store(temp.path() / "registry.txt");
+    const std::string key(log_sa_error::CLogErrorRegOptions::kRootKey.data() + std::string("\\") +
+                          log_sa_error::CLogErrorRegOptions::kSubkey.data());
+    const std::filesystem::path logFile = temp.path() / "errors.log";
+    ASSERT_EQ(store.createKey(key), com::registry::RegistryError::Ok);
+    ASSERT_EQ(store.setValue(key, "LogError", com::registry::RegistryValue::string("Yes")),
+              com::registry::RegistryError::Ok);
+    ASSERT_EQ(store.setValue(key, "LogFile", com::registry::RegistryValue::string(logFile.string())),
+              com::registry::RegistryError::Ok);
+    log_sa_error::CErrorLogger& logger = log_sa_error::errorLogger();
+    logger.setUp(store);
+    ASSERT_TRUE(logger.enabled());
+
+    ComPtr<IFrameProbe> probe = newProbe();
+    const HRESULT succeeded = probe->put_Value(1);
+    const HRESULT failed = probe->put_Value(-1);
+    logger.turnOff();
+
+    EXPECT_EQ(succeeded, S_OK);
+    EXPECT_EQ(failed, E_INVALIDARG);
+    const std::string log = com::registry::test::readWholeFile(logFile);
+    EXPECT_TRUE(log.starts_with("<Log>\n  <Message></Message>\n  <File>frameprobe</File>\n")) << log;
+    EXPECT_NE(log.find("<![CDATA[frameprobe ("), std::string::npos) << log;
+    EXPECT_NE(log.find(": 0x80070057\nThe remote agent is not set\n]]>"), std::string::npos) << log;
+    EXPECT_EQ(log.find("<Log>", 1), std::string::npos) << "one record, for the failure only";
 }
 
 TEST_F(SAObjectTest, ObjectsAggregateTheMarshalerAndKeepOneIdentity)

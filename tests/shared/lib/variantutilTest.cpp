@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/com/ComObject.h"
@@ -43,61 +44,35 @@ ComVariant null()
 {
     return make(VT_NULL, [](VARIANT&) {});
 }
-ComVariant i1(int value)
-{
-    return make(VT_I1, [=](VARIANT& v) { v.cVal = static_cast<CHAR>(value); });
-}
-ComVariant ui1(int value)
-{
-    return make(VT_UI1, [=](VARIANT& v) { v.bVal = static_cast<BYTE>(value); });
-}
-ComVariant i2(int value)
-{
-    return make(VT_I2, [=](VARIANT& v) { v.iVal = static_cast<short>(value); });
-}
-ComVariant ui2(unsigned value)
-{
-    return make(VT_UI2, [=](VARIANT& v) { v.uiVal = static_cast<USHORT>(value); });
-}
-ComVariant i4(LONG value)
-{
-    return make(VT_I4, [=](VARIANT& v) { v.lVal = value; });
-}
-ComVariant ui4(ULONG value)
-{
-    return make(VT_UI4, [=](VARIANT& v) { v.ulVal = value; });
-}
-ComVariant intValue(INT value)
-{
-    return make(VT_INT, [=](VARIANT& v) { v.intVal = value; });
-}
-ComVariant uintValue(UINT value)
-{
-    return make(VT_UINT, [=](VARIANT& v) { v.uintVal = value; });
-}
-ComVariant i8(LONGLONG value)
-{
-    return make(VT_I8, [=](VARIANT& v) { v.llVal = value; });
-}
-ComVariant r4(float value)
-{
-    return make(VT_R4, [=](VARIANT& v) { v.fltVal = value; });
-}
-ComVariant r8(double value)
-{
-    return make(VT_R8, [=](VARIANT& v) { v.dblVal = value; });
-}
-ComVariant date(DATE value)
-{
-    return make(VT_DATE, [=](VARIANT& v) { v.date = value; });
-}
+
+// A builder of one plain type: the argument converted to the type of the member it is stored in.
+template <VARTYPE vt, auto member>
+struct Scalar {
+    template <typename T>
+    ComVariant operator()(T value) const
+    {
+        return make(vt,
+                    [=](VARIANT& v) { v.*member = static_cast<std::remove_reference_t<decltype(v.*member)>>(value); });
+    }
+};
+
+constexpr Scalar<VT_I1, &VARIANT::cVal> i1;
+constexpr Scalar<VT_UI1, &VARIANT::bVal> ui1;
+constexpr Scalar<VT_I2, &VARIANT::iVal> i2;
+constexpr Scalar<VT_UI2, &VARIANT::uiVal> ui2;
+constexpr Scalar<VT_I4, &VARIANT::lVal> i4;
+constexpr Scalar<VT_UI4, &VARIANT::ulVal> ui4;
+constexpr Scalar<VT_INT, &VARIANT::intVal> intValue;
+constexpr Scalar<VT_UINT, &VARIANT::uintVal> uintValue;
+constexpr Scalar<VT_I8, &VARIANT::llVal> i8;
+constexpr Scalar<VT_R4, &VARIANT::fltVal> r4;
+constexpr Scalar<VT_R8, &VARIANT::dblVal> r8;
+constexpr Scalar<VT_DATE, &VARIANT::date> date;
+constexpr Scalar<VT_ERROR, &VARIANT::scode> error;
+
 ComVariant boolean(bool value)
 {
     return make(VT_BOOL, [=](VARIANT& v) { v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
-}
-ComVariant error(SCODE value)
-{
-    return make(VT_ERROR, [=](VARIANT& v) { v.scode = value; });
 }
 // Money in ten-thousandths: cy(123456) is 12.3456.
 ComVariant cy(std::int64_t units)

@@ -1,25 +1,22 @@
 // A small Indonesian resource module for tests: a few texts of the right version, listed out of id
 // order as a module built elsewhere may list them.
-#include "tolvark/resources/ResModuleExports.h"
+#include <iterator>
 
+#include "tests/tolvark/resources/TestResModule.h"
+
+namespace tolvark::resources::testing {
 namespace {
 
-constexpr tolvark::resources::ResString strings[] = {
+constexpr ResString strings[] = {
     {16897, u"Agen jarak jauh belum diatur"},
     {4127, u"Benar"},
     {4128, u"Salah"},
     {4109, u"Jumlah %1"},
 };
-constexpr tolvark::resources::ResStringTable table{0x0421, 4, strings};
 
 }  // namespace
 
-std::uint32_t GetResDllVersion()
-{
-    return tolvark::resources::resModuleVersion;
-}
+const ResStringTable moduleTable{0x0421, static_cast<std::uint32_t>(std::size(strings)), strings};
+const std::uint32_t moduleVersion = resModuleVersion;
 
-const tolvark::resources::ResStringTable* GetResStringTable()
-{
-    return &table;
-}
+}  // namespace tolvark::resources::testing

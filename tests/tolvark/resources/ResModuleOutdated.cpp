@@ -1,22 +1,19 @@
 // A resource module for tests built for an older Tolvark: right name and texts, wrong version.
-#include "tolvark/resources/ResModuleExports.h"
+#include <iterator>
 
+#include "tests/tolvark/resources/TestResModule.h"
+
+namespace tolvark::resources::testing {
 namespace {
 
-constexpr tolvark::resources::ResString strings[] = {
+constexpr ResString strings[] = {
     {4127, u"Benar (lama)"},
     {4128, u"Salah (lama)"},
 };
-constexpr tolvark::resources::ResStringTable table{0x0421, 2, strings};
 
 }  // namespace
 
-std::uint32_t GetResDllVersion()
-{
-    return 0x08000000;
-}
+const ResStringTable moduleTable{0x0421, static_cast<std::uint32_t>(std::size(strings)), strings};
+const std::uint32_t moduleVersion = 0x08000000;
 
-const tolvark::resources::ResStringTable* GetResStringTable()
-{
-    return &table;
-}
+}  // namespace tolvark::resources::testing

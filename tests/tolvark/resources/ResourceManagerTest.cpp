@@ -48,13 +48,25 @@ std::vector<ResourceModulePtr> onManyThreads(Body body)
     return results;
 }
 
-TEST(ResourceManager, MessagesInTwoLanguagesAndTheDefaultForOthers)
-{
+// A main module in a scratch folder, and a manager of its own for it; each test puts the resource
+// modules it needs into the folder.
+class ResourceManager : public ::testing::Test {
+protected:
     ResModuleFolder folder;
+    const ResourceModulePtr main = folder.mainModule();
+    CResourceDLLManager manager{main};
+};
+
+// The same, for a user whose language is Indonesian.
+class ResourceManagerOfIndonesianUser : public ResourceManager {
+protected:
+    ScopedEnv language{"LC_ALL", "id_ID.UTF-8"};
+};
+
+TEST_F(ResourceManager, MessagesInTwoLanguagesAndTheDefaultForOthers)
+{
     folder.add("Tolvark_RES_IND.so", indonesianModule);
     folder.add("Tolvark_RES_DE.so", germanModule);
-    const auto main = folder.mainModule();
-    CResourceDLLManager manager(main);
     manager.SetModules(main, main);
 
     EXPECT_EQ(load(manager, indonesian, 16897), u"Agen jarak jauh belum diatur");
@@ -64,14 +76,11 @@ TEST(ResourceManager, MessagesInTwoLanguagesAndTheDefaultForOthers)
     EXPECT_EQ(load(manager, german, 99), u"");
 }
 
-TEST(ResourceManager, MissingLanguageIsSearchedOnceThenAnsweredByTheDefault)
+TEST_F(ResourceManager, MissingLanguageIsSearchedOnceThenAnsweredByTheDefault)
 {
-    ResModuleFolder folder;
-    const auto main = folder.mainModule();
     folder.add("Tolvark_RES_DEU.so", germanModule);
     const auto defaultModule = _res_util::LoadResourceDLL(*main, german);
     ASSERT_NE(defaultModule, nullptr);
-    CResourceDLLManager manager(main);
     manager.SetModules(main, defaultModule);
 
     EXPECT_EQ(manager.GetResourceModule(indonesian), defaultModule);
@@ -81,35 +90,24 @@ TEST(ResourceManager, MissingLanguageIsSearchedOnceThenAnsweredByTheDefault)
     EXPECT_EQ(load(manager, indonesian, 4127), u"Wahr");
 }
 
-TEST(ResourceManager, WithoutDefaultAMissingLanguageGetsTheMainModule)
+TEST_F(ResourceManager, WithoutDefaultAMissingLanguageGetsTheMainModule)
 {
-    ResModuleFolder folder;
-    const auto main = folder.mainModule();
-    CResourceDLLManager manager(main);
-
     EXPECT_EQ(manager.GetResourceModule(indonesian), main);
     EXPECT_EQ(load(manager, indonesian, 4128), u"False");
 }
 
-TEST(ResourceManager, UserDefaultLanguageGivesTheDefaultModuleWithoutSearching)
+TEST_F(ResourceManagerOfIndonesianUser, UserDefaultLanguageGivesTheDefaultModuleWithoutSearching)
 {
-    ResModuleFolder folder;
     folder.add("Tolvark_RES_IND.so", indonesianModule);
-    ScopedEnv language("LC_ALL", "id_ID.UTF-8");
-    const auto main = folder.mainModule();
-    CResourceDLLManager manager(main);
     manager.SetModules(main, main);
 
     EXPECT_EQ(manager.GetResourceModule(1024), main);
     EXPECT_EQ(load(manager, 1024, 4127), u"True");
 }
 
-TEST(ResourceManager, ConcurrentFirstLookupsLoadTheModuleOnce)
+TEST_F(ResourceManager, ConcurrentFirstLookupsLoadTheModuleOnce)
 {
-    ResModuleFolder folder;
     folder.add("Tolvark_RES_IND.so", indonesianModule);
-    const auto main = folder.mainModule();
-    CResourceDLLManager manager(main);
 
     const auto results = onManyThreads([&] { return manager.GetResourceModule(indonesian); });
 
@@ -121,13 +119,9 @@ TEST(ResourceManager, ConcurrentFirstLookupsLoadTheModuleOnce)
     EXPECT_EQ(manager.GetResourceModule(indonesian), results.front());
 }
 
-TEST(ResourceManager, DefaultModuleLoadsOncePerCycle)
+TEST_F(ResourceManagerOfIndonesianUser, DefaultModuleLoadsOncePerCycle)
 {
-    ResModuleFolder folder;
     folder.add("Tolvark_RES_IND.so", indonesianModule);
-    ScopedEnv language("LC_ALL", "id_ID.UTF-8");
-    const auto main = folder.mainModule();
-    CResourceDLLManager manager(main);
 
     const auto loaded = onManyThreads([&] { return manager.LoadDefaultModule(); });
 
@@ -140,13 +134,9 @@ TEST(ResourceManager, DefaultModuleLoadsOncePerCycle)
     EXPECT_EQ(manager.LoadDefaultModule(), loaded.front());
 }
 
-TEST(ResourceManager, UnloadKeepsTheOldDefaultAliveForItsHoldersAndReloadFindsItAgain)
+TEST_F(ResourceManagerOfIndonesianUser, UnloadKeepsTheOldDefaultAliveForItsHoldersAndReloadFindsItAgain)
 {
-    ResModuleFolder folder;
     folder.add("Tolvark_RES_IND.so", indonesianModule);
-    ScopedEnv language("LC_ALL", "id_ID.UTF-8");
-    const auto main = folder.mainModule();
-    CResourceDLLManager manager(main);
     const auto firstDefault = manager.LoadDefaultModule();
     ASSERT_NE(firstDefault, main);
 
@@ -161,26 +151,18 @@ TEST(ResourceManager, UnloadKeepsTheOldDefaultAliveForItsHoldersAndReloadFindsIt
     EXPECT_EQ(textOf(secondDefault, 16897), u"Agen jarak jauh belum diatur");
 }
 
-TEST(ResourceManager, NoModuleForTheUserLanguageMakesTheMainModuleTheDefault)
+TEST_F(ResourceManagerOfIndonesianUser, NoModuleForTheUserLanguageMakesTheMainModuleTheDefault)
 {
-    ResModuleFolder folder;
     folder.add("Tolvark_RES_DEU.so", germanModule);
-    ScopedEnv language("LC_ALL", "id_ID.UTF-8");
-    const auto main = folder.mainModule();
-    CResourceDLLManager manager(main);
 
     EXPECT_EQ(manager.LoadDefaultModule(), main);
     EXPECT_EQ(manager.GetResourceModule(1024), main);
     EXPECT_EQ(manager.GetResourceModule(german)->language(), german);
 }
 
-TEST(ResourceManager, LookupsDuringUnloadAndReloadAlwaysGetAUsableModule)
+TEST_F(ResourceManagerOfIndonesianUser, LookupsDuringUnloadAndReloadAlwaysGetAUsableModule)
 {
-    ResModuleFolder folder;
     folder.add("Tolvark_RES_IND.so", indonesianModule);
-    ScopedEnv language("LC_ALL", "id_ID.UTF-8");
-    const auto main = folder.mainModule();
-    CResourceDLLManager manager(main);
     manager.LoadDefaultModule();
 
     std::thread cycler([&] {
