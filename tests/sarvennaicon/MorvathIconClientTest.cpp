@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/com/Picture.h"
 #include "platform/com/Registry.h"
 #include "platform/com/TaskMemory.h"
+#include "sarvennaicon/IconSet.h"
 #include "sarvennaicon/MorvathIcon.h"
 #include "tests/platform/com/FailingAllocation.h"
 
@@ -198,6 +200,108 @@ TEST_F(MorvathIconClientTest, GetIconThroughInvokeCoercesTheIndex)
               std::u16string_view::npos);
     EXPECT_EQ(result.vt, VT_EMPTY);
     platform::com::clearExcepInfo(&info);
+}
+
+// The picture a client gets is the embedded PNG file itself: SaveAsFile through the picture's
+// IPicture writes exactly its bytes into the client's stream.
+TEST_F(MorvathIconClientTest, SaveAsFileWritesTheEmbeddedPngBytes)
+{
+    ComPtr<_MorvathIcon> icon = create();
+    const auto images = sarvennaicon::iconImages();
+    for (short index : {short(1), short(57), short(111)}) {
+        SCOPED_TRACE(index);
+        ComPtr<IPictureDisp> disp;
+        ASSERT_EQ(icon->GetIcon(index, disp.put()), S_OK);
+        ComPtr<IPicture> picture = disp.as<IPicture>(IID_IPicture);
+        ASSERT_TRUE(picture);
+        ComPtr<IStream> stream;
+        ASSERT_EQ(platform::com::createMemoryStream({}, stream.put()), S_OK);
+        LONG written = 0;
+        ASSERT_EQ(picture->SaveAsFile(stream.get(), TRUE, &written), S_OK);
+        std::vector<std::byte> saved;
+        ASSERT_EQ(platform::com::memoryStreamBytes(stream.get(), &saved), S_OK);
+        const std::span<const std::byte> expected = images[static_cast<std::size_t>(index - 1)].png;
+        EXPECT_EQ(static_cast<std::size_t>(written), expected.size());
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), expected.begin(), expected.end()))
+            << "saved " << saved.size() << " bytes of a " << expected.size() << "-byte file";
+    }
+}
+
+// A late-bound caller may pass the index as text; it is coerced like any other number.
+TEST_F(MorvathIconClientTest, GetIconThroughInvokeTakesAnIndexGivenAsText)
+{
+    ComPtr<IDispatch> dispatch = create().as<IDispatch>(IID_IDispatch);
+    ASSERT_TRUE(dispatch);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_BSTR;
+    index.bstrVal = SysAllocString(u"3");
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(platform::com::invoke(dispatch.get(), DISPID_MorvathIcon_GetIcon, DISPATCH_METHOD, {&index, 1}, &result,
+                                    0x0809),
+              S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    ComPtr<IPictureDisp> direct;
+    ASSERT_EQ(create()->GetIcon(3, direct.put()), S_OK);
+    EXPECT_EQ(static_cast<void*>(result.pdispVal), static_cast<void*>(direct.get()));
+    VariantClear(&result);
+    VariantClear(&index);
+
+    index.vt = VT_BSTR;
+    index.bstrVal = SysAllocString(u"three");
+    UINT argErr = 99;
+    EXPECT_EQ(platform::com::invoke(dispatch.get(), DISPID_MorvathIcon_GetIcon, DISPATCH_METHOD, {&index, 1}, &result,
+                                    0x0809, nullptr, &argErr),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argErr, 0u);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+    VariantClear(&index);
+}
+
+// The index is not optional: a call without it, or with one too many, never reaches GetIcon.
+TEST_F(MorvathIconClientTest, GetIconThroughInvokeNeedsExactlyOneArgument)
+{
+    ComPtr<IDispatch> dispatch = create().as<IDispatch>(IID_IDispatch);
+    ASSERT_TRUE(dispatch);
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(platform::com::invoke(dispatch.get(), DISPID_MorvathIcon_GetIcon, DISPATCH_METHOD, {}, &result),
+              DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+
+    VARIANT args[2];
+    for (VARIANT& arg : args) {
+        VariantInit(&arg);
+        arg.vt = VT_I2;
+        arg.iVal = 1;
+    }
+    EXPECT_EQ(platform::com::invoke(dispatch.get(), DISPID_MorvathIcon_GetIcon, DISPATCH_METHOD, args, &result),
+              DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+}
+
+// What regsvr leaves in the registry: the ProgID, the class with its library, threading model and
+// the id of its (unregistered) type library.
+TEST_F(MorvathIconClientTest, RegistrationWritesTheClassAndProgIdKeys)
+{
+    auto& store = com::registry::defaultRegistry();
+    const auto text = [&](const std::string& key, const std::string& name) {
+        com::registry::RegistryValue value;
+        EXPECT_EQ(store.queryValue(key, name, value), com::registry::RegistryError::Ok) << key << " " << name;
+        return value.text;
+    };
+    const std::string clsidText = "{DEE4BC3A-DBDD-40F9-9C7C-83AA286BC89D}";
+    const std::string classKey = "HKEY_CLASSES_ROOT\\CLSID\\" + clsidText;
+
+    EXPECT_EQ(text("HKEY_CLASSES_ROOT\\SarvennaIcon.MorvathIcon\\CLSID", ""), clsidText);
+    EXPECT_EQ(text(classKey + "\\ProgID", ""), "SarvennaIcon.MorvathIcon");
+    EXPECT_EQ(std::filesystem::path(text(classKey + "\\InprocServer32", "")),
+              std::filesystem::canonical(SARVENNAICON_LIBRARY));
+    EXPECT_EQ(text(classKey + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(text(classKey + "\\TypeLib", ""), "{6844C6B3-9526-4C26-8A6D-CE176F405D45}");
+    // Names are found whatever their case.
+    EXPECT_EQ(text("hkey_classes_root\\sarvennaicon.morvathicon\\clsid", ""), clsidText);
 }
 
 // An icon outside the set while memory has run out: the same result code, and no exception
