@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "shared/lib/res_module.h"
+#include "tests/platform/com/DynamicSymbols.h"
 
 namespace {
 
@@ -122,6 +124,16 @@ TEST(EnglishResourceModule, ExportsTheEnglishTableAtTheRightVersion)
         EXPECT_EQ(table->strings[i].id, englishStrings()[i].id);
         EXPECT_EQ(std::u16string_view(table->strings[i].text), std::u16string_view(englishStrings()[i].text));
     }
+}
+
+TEST(EnglishResourceModule, ExportsItsVersionAndItsTableOnly)
+{
+    std::set<std::string> names;
+    for (const testsupport::DynamicSymbol& symbol : testsupport::exportedSymbols(TOLVARK_RES_ENGLISH)) {
+        names.insert(symbol.demangled);
+    }
+    EXPECT_EQ(names,
+              (std::set<std::string>{tolvark::resources::versionExportName, tolvark::resources::tableExportName}));
 }
 
 TEST(EnglishResourceModule, IsFoundBesideTheMainModuleForEnglish)
