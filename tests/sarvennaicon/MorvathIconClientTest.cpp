@@ -2,13 +2,11 @@
 // by CLSID and ProgID, pictures fetched through the vtable and through IDispatch, errors read back
 // through the thread's error information, and unregistered again.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,46 +22,17 @@
 #include "sarvennaicon/IconSet.h"
 #include "sarvennaicon/MorvathIcon.h"
 #include "tests/platform/com/FailingAllocation.h"
-
-extern char** environ;
+#include "tests/support/ComClient.h"
 
 namespace {
 
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 
-// Runs a program with arguments (and this process's environment) and returns its exit code, or -1.
-int runProgram(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {})
-{
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envText(extraEnv);
-    for (char** e = environ; *e != nullptr; ++e) {
-        envText.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envText) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 int regsvr(std::vector<std::string> args)
 {
     args.insert(args.begin(), REGSVR_PROGRAM);
-    return runProgram(std::move(args));
+    return testsupport::runProgram(std::move(args));
 }
 
 // One registry file for the whole program: the process store is opened once, on first use.
@@ -71,21 +40,17 @@ class MorvathIconClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder() = std::filesystem::temp_directory_path() / ("morvath-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder());
-        ::setenv("COM_REGISTRY", (folder() / "registry.txt").c_str(), 1);
+        registry().emplace("morvath");
+        ASSERT_TRUE(registry()->isValid());
         ASSERT_EQ(regsvr({SARVENNAICON_LIBRARY}), 0);
     }
-    static void TearDownTestSuite()
+    static void TearDownTestSuite() { registry().reset(); }
+    static std::optional<testsupport::TemporaryRegistry>& registry()
     {
-        std::error_code ec;
-        std::filesystem::remove_all(folder(), ec);
+        static std::optional<testsupport::TemporaryRegistry> registry;
+        return registry;
     }
-    static std::filesystem::path& folder()
-    {
-        static std::filesystem::path path;
-        return path;
-    }
+    static const std::filesystem::path& folder() { return registry()->folder(); }
 
     static ComPtr<_MorvathIcon> create()
     {
@@ -331,8 +296,8 @@ bool runsInFreshProcess(const std::string& test)
     if (const char* child = std::getenv("MORVATH_FRESH_PROCESS"); child != nullptr && test == child) {
         return true;
     }
-    const int code = runProgram({"/proc/self/exe", "--gtest_filter=MorvathIconClientTest." + test},
-                                {"MORVATH_FRESH_PROCESS=" + test});
+    const int code = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=MorvathIconClientTest." + test},
+                                             {"MORVATH_FRESH_PROCESS=" + test});
     EXPECT_EQ(code, 0) << test << " failed in a fresh process";
     return false;
 }

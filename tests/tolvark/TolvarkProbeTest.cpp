@@ -3,13 +3,8 @@
 // up from the options key of the process registry, errors carry the library's file name as their
 // source and the probe's unit name and lines, a chain of three reaches the client whole, and each
 // boundary an error passes writes one record.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,8 +13,7 @@
 #include <vector>
 
 #include "platform/com/Registry.h"
-
-extern char** environ;
+#include "tests/support/ComClient.h"
 
 namespace {
 
@@ -30,21 +24,7 @@ const std::string kOptionsKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane\\9.0\\Orv
 
 class TolvarkProbeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("tolvark-probe-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        registry_ = folder_ / "registry.txt";
-        log_ = folder_ / "errors.log";
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
 
     void writeOptions(const std::string& logError, const std::string& logFile)
     {
@@ -57,33 +37,11 @@ protected:
     // Runs the client with this test's registry; its "name=value" lines.
     std::map<std::string, std::string> runClient()
     {
-        const std::filesystem::path output = folder_ / "client.out";
-        std::vector<std::string> environment = {"COM_REGISTRY=" + registry_.string()};
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (!std::string(*entry).starts_with("COM_REGISTRY=")) {
-                environment.emplace_back(*entry);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        std::string program = TOLVARK_PROBE_CLIENT;
-        std::string reportServer = REPORTSERVER_LIBRARY;
-        std::string library = TOLVARK_PROBE_LIBRARY;
-        char* argv[] = {program.data(), reportServer.data(), library.data(), nullptr};
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "client status " << status;
+        const std::filesystem::path output = folder_.path() / "client.out";
+        // The client reads this test's registry, not the one this process names.
+        const int code = testsupport::runProgram({TOLVARK_PROBE_CLIENT, REPORTSERVER_LIBRARY, TOLVARK_PROBE_LIBRARY},
+                                                 {"COM_REGISTRY=" + registry_.string()}, output);
+        EXPECT_EQ(code, 0) << "client exit code";
 
         std::map<std::string, std::string> values;
         std::ifstream in(output);
@@ -124,9 +82,10 @@ protected:
         return parts;
     }
 
-    std::filesystem::path folder_;
-    std::filesystem::path registry_;
-    std::filesystem::path log_;
+    // A folder of each test's own: the registry it writes, the client's output and the error log.
+    const testsupport::TemporaryFolder folder_{"tolvark-probe"};
+    const std::filesystem::path registry_ = folder_.path() / "registry.txt";
+    const std::filesystem::path log_ = folder_.path() / "errors.log";
 };
 
 TEST_F(TolvarkProbeTest, ANullOutPointerReachesTheClientWithTheUnitNameAndLine)

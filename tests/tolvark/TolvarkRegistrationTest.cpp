@@ -1,13 +1,10 @@
 // libtolvark.so as a client loads it: DllRegisterServer writes both ProgIDs and the class key of
 // every class of the library's table, DllUnregisterServer removes them, and a class that is
 // registered but not built yet has no class object.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "platform/com/Interfaces.h"
 #include "platform/com/Registry.h"
 #include "tests/platform/com/FailingAllocation.h"
+#include "tests/support/ComClient.h"
 
 namespace {
 
@@ -29,37 +27,25 @@ struct Library {
     HRESULT (*getClassObject)(REFCLSID, REFIID, void**) = nullptr;
 };
 
-template <typename Function>
-void bind(void* library, const char* name, Function& function)
-{
-    void* symbol = ::dlsym(library, name);
-    ASSERT_NE(symbol, nullptr) << name;
-    std::memcpy(&function, &symbol, sizeof symbol);
-}
-
 class TolvarkRegistrationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder() = std::filesystem::temp_directory_path() / ("tolvark-reg-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder());
-        ::setenv("COM_REGISTRY", (folder() / "registry.txt").c_str(), 1);
-        void* handle = ::dlopen(TOLVARK_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        ASSERT_NE(handle, nullptr) << ::dlerror();
-        bind(handle, "DllRegisterServer", library().registerServer);
-        bind(handle, "DllUnregisterServer", library().unregisterServer);
-        bind(handle, "DllCanUnloadNow", library().canUnloadNow);
-        bind(handle, "DllGetClassObject", library().getClassObject);
+        registry().emplace("tolvark-reg");
+        ASSERT_TRUE(registry()->isValid());
+        // The library stays loaded after `tolvark` goes, so the entry points stay callable.
+        const testsupport::LoadedLibrary tolvark(TOLVARK_LIBRARY);
+        ASSERT_TRUE(tolvark.isLoaded()) << tolvark.error();
+        ASSERT_TRUE(tolvark.find("DllRegisterServer", library().registerServer)) << "DllRegisterServer";
+        ASSERT_TRUE(tolvark.find("DllUnregisterServer", library().unregisterServer)) << "DllUnregisterServer";
+        ASSERT_TRUE(tolvark.find("DllCanUnloadNow", library().canUnloadNow)) << "DllCanUnloadNow";
+        ASSERT_TRUE(tolvark.find("DllGetClassObject", library().getClassObject)) << "DllGetClassObject";
     }
-    static void TearDownTestSuite()
+    static void TearDownTestSuite() { registry().reset(); }
+    static std::optional<testsupport::TemporaryRegistry>& registry()
     {
-        std::error_code ec;
-        std::filesystem::remove_all(folder(), ec);
-    }
-    static std::filesystem::path& folder()
-    {
-        static std::filesystem::path path;
-        return path;
+        static std::optional<testsupport::TemporaryRegistry> registry;
+        return registry;
     }
     static Library& library()
     {
