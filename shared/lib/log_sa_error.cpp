@@ -220,13 +220,13 @@ LogStamp currentLogStamp()
     std::tm local{};
     ::localtime_r(&now.tv_sec, &local);
     LogStamp stamp;
-    stamp.year = local.tm_year + 1900;
-    stamp.month = local.tm_mon + 1;
-    stamp.day = local.tm_mday;
-    stamp.hour = local.tm_hour;
-    stamp.minute = local.tm_min;
-    stamp.second = local.tm_sec;
-    stamp.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    stamp.time.year = local.tm_year + 1900;
+    stamp.time.month = local.tm_mon + 1;
+    stamp.time.day = local.tm_mday;
+    stamp.time.hour = local.tm_hour;
+    stamp.time.minute = local.tm_min;
+    stamp.time.second = local.tm_sec;
+    stamp.time.millisecond = static_cast<int>(now.tv_nsec / 1000000);
     stamp.threadId = static_cast<long>(::gettid());
     return stamp;
 }
@@ -242,8 +242,8 @@ std::string formatLogRecord(std::optional<std::string_view> message, std::string
     std::snprintf(numbers, sizeof numbers,
                   "  <Line>%ld</Line>\n  <Time>%04d/%02d/%02d %02d:%02d:%02d.%03d</Time>\n"
                   "  <ThreadID>%05ld</ThreadID>\n",
-                  line, stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second, stamp.millisecond,
-                  stamp.threadId);
+                  line, stamp.time.year, stamp.time.month, stamp.time.day, stamp.time.hour, stamp.time.minute,
+                  stamp.time.second, stamp.time.millisecond, stamp.threadId);
     record += numbers;
     record += "  <DetailMessage><![CDATA[";
     record += cdataBody(chainText);

@@ -14,6 +14,7 @@
 
 #include "platform/com/ComTypes.h"
 #include "platform/com/Hresult.h"
+#include "platform/com/OleDate.h"
 #include "platform/com/Registry.h"
 #include "shared/lib/regoptions.h"
 
@@ -58,13 +59,7 @@ private:
 // The moment and thread a record is written for: local time to the millisecond and the kernel
 // thread id.
 struct LogStamp {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int millisecond = 0;
+    platform::com::CalendarTime time;
     long threadId = 0;
 };
 

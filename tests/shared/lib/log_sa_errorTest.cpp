@@ -168,7 +168,7 @@ std::optional<std::map<std::string, std::string>> recordFields(const XmlElement&
 
 LogStamp fixedStamp()
 {
-    return LogStamp{2024, 3, 7, 9, 5, 3, 7, 42};
+    return LogStamp{{2024, 3, 7, 9, 5, 3, 7}, 42};
 }
 
 void setOption(RegistryStore& store, std::string_view name, const std::optional<std::string>& text)
@@ -390,9 +390,9 @@ TEST(LogRecordFormatTest, RecordHasTheExactLayout)
         std::string thread;
     };
     const std::vector<Case> cases = {
-        {LogStamp{2024, 3, 7, 9, 5, 3, 7, 42}, "2024/03/07 09:05:03.007", "00042"},
-        {LogStamp{1999, 12, 31, 23, 59, 59, 999, 1234567}, "1999/12/31 23:59:59.999", "1234567"},
-        {LogStamp{2025, 1, 1, 0, 0, 0, 0, 99999}, "2025/01/01 00:00:00.000", "99999"},
+        {LogStamp{{2024, 3, 7, 9, 5, 3, 7}, 42}, "2024/03/07 09:05:03.007", "00042"},
+        {LogStamp{{1999, 12, 31, 23, 59, 59, 999}, 1234567}, "1999/12/31 23:59:59.999", "1234567"},
+        {LogStamp{{2025, 1, 1, 0, 0, 0, 0}, 99999}, "2025/01/01 00:00:00.000", "99999"},
     };
     for (const Case& c : cases) {
         const std::string expected =
@@ -474,10 +474,10 @@ TEST(LogRecordFormatTest, CurrentStampNamesTheCallingThread)
 {
     const LogStamp here = log_sa_error::currentLogStamp();
     EXPECT_EQ(here.threadId, static_cast<long>(::gettid()));
-    EXPECT_GE(here.month, 1);
-    EXPECT_LE(here.month, 12);
-    EXPECT_GE(here.millisecond, 0);
-    EXPECT_LE(here.millisecond, 999);
+    EXPECT_GE(here.time.month, 1);
+    EXPECT_LE(here.time.month, 12);
+    EXPECT_GE(here.time.millisecond, 0);
+    EXPECT_LE(here.time.millisecond, 999);
     long inThread = 0;
     long workerId = 0;
     std::thread worker([&] {
