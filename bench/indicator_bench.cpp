@@ -17,11 +17,13 @@
 //   worst_stale_ms   worst time from the write of any frame's last byte to the view showing it
 //                    or a newer frame (covers the frames that were coalesced)
 //   rss_start_MiB, rss_end_MiB   resident memory (VmRSS) before and after the flood
-// twice: with a view that only records, and with the screen's IndicatorLabels over real,
-// visible widgets (offscreen). A table after the benchmarks sets the figures beside the goals:
-// no wrong weight, worst delay under 50 ms, no growth of memory.
+// three times: with a view that only records, with the screen's IndicatorLabels over real,
+// visible widgets (offscreen), and with the recording view for an indicator that sends no line
+// ends ("ST,GS,+ 100000042kgUS,GS,+ 100000043kg..."), where only the next frame's status token
+// tells where a frame's unit ends. A table after the benchmarks sets the figures beside the
+// goals: no wrong weight, worst delay under 50 ms, no growth of memory.
 //
-// Runs in about 6.5 seconds and stops by itself; loopback only.
+// Runs in about 10 seconds and stops by itself; loopback only.
 #include "platform/comm/TcpClientControl.h"
 #include "platform/forms/ScriptedBoxes.h"
 #include "tools/indicator-sim/WeightFrames.h"
@@ -112,7 +114,8 @@ bool stableOf(int frame)
 // there. The write times are read by the main thread only after the thread has ended.
 class FloodServer : public QObject {
 public:
-    FloodServer() : frameLength_(indicatorsim::tcpFrame(weightOf(0), true).size()), random_(kCutSeed)
+    explicit FloodServer(const indicatorsim::FrameStyle& style)
+        : style_(style), frameLength_(indicatorsim::tcpFrame(weightOf(0), true, style).size()), random_(kCutSeed)
     {
         // Filled up front so the bookkeeping does not grow the resident memory during the flood.
         lastByteNs_.assign(kFrames, 0);
@@ -189,7 +192,7 @@ private:
         const auto due =
             static_cast<int>(std::min<std::int64_t>(kFrames, 1 + elapsed * kFramesPerSecond / 1'000'000'000));
         for (; queued_ < due; ++queued_) {
-            const QByteArray frame = indicatorsim::tcpFrame(weightOf(queued_), stableOf(queued_));
+            const QByteArray frame = indicatorsim::tcpFrame(weightOf(queued_), stableOf(queued_), style_);
             if (frame.size() != frameLength_)
                 ++sizeMismatches_;
             pending_ += frame;
@@ -243,6 +246,7 @@ private:
         }
     }
 
+    const indicatorsim::FrameStyle style_;
     const qsizetype frameLength_;
     QRandomGenerator random_;
     QTcpServer* server_ = nullptr;
@@ -426,6 +430,11 @@ std::vector<Outcome> gOutcomes;
 
 enum class ViewKind { Recording, Labels };
 
+struct RunKind {
+    ViewKind view;
+    bool lineEnds;
+};
+
 // Runs the event loop until `done` or the time is up.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -476,8 +485,9 @@ void analyse(const FloodView& view, const FloodServer::Results& server, Outcome&
             if (written == 0) {
                 ++out.wrongWeights;  // the weight of a frame never sent
             } else {
-                // The reader may take a frame once its weight field is complete, before "kg" and
-                // the line end are written: such a frame waited for nothing.
+                // The reader takes a frame once its weight field is complete, before "kg" and any
+                // line end are written (without line ends it does not wait for the next frame's
+                // start either): such a frame waited for nothing.
                 if (s.ns < written)
                     ++out.shownEarly;
                 const std::int64_t delay = std::max<std::int64_t>(0, s.ns - written);
@@ -510,7 +520,7 @@ void analyse(const FloodView& view, const FloodServer::Results& server, Outcome&
     out.worstStaleMs = static_cast<double>(worstStale) / 1e6;
 }
 
-bool flood(ViewKind kind, Outcome& out)
+bool flood(RunKind kind, Outcome& out)
 {
     auto boxes = platform::forms::ScriptedBoxes::install();  // a box would wait for a click forever
     QTemporaryDir dir;
@@ -521,7 +531,7 @@ bool flood(ViewKind kind, Outcome& out)
 
     QThread thread;
     thread.setObjectName(QStringLiteral("indicator"));
-    auto server = std::make_unique<FloodServer>();
+    auto server = std::make_unique<FloodServer>(indicatorsim::FrameStyle{std::nullopt, kind.lineEnds});
     server->moveToThread(&thread);
     thread.start();
     quint16 port = 0;
@@ -537,7 +547,7 @@ bool flood(ViewKind kind, Outcome& out)
     vurno::WriteINI(section, QStringLiteral("IPPort"), QString::number(port), vurno::mdlGlbVar::IniFile);
 
     std::unique_ptr<IndicatorPanel> panel;
-    if (kind == ViewKind::Labels)
+    if (kind.view == ViewKind::Labels)
         panel = std::make_unique<IndicatorPanel>();
     // One slot per frame at most is needed; the rest is room for reports of a failing link.
     FloodView view(panel ? &panel->view() : nullptr, kFrames + 1024);
@@ -636,10 +646,12 @@ bool flood(ViewKind kind, Outcome& out)
     return true;
 }
 
-void BM_IndicatorFlood(benchmark::State& state, ViewKind kind)
+void BM_IndicatorFlood(benchmark::State& state, RunKind kind)
 {
     Outcome out;
-    out.name = kind == ViewKind::Recording ? "recording view" : "IndicatorLabels over visible widgets";
+    out.name = kind.view == ViewKind::Recording ? "recording view" : "IndicatorLabels over visible widgets";
+    if (!kind.lineEnds)
+        out.name += ", frames with a unit and no line end";
     for (auto _ : state) {
         if (!flood(kind, out)) {
             state.SkipWithError(out.failure.c_str());
@@ -662,11 +674,17 @@ void BM_IndicatorFlood(benchmark::State& state, ViewKind kind)
     gOutcomes.push_back(out);
 }
 
-BENCHMARK_CAPTURE(BM_IndicatorFlood, recording_view, ViewKind::Recording)
+BENCHMARK_CAPTURE(BM_IndicatorFlood, recording_view, RunKind{ViewKind::Recording, true})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_IndicatorFlood, indicator_labels, ViewKind::Labels)
+BENCHMARK_CAPTURE(BM_IndicatorFlood, indicator_labels, RunKind{ViewKind::Labels, true})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The frame's reading is taken when its weight field is complete: neither its unit nor the next
+// frame's start is waited for, so the delay should match the run with line ends.
+BENCHMARK_CAPTURE(BM_IndicatorFlood, no_line_end_unit, RunKind{ViewKind::Recording, false})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -702,7 +720,7 @@ void printGoals()
         std::printf("  %-22s %8d  (\"- - - - -\" during the flood)\n", "link down shows", o.downShows);
         std::printf(
             "  %-22s %8.3f  goal < %.0f ms  %s   (mean %.3f ms; %d shown on the weight field, before the "
-            "line end)\n",
+            "unit was written)\n",
             "worst delay ms", o.worstDelayMs, kGoalWorstDelayMs, verdict(o.worstDelayMs < kGoalWorstDelayMs),
             o.meanDelayMs, o.shownEarly);
         std::printf("  %-22s %8.3f  (any frame until it or a newer one shows; %d never did)\n", "worst stale ms",

@@ -57,9 +57,10 @@ void Indicator::setStable(bool stable)
 void Indicator::sendFrame()
 {
     const bool overTcp = options_.link == Link::Tcp;
+    // Over TCP a line of noise; without line ends, noise between one frame and the next.
     if (options_.garbage && random_.bounded(2) == 0)
-        queue(overTcp ? noise(random_) + "\r\n" : noise(random_));
-    queue(overTcp ? tcpFrame(weight_, stable_) : serialFrame(weight_, stable_));
+        queue(overTcp && options_.style.lineEnd ? noise(random_) + "\r\n" : noise(random_));
+    queue(overTcp ? tcpFrame(weight_, stable_, options_.style) : serialFrame(weight_, stable_, options_.style));
 }
 
 void Indicator::queue(const QByteArray& bytes)

@@ -20,6 +20,9 @@ QString usage()
         "  --garbage        mix noise bytes in between frames\n"
         "  --weight N       starting weight in kg (default 0)\n"
         "  --unstable       start unstable\n"
+        "  --unit TEXT      what follows each frame's weight (TCP, default kg) or status (serial,\n"
+        "                   default none); \"\" for nothing; at most 8 characters, no sign or digit\n"
+        "  --no-line-end    end frames with no CR LF: each frame follows the previous directly\n"
         "The first line on standard output is the endpoint: HOST:PORT or the pty's slave path.\n"
         "Commands on standard input: \"w N\" sets the weight, \"s on\" / \"s off\" the stability,\n"
         "\"q\" quits.\n");
@@ -81,6 +84,18 @@ std::optional<SimOptions> parseOptions(const QStringList& arguments, QString& er
                 error = QStringLiteral("--weight: a whole number of at most 9 digits, not ") + *v;
                 return std::nullopt;
             }
+        } else if (arg == u"--unit") {
+            const auto v = value();
+            if (!v)
+                return std::nullopt;
+            const QByteArray unit = v->toLatin1();
+            if (QString::fromLatin1(unit) != *v || !fitsUnit(unit)) {
+                error = QStringLiteral("--unit: at most 8 characters without a sign, digit or line end, not ") + *v;
+                return std::nullopt;
+            }
+            options.style.unit = unit;
+        } else if (arg == u"--no-line-end") {
+            options.style.lineEnd = false;
         } else if (arg == u"--on-change") {
             options.onChange = true;
         } else if (arg == u"--split") {

@@ -1,6 +1,8 @@
 // The simulator's command line.
 #pragma once
 
+#include "WeightFrames.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -20,6 +22,7 @@ struct SimOptions {
     bool garbage = false;
     std::int64_t weight = 0;
     bool stable = true;
+    FrameStyle style;
 };
 
 // std::nullopt with `error` set when the arguments cannot be used.

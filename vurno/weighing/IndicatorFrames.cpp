@@ -22,6 +22,11 @@ bool isLineEnd(char c)
     return c == '\r' || c == '\n';
 }
 
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -105,11 +110,11 @@ IndicatorFrame parseTcpFrame(QByteArrayView frame)
     return frameOf(weight, frame.startsWith("ST"));
 }
 
-std::optional<IndicatorFrame> SerialFrameReader::take(QByteArrayView arrived)
+template <typename Found>
+void SerialFrameReader::read(QByteArrayView arrived, Found&& found)
 {
     const QByteArray buffer = pending_ + arrived.toByteArray();
     pending_.clear();
-    std::optional<IndicatorFrame> newest;
 
     qsizetype from = 0;
     while (from < buffer.size()) {
@@ -132,51 +137,142 @@ std::optional<IndicatorFrame> SerialFrameReader::take(QByteArrayView arrived)
             pending_ = buffer.sliced(sign);  // the start of a frame the next poll completes
             break;
         }
-        newest = parseSerialFrame(QByteArrayView(buffer).sliced(sign, kSerialFrameLength));
+        found(parseSerialFrame(QByteArrayView(buffer).sliced(sign, kSerialFrameLength)));
         from = end;
     }
+}
+
+std::optional<IndicatorFrame> SerialFrameReader::take(QByteArrayView arrived)
+{
+    std::optional<IndicatorFrame> newest;
+    read(arrived, [&](const IndicatorFrame& frame) { newest = frame; });
     return newest;
+}
+
+std::vector<IndicatorFrame> SerialFrameReader::takeEvery(QByteArrayView arrived)
+{
+    std::vector<IndicatorFrame> every;
+    read(arrived, [&](const IndicatorFrame& frame) { every.push_back(frame); });
+    return every;
+}
+
+void TcpFrameReader::clear()
+{
+    pending_.clear();
+    startLine();
+}
+
+void TcpFrameReader::startLine()
+{
+    start_ = Start::Line;
+    headLength_ = 0;
+    lastToken_ = Token::None;
+    previousLength_ = 0;
+}
+
+void TcpFrameReader::startAfterFrame()
+{
+    start_ = Start::AfterFrame;
+    headLength_ = 0;
+    lastToken_ = Token::None;
+    // The weight field's last characters are no part of the next frame's status token.
+    previousLength_ = 0;
+}
+
+// The status token formed by the last two characters, if `next` lets it stand as one.
+TcpFrameReader::Token TcpFrameReader::tokenEndingBefore(char next) const
+{
+    if (previousLength_ < 2 || isLetter(next))
+        return Token::None;
+    const QByteArrayView pair(previous_, 2);
+    if (pair == "ST")
+        return Token::Stable;
+    if (pair == "US" || pair == "OL")
+        return Token::Other;
+    return Token::None;
+}
+
+// A character between the previous frame (or the line start) and the next sign.
+void TcpFrameReader::beforeSign(char c)
+{
+    if (isLineEnd(c)) {
+        startLine();
+        return;
+    }
+    if (start_ == Start::Line && headLength_ < 2)
+        head_[headLength_++] = c;
+    if (const Token token = tokenEndingBefore(c); token != Token::None)
+        lastToken_ = token;
+    previous_[0] = previous_[1];
+    previous_[1] = c;
+    previousLength_ = std::min<qsizetype>(previousLength_ + 1, 2);
+}
+
+bool TcpFrameReader::statusSaysStable(char sign) const
+{
+    if (start_ == Start::Line)
+        return headLength_ == 2 && QByteArrayView(head_, 2) == "ST";
+    const Token justBefore = tokenEndingBefore(sign);
+    return (justBefore != Token::None ? justBefore : lastToken_) == Token::Stable;
+}
+
+template <typename Found>
+void TcpFrameReader::read(QByteArrayView arrived, Found&& found)
+{
+    QByteArray work = std::move(pending_);
+    pending_ = QByteArray();
+    work.append(arrived.data(), arrived.size());
+
+    qsizetype i = 0;
+    while (i < work.size()) {
+        const char c = work[i];
+        if (!isSign(c)) {
+            beforeSign(c);
+            ++i;
+            continue;
+        }
+        // The sign, the character after it and the weight field, unless a line end ends it
+        // early or a "+" shows that another frame began inside it.
+        qsizetype end = i + 1;
+        bool broken = false;
+        bool lineEnded = false;
+        for (; end < work.size() && end - i < kSignedWeightLength; ++end) {
+            if (work[end] == '+') {
+                broken = true;
+                break;
+            }
+            if (isLineEnd(work[end])) {
+                lineEnded = true;
+                break;
+            }
+        }
+        if (broken) {
+            beforeSign(c);
+            ++i;
+            continue;
+        }
+        if (!lineEnded && end - i < kSignedWeightLength) {
+            pending_ = work.sliced(i);  // the next arrival completes it
+            break;
+        }
+        found(frameOf(readSignedWeight(QByteArrayView(work).sliced(i, end - i), 0), statusSaysStable(c)));
+        startAfterFrame();
+        i = end;
+    }
 }
 
 std::optional<IndicatorFrame> TcpFrameReader::take(QByteArrayView arrived)
 {
-    pending_.append(arrived.data(), arrived.size());
-    const QByteArrayView buffer(pending_);
     std::optional<IndicatorFrame> newest;
-
-    qsizetype from = 0;
-    for (;;) {
-        while (from < buffer.size() && isLineEnd(buffer[from]))
-            ++from;
-        if (from == buffer.size())
-            break;
-        const QByteArrayView rest = buffer.sliced(from);
-
-        qsizetype lineEnd = -1;
-        for (qsizetype i = 0; i < rest.size() && lineEnd < 0; ++i)
-            if (isLineEnd(rest[i]))
-                lineEnd = i;
-        const qsizetype sign = firstSign(lineEnd >= 0 ? rest.first(lineEnd) : rest);
-
-        if (lineEnd >= 0) {
-            if (sign >= 0)
-                newest = parseTcpFrame(rest.first(lineEnd));
-            from += lineEnd;
-            continue;
-        }
-        // No line end yet: the frame is whole once its layout is.
-        if (sign >= 0 && rest.size() - sign >= kSignedWeightLength) {
-            newest = parseTcpFrame(rest.first(sign + kSignedWeightLength));
-            from += sign + kSignedWeightLength;
-            continue;
-        }
-        break;
-    }
-
-    pending_.remove(0, from);
-    if (pending_.size() > kMaxPending)
-        pending_.remove(0, pending_.size() - kMaxPending);
+    read(arrived, [&](const IndicatorFrame& frame) { newest = frame; });
     return newest;
+}
+
+std::vector<IndicatorFrame> TcpFrameReader::takeEvery(QByteArrayView arrived)
+{
+    std::vector<IndicatorFrame> every;
+    read(arrived, [&](const IndicatorFrame& frame) { every.push_back(frame); });
+    return every;
 }
 
 }  // namespace vurno

@@ -202,6 +202,95 @@ TEST(TcpFrameReaderTest, ArrivalsGiveTheirNewestWholeFrame)
     }
 }
 
+// Indicators that send no line end, with a unit (or blanks, or both) after the weight field:
+// every frame reads its own weight and status, wherever the stream is cut.
+TEST(TcpFrameReaderTest, NoLineEndStreamsReadEveryFrameWhereverCut)
+{
+    using F = IndicatorFrame;
+    const struct {
+        const char* stream;
+        std::vector<IndicatorFrame> frames;
+    } cases[] = {
+        {"ST,GS,+ 000012340kgST,GS,+ 000012340kgST,GS,+ 000012340kg", {F{12340, true}, {12340, true}, {12340, true}}},
+        {"ST,GS,+ 000012340kgUS,GS,+ 000012350kgST,GS,+ 000012360kg", {F{12340, true}, {12350, false}, {12360, true}}},
+        // blanks in the weight field
+        {"ST,GS,+     12340kgUS,GS,+     12350kgST,GS,+     12360kg", {F{12340, true}, {12350, false}, {12360, true}}},
+        // blanks around the unit
+        {"ST,GS,+ 000012340 kg US,GS,+ 000012350 kg ST,GS,+ 000012360 kg ",
+         {F{12340, true}, {12350, false}, {12360, true}}},
+        {"ST,GS,+     12340  kg  ST,GS,+     12350  kg  ", {F{12340, true}, {12350, true}}},
+        // a unit in capitals, or none at all
+        {"ST,GS,+ 000012340KGUS,GS,+ 000012350KGST,GS,+ 000012360KG", {F{12340, true}, {12350, false}, {12360, true}}},
+        {"ST+ 000012340US+ 000012350ST+ 000012360", {F{12340, true}, {12350, false}, {12360, true}}},
+        {"ST+ 000012340kgUS+ 000012350kgST+ 000012360kg", {F{12340, true}, {12350, false}, {12360, true}}},
+        {"ST,NT,+ 000000500lbOL,GS,+ 999999999lbST,NT,+ 000000500lb", {F{500, true}, {999999999, false}, {500, true}}},
+        {"ST,GS,- 000000050kgST,GS,+ 000000050kg", {F{-50, false}, {50, true}}},
+        // noise between frames; a "ST" in the noise does not outlive the token after it
+        {"ST,GS,+ 000012340kg#@!xyz ST!US,GS,+ 000012350kg", {F{12340, true}, {12350, false}}},
+        // a connection that starts inside a frame: the first has no status, the next one does
+        {"GS,+ 000012340kgST,GS,+ 000012350kg", {F{12340, false}, {12350, true}}},
+        // a unit that looks like a status is no status of the next frame
+        {"US,GS,+ 000012370STUS,GS,+ 000012380ST", {F{12370, false}, {12380, false}}},
+        // a status token the reader does not know: the frame has no status, never stable
+        {"ST,GS,+ 000012340kgMO,GS,+ 000012350kg", {F{12340, true}, {12350, false}}},
+        // a frame broken off by the next: its sign starts no frame
+        {"ST+ 00001ST+ 000012350kg", {F{12350, true}}},
+    };
+    for (const auto& c : cases) {
+        const QByteArrayView stream(c.stream);
+        for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+            for (qsizetype cut2 = cut; cut2 <= stream.size(); ++cut2) {
+                TcpFrameReader every;
+                TcpFrameReader newest;
+                std::vector<IndicatorFrame> read;
+                std::optional<IndicatorFrame> shown;
+                for (QByteArrayView piece : {stream.first(cut), stream.sliced(cut, cut2 - cut), stream.sliced(cut2)}) {
+                    for (const IndicatorFrame& frame : every.takeEvery(piece))
+                        read.push_back(frame);
+                    if (const auto frame = newest.take(piece))
+                        shown = frame;
+                }
+                ASSERT_EQ(read, c.frames) << '"' << c.stream << "\" cut at " << cut << " and " << cut2;
+                ASSERT_EQ(shown, c.frames.back()) << '"' << c.stream << "\" cut at " << cut << " and " << cut2;
+            }
+        }
+    }
+}
+
+// No frame waits for what follows its weight field: the indicator's last frame shows at once.
+TEST(TcpFrameReaderTest, FrameIsTakenWhenItsWeightFieldIsComplete)
+{
+    TcpFrameReader reader;
+    EXPECT_EQ(reader.take("ST,GS,+ 000012340kgUS,GS,+ 00001235"), (IndicatorFrame{12340, true}));
+    EXPECT_EQ(reader.take("0"), (IndicatorFrame{12350, false}));
+    EXPECT_TRUE(reader.pending().isEmpty());
+    EXPECT_EQ(reader.take("kg"), std::nullopt);
+}
+
+// Two frames on one line are two frames, whether the line comes in one piece or in two.
+TEST(TcpFrameReaderTest, TwoFramesOnALineReadAlikeWholeOrSplit)
+{
+    using F = IndicatorFrame;
+    const struct {
+        const char* stream;
+        std::vector<IndicatorFrame> frames;
+    } cases[] = {
+        {"US+ 000000100ST+ 000000200\r\n", {F{100, false}, {200, true}}},
+        {"ST+ 000000100+ 5\r\n", {F{100, true}, {5, false}}},  // the second has no status token
+        {"ST,GS,+ 000012340kg,+ 000000007kg\r\n", {F{12340, true}, {7, false}}},
+    };
+    for (const auto& c : cases) {
+        const QByteArrayView stream(c.stream);
+        for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+            TcpFrameReader reader;
+            std::vector<IndicatorFrame> read = reader.takeEvery(stream.first(cut));
+            for (const IndicatorFrame& frame : reader.takeEvery(stream.sliced(cut)))
+                read.push_back(frame);
+            EXPECT_EQ(read, c.frames) << '"' << c.stream << "\" cut at " << cut;
+        }
+    }
+}
+
 TEST(TcpFrameReaderTest, EndlessNoiseStaysBounded)
 {
     TcpFrameReader reader;

@@ -4,12 +4,12 @@
 
 #include "LinkFixture.h"
 #include "Printers.h"
-#include "tests/support/PseudoTerminal.h"
 #include "WaitFor.h"
 #include "platform/comm/SerialControl.h"
 #include "platform/comm/TcpClientControl.h"
 #include "platform/forms/FormTimer.h"
 #include "platform/forms/MsgBox.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <QPointer>
 #include <QSerialPort>
@@ -23,9 +23,9 @@ namespace {
 
 using namespace platform::forms;
 using testing::LinkFixture;
-using testsupport::PseudoTerminal;
 using testing::runEventsFor;
 using testing::waitFor;
+using testsupport::PseudoTerminal;
 
 constexpr const char* kPortProblem = "Ada masalah pada port yang anda pilih";
 constexpr const char* kSettingsFault = "Ada Kesalahan pengaturan port";
@@ -431,6 +431,27 @@ TEST_F(TcpLinkTest, SplitFrameWaitsForItsRest)
     send(indicator, "2340kg\r\n");
     ASSERT_TRUE(waitFor([&] { return link->reading().connected; }));
     EXPECT_EQ(link->reading(), (LiveReading{12340, true, true}));
+}
+
+TEST_F(TcpLinkTest, FramesWithAUnitAndNoLineEndReadStable)
+{
+    openLink();
+    QPointer<QTcpSocket> indicator = accept();
+    ASSERT_TRUE(indicator);
+    std::vector<LiveReading> readings;
+    QObject::connect(link.get(), &IndicatorLink::readingChanged,
+                     [&](const LiveReading& reading) { readings.push_back(reading); });
+    // Three frames of one weight, in pieces that each end inside a frame.
+    for (const char* piece : {"ST,GS,+ 0000", "12340kgST,G", "S,+ 000012340kgST", ",GS,+ 000012340k"}) {
+        send(indicator, piece);
+        runEventsFor(50);
+    }
+    ASSERT_TRUE(waitFor([&] { return link->reading() == LiveReading{12340, true, true}; }));
+    expectConnectedScreen(QStringLiteral("12,340"), true);
+    send(indicator, "gUS,GS,+ 000012350kg");
+    ASSERT_TRUE(waitFor([&] { return link->reading().weight == 12350; }));
+    expectConnectedScreen(QStringLiteral("12,350"), false);
+    EXPECT_EQ(readings, (std::vector<LiveReading>{{12340, true, true}, {12350, false, true}}));
 }
 
 TEST_F(TcpLinkTest, DroppedConnectionShowsDisconnectedAndReconnects)

@@ -118,6 +118,53 @@ TEST_F(SimulatorLinkTest, TcpSplitFramesAndNoiseNeverShowAWrongWeight)
     EXPECT_EQ(view.weightText, QStringLiteral("987,654,321"));
 }
 
+// An indicator that ends its frames with a unit and no line end, split on the wire and with
+// noise between frames: every reading is a weight it sent, and each weight reads stable.
+TEST_F(SimulatorLinkTest, TcpFramesWithAUnitAndNoLineEnd)
+{
+    startSimulator({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--no-line-end"),
+                    QStringLiteral("--unit"), QStringLiteral(" kg "), QStringLiteral("--split"),
+                    QStringLiteral("--garbage"), QStringLiteral("--interval"), QStringLiteral("30"),
+                    QStringLiteral("--weight"), QStringLiteral("12340")});
+    openTcpLink();
+    recordReadings();
+    ASSERT_TRUE(readingBecomes({12340, true, true}));
+    ASSERT_TRUE(simulator.command(QStringLiteral("w 987654321")));
+    ASSERT_TRUE(readingBecomes({987654321, true, true}));
+    ASSERT_TRUE(simulator.command(QStringLiteral("s off")));
+    ASSERT_TRUE(readingBecomes({987654321, false, true}));
+    ASSERT_TRUE(simulator.command(QStringLiteral("s on")));
+    ASSERT_TRUE(readingBecomes({987654321, true, true}));
+    runEventsFor(300);  // more frames, more splits
+
+    for (const LiveReading& reading : shown)
+        EXPECT_TRUE(reading.weight == 12340 || reading.weight == 987654321) << reading.weight;
+    EXPECT_EQ(link->reading(), (LiveReading{987654321, true, true}));
+    expectConnectedScreen(QStringLiteral("987,654,321"), true);
+}
+
+TEST_F(SimulatorLinkTest, SerialFramesWithAUnitAndNoLineEnd)
+{
+    startSimulator({QStringLiteral("--pty"), QStringLiteral("--no-line-end"), QStringLiteral("--unit"),
+                    QStringLiteral("kg"), QStringLiteral("--split"), QStringLiteral("--weight"),
+                    QStringLiteral("12340")});
+    openSerialLink();
+    ASSERT_TRUE(pollUntil({12340, true, true}));
+    ASSERT_TRUE(simulator.command(QStringLiteral("s off")));
+    ASSERT_TRUE(pollUntil({12340, false, true}));
+}
+
+TEST_F(SimulatorLinkTest, UnitThatWouldReadAsAWeightIsRefused)
+{
+    for (const char* unit : {"k9", "+kg", "kg-", "kilograms"}) {
+        IndicatorSimulator refused;
+        EXPECT_FALSE(refused.start(
+            {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--unit"), QString::fromLatin1(unit)}))
+            << unit;
+        EXPECT_TRUE(refused.error().contains(QStringLiteral("--unit"))) << refused.error().toStdString();
+    }
+}
+
 TEST_F(SimulatorLinkTest, TcpNegativeWeightIsNeverStable)
 {
     startSimulator({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--weight"), QStringLiteral("-50")});
