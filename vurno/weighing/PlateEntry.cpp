@@ -28,8 +28,14 @@ const QString kPesan = QStringLiteral("Pesan");
 const QString kFirstSequence = QStringLiteral("Penimbangan Pertama");
 const QString kSecondSequence = QStringLiteral("Penimbangan Kedua");
 
-// Three segments of at most six characters join into at most 20, the stored plate's width.
-constexpr int kSegmentLength = 6;
+// A key typed into a full segment is dropped quietly, as a full box always did; only a pasted or
+// dropped text that does not fit is refused with a word (the box's inputRejected).
+bool typedPastTheEnd(const QLineEdit& box, const QKeyEvent& key)
+{
+    if (key.text().isEmpty() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    return plateTextTooLong(box.text(), static_cast<int>(box.selectedText().size()), key.text(), kPlateSegmentLength);
+}
 
 // Hands the key presses and focus-ins of one plate box to the window's handlers, with its index.
 class PlateBoxEvents final : public QObject {
@@ -45,6 +51,8 @@ public:
             key->ignore();
             form_.TxtNopol_KeyDown(index_, key);
             if (key->isAccepted())
+                return true;
+            if (index_ != 0 && typedPastTheEnd(*form_.TxtNopol[index_], *key))
                 return true;
         }
         return QObject::eventFilter(watched, event);
@@ -69,8 +77,16 @@ void frmTraPenimbangan_Entry::connectPlateBoxes()
         if (i == 0)
             continue;
         // Typed or pasted, a segment holds plate characters only, upper-cased.
-        TxtNopol[i]->setValidator(new PlateValidator(kSegmentLength, TxtNopol[i]));
+        TxtNopol[i]->setValidator(new PlateValidator(kPlateSegmentLength, TxtNopol[i]));
+        // Said once the box has put its text back, not from inside its edit.
+        connect(TxtNopol[i], &QLineEdit::inputRejected, this, &frmTraPenimbangan_Entry::TxtNopol_Rejected,
+                Qt::QueuedConnection);
     }
+}
+
+void frmTraPenimbangan_Entry::TxtNopol_Rejected()
+{
+    MsgBox(kSegmentTooLong, vbCritical, kPesan);
 }
 
 void frmTraPenimbangan_Entry::TxtNopol_GotFocus(int Index)

@@ -69,20 +69,30 @@ PlateJoin joinPlateSegments(const QString& first, const QString& second, const Q
     return {plate, PlateJoin::Fault::None};
 }
 
+bool plateTextTooLong(const QString& current, int selected, const QString& added, int maxLength)
+{
+    const auto kept = filterPlateText(current).size() - selected + filterPlateText(added).size();
+    return kept > maxLength;
+}
+
 PlateValidator::PlateValidator(int maxLength, QObject* parent) : QValidator(parent), maxLength_(maxLength) {}
 
 QValidator::State PlateValidator::validate(QString& input, int& pos) const
 {
+    const QString kept = filterPlateText(input);
+    if (kept.size() > maxLength_)
+        return Invalid;
     // The cursor stays behind the same typed characters once the dropped ones are gone.
     const int keptBeforeCursor = static_cast<int>(filterPlateText(input.left(pos)).size());
-    fixup(input);
+    input = kept;
     pos = std::min(keptBeforeCursor, static_cast<int>(input.size()));
     return Acceptable;
 }
 
 void PlateValidator::fixup(QString& input) const
 {
-    input = filterPlateText(input).left(maxLength_);
+    // Never cut: a text that is still too long stays refused.
+    input = filterPlateText(input);
 }
 
 }  // namespace vurno

@@ -9,6 +9,11 @@
 
 namespace vurno {
 
+// A segment holds at most this many characters, so that three segments and their two dashes fit
+// the stored plate's 20 characters.
+constexpr int kPlateSegmentLength = 6;
+constexpr int kPlateLength = 3 * kPlateSegmentLength + 2;
+
 // Digits, letters, "-" and the blank.
 bool isPlateCharacter(QChar c);
 
@@ -19,6 +24,11 @@ QString filterPlateText(const QString& text);
 inline const QString kFirstSegmentRequired = QStringLiteral("Segmen pertama dari no polisi harus diisi");
 inline const QString kSecondSegmentRequired =
     QStringLiteral("Bila bagian ketiga no polisi tidak kosong, maka Segmen Kedua dari no polisi harus diisi");
+// A pasted or dropped text that would make a segment too long is refused whole, never cut.
+inline const QString kSegmentTooLong = QStringLiteral(
+    "Teks yang ditempel terlalu panjang: satu segmen no polisi paling banyak 6 karakter. Teks tidak "
+    "dimasukkan, isi segmen tetap seperti semula. Isi tiap segmen sendiri-sendiri (pindah segmen dengan "
+    "tombol spasi).");
 
 struct PlateJoin {
     enum class Fault { None, FirstSegmentEmpty, SecondSegmentMissing };
@@ -36,9 +46,15 @@ struct PlateJoin {
 // "B-123", "B". Refused when the first segment is empty, or the second is empty under a third.
 PlateJoin joinPlateSegments(const QString& first, const QString& second, const QString& third);
 
-// Keeps a plate box to the plate characters, upper-cased, and to `maxLength` of them, whether
-// typed or pasted. The length is kept here rather than by the box, which would cut a pasted
-// text before the characters it drops are gone.
+// Whether `added` typed into a plate box that holds `current`, with `selected` characters of it
+// selected (and so replaced), would make the box longer than `maxLength` plate characters.
+bool plateTextTooLong(const QString& current, int selected, const QString& added, int maxLength);
+
+// Keeps a plate box to the plate characters, upper-cased, whether typed or pasted. A change that
+// would hold more than `maxLength` of them is refused whole (the box keeps its text and reports
+// inputRejected), never cut: a cut plate would be weighed under another truck's number. The length
+// is kept here rather than by the box, which would cut a pasted text before the characters it
+// drops are gone.
 class PlateValidator : public QValidator {
     Q_OBJECT
 public:

@@ -81,8 +81,8 @@ constexpr int kIconNumber = 61;
 constexpr int kSopirLength = 50;  // TblTrans_Penimbangan1.Sopir
 constexpr int kKetLength = 100;   // DeliveryNote
 const QSize kLogoSize(96, 72);
-const QSize kPhotoSize(240, 180);
-const QSize kClientSize(1000, 660);
+const QSize kPhotoSize(160, 120);
+const QSize kClientSize(1060, 640);
 
 // &HFFFFFF of the plate-entry mode.
 const QColor kOpenFieldColour(0xFF, 0xFF, 0xFF);
@@ -250,6 +250,7 @@ IndicatorWidgets frmTraPenimbangan_Entry::indicatorWidgets()
 
 void frmTraPenimbangan_Entry::Form_Load()
 {
+    fitIntoMdiArea();
     CenterForm(this);
     SetFormIcon(this, kIconNumber);
     NoAkhir1();
@@ -267,6 +268,8 @@ void frmTraPenimbangan_Entry::Form_Load()
     imageHandle_ = 0;
     checkCamera();
     loadLogo();
+    // The operator starts with the plate: the screen opens with the first segment ready to type.
+    TxtNopol[1]->setFocus();
 }
 
 void frmTraPenimbangan_Entry::Form_Unload(bool& /*cancel*/)

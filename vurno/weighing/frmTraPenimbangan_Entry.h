@@ -180,6 +180,8 @@ public:
     // The plate boxes, by index: segment moves, Enter joins and looks the plate up.
     void TxtNopol_KeyDown(int Index, QKeyEvent* event);
     void TxtNopol_GotFocus(int Index);
+    // A pasted or dropped text too long for a segment was refused whole; the operator is told.
+    void TxtNopol_Rejected();
     void timerRefreshData_Timer();
     void capturetmr_Timer();
 
@@ -201,6 +203,8 @@ private:
     // The link's view on this window's own labels.
     IndicatorWidgets indicatorWidgets();
     void buildLayout();
+    // Inside the main window, the screen takes no more room than the main window has to give.
+    void fitIntoMdiArea();
     void refreshOpenWeighings();
     void refreshCompletedWeighings();
     void reprintTicket();

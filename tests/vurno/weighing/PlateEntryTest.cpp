@@ -50,10 +50,79 @@ TEST_F(PlateEntryTest, SegmentsTakePlateCharactersOnlyUpperCasedTypedOrPasted)
         box->clear();
         // Six characters a segment, counted after the dropped ones: three segments fit the
         // stored plate's 20 characters with their dashes.
-        box->insert(QStringLiteral("1.2.3.4.5.6.7.8"));
+        box->insert(QStringLiteral("1.2.3.4.5.6"));
         EXPECT_EQ(box->text(), QStringLiteral("123456"));
         box->clear();
     }
+}
+
+TEST_F(PlateEntryTest, PasteTooLongForASegmentIsRefusedWholeWithAMessage)
+{
+    WeighScreen& form = open();
+    const QString tooLong = QStringLiteral(
+        "Teks yang ditempel terlalu panjang: satu segmen no polisi paling banyak 6 karakter. Teks tidak "
+        "dimasukkan, isi segmen tetap seperti semula. Isi tiap segmen sendiri-sendiri (pindah segmen dengan "
+        "tombol spasi).");
+    const struct {
+        const char* before;
+        const char* pasted;
+    } cases[] = {
+        {"", "B 1234 XY"},  // a whole plate into one segment
+        {"", "1234567"},
+        {"B", "1.2.3.4.5.6"},  // 1 + 6 kept
+        {"1234", "567"},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        QLineEdit* box = form.TxtNopol[i];
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: %2 + %3").arg(i).arg(c.before, c.pasted).toStdString());
+            box->setText(c.before);
+            box->setFocus();
+            box->end(false);
+            QApplication::clipboard()->setText(c.pasted);
+            expectBox(vbOK, tooLong, QStringLiteral("Pesan"), vbCritical, [&] {
+                typeKey(&form, Qt::Key_V, Qt::ControlModifier);
+                QCoreApplication::sendPostedEvents();
+            });
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.before)) << "nothing cut, nothing lost";
+            EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.pasted));
+            EXPECT_EQ(QApplication::focusWidget(), box);
+        }
+
+        // What fits is taken as it is, replacing a selection too.
+        box->setText(QStringLiteral("B"));
+        box->end(false);
+        QApplication::clipboard()->setText(QStringLiteral("1.2.3.4.5"));
+        expectNoBox([&] {
+            typeKey(&form, Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::sendPostedEvents();
+        });
+        EXPECT_EQ(box->text(), QStringLiteral("B12345"));
+        box->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("abcdef"));
+        expectNoBox([&] {
+            typeKey(&form, Qt::Key_V, Qt::ControlModifier);
+            QCoreApplication::sendPostedEvents();
+        });
+        EXPECT_EQ(box->text(), QStringLiteral("ABCDEF"));
+        box->clear();
+    }
+}
+
+TEST_F(PlateEntryTest, TypingIntoAFullSegmentIsDroppedQuietly)
+{
+    WeighScreen& form = open();
+    QLineEdit* box = form.TxtNopol[3];
+    box->setFocus();
+    expectNoBox([&] {
+        type(QStringLiteral("abcdefgh"));
+        QCoreApplication::sendPostedEvents();
+    });
+    EXPECT_EQ(box->text(), QStringLiteral("ABCDEF"));
+    // A selected character is replaced as usual.
+    box->setSelection(5, 1);
+    type(QStringLiteral("z"));
+    EXPECT_EQ(box->text(), QStringLiteral("ABCDEZ"));
 }
 
 TEST_F(PlateEntryTest, SpaceAndBackspaceMoveBetweenSegments)

@@ -86,14 +86,53 @@ TEST(PlateNumberTest, ValidatorRewritesAndKeepsTheCursorBehindTheSameCharacters)
     EXPECT_EQ(pos, 3);  // behind "B1X"
 }
 
-TEST(PlateNumberTest, ValidatorCutsToTheLengthAfterDroppingCharacters)
+TEST(PlateNumberTest, ValidatorRefusesMoreThanASegmentHoldsAndNeverCuts)
 {
     const PlateValidator validator(6);
-    QString input = QStringLiteral("a.b/c*d-e f");  // 11 typed, 9 kept, 6 fit
-    int pos = static_cast<int>(input.size());
-    validator.validate(input, pos);
-    EXPECT_EQ(input, QStringLiteral("ABCD-E"));
-    EXPECT_EQ(pos, 6);
+    const struct {
+        QString input;
+        QValidator::State state;
+        QString kept;  // what the box would hold; a refused input is left as it was
+    } cases[] = {
+        {"a.b/c*d-e", QValidator::Acceptable, "ABCD-E"},  // 9 typed, 6 kept: fits
+        {"123456", QValidator::Acceptable, "123456"},
+        {"", QValidator::Acceptable, ""},
+        {"1234567", QValidator::Invalid, "1234567"},
+        {"a.b/c*d-e f", QValidator::Invalid, "a.b/c*d-e f"},  // 7 kept: one too many
+        {"B 1234 XY", QValidator::Invalid, "B 1234 XY"},      // a whole plate pasted into one segment
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        QString input = c.input;
+        int pos = static_cast<int>(input.size());
+        EXPECT_EQ(validator.validate(input, pos), c.state);
+        EXPECT_EQ(input, c.kept);
+    }
+
+    // The box's repair of a text it holds drops characters but never cuts one it keeps.
+    QString held = QStringLiteral("12/34.56-7");
+    validator.fixup(held);
+    EXPECT_EQ(held, QStringLiteral("123456-7"));
+}
+
+TEST(PlateNumberTest, TooLongCountsThePlateCharactersThatWouldBeKept)
+{
+    const struct {
+        const char* current;
+        int selected;
+        const char* added;
+        bool tooLong;
+    } cases[] = {
+        {"12345", 0, "6", false},       {"123456", 0, "7", true},
+        {"123456", 1, "7", false},  // the selection is replaced
+        {"123456", 0, "/", false},  // a character a plate cannot hold is dropped, not counted
+        {"123456", 6, "ABCDEF", false}, {"", 0, "ABCDEFG", true},
+        {"B", 0, "1.2.3.4.5", false},  // 1 + 5 kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " + " + c.added);
+        EXPECT_EQ(plateTextTooLong(c.current, c.selected, c.added, 6), c.tooLong);
+    }
 }
 
 }  // namespace
