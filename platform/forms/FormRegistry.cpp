@@ -1,8 +1,10 @@
 // Default instances keyed by window type, their MDI frames, the caller-waits protocol and unloadAll.
 #include "platform/forms/FormRegistry.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -35,6 +37,25 @@ QWidget* frame(std::unique_ptr<Form> form)
     }
     form->setAttribute(Qt::WA_DeleteOnClose);
     return form.release();
+}
+
+// Puts the keys on `target` (the control that had them, or the one a return chose) when it is still
+// the form's and usable; else leaves them where they are inside the form, or gives them to the
+// form's first control that takes them.
+void focusInside(Form& form, const QPointer<QWidget>& target)
+{
+    if (!target.isNull() && form.isAncestorOf(target) && target->isEnabled() && target->isVisible()) {
+        target->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (const QWidget* focus = QApplication::focusWidget(); focus != nullptr && form.isAncestorOf(focus))
+        return;
+    for (QWidget* next = form.nextInFocusChain(); next != nullptr && next != &form; next = next->nextInFocusChain()) {
+        if (form.isAncestorOf(next) && next->isEnabled() && next->isVisible() && (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -84,6 +105,37 @@ Form& FormRegistry::showDefault(std::type_index type, Factory make)
     return form;
 }
 
+namespace {
+
+// A form brought to the front takes the keys, so that the operator can type (or press Esc) at once:
+// on the control it last had them on, else its first control that takes them. A form whose own
+// handlers already put them inside keeps that.
+void takeFocus(Form& form)
+{
+    if (!form.isEnabled())
+        return;
+    if (const QWidget* focus = QApplication::focusWidget();
+        focus != nullptr && (focus == &form || form.isAncestorOf(focus)))
+        return;
+    focusInside(form, form.focusWidget());
+}
+
+// A window that would reach past the edge of the work area is moved back inside, as far as its
+// size allows, so that its title bar and its buttons stay in reach on a small screen.
+void keepInside(QMdiSubWindow& sub)
+{
+    const QMdiArea* area = sub.mdiArea();
+    if (area == nullptr || !area->isVisible())
+        return;
+    const QSize room = area->viewport()->size();
+    const QPoint at(std::max(0, std::min(sub.x(), room.width() - sub.width())),
+                    std::max(0, std::min(sub.y(), room.height() - sub.height())));
+    if (at != sub.pos())
+        sub.move(at);
+}
+
+}  // namespace
+
 void FormRegistry::showForm(Form& form)
 {
     form.load();
@@ -95,29 +147,47 @@ void FormRegistry::showForm(Form& form)
             sub->showNormal();
         else
             sub->show();
+        if (!sub->isMaximized())
+            keepInside(*sub);
         sub->raise();
         if (QMdiArea* area = sub->mdiArea())
             area->setActiveSubWindow(sub);
+        takeFocus(form);
         return;
     }
     form.raise();
     form.activateWindow();
+    takeFocus(form);
 }
 
 void FormRegistry::openFrom(Form& caller, Form& target, std::function<void()> onReturn)
 {
     target.load();
-    if (&caller == &target || target.state_ != Form::State::Loaded) {
+    if (&caller == &target) {
         showForm(target);
         return;
     }
+    if (target.state_ == Form::State::Unloaded) {
+        // The target closed again while it loaded (an edit window whose row another station
+        // deleted). The caller never had to wait, but what it does on the target's return still
+        // runs, so it shows the data as the target found it.
+        if (onReturn)
+            onReturn();
+        return;
+    }
+    if (target.state_ != Form::State::Loaded)
+        return;  // closing already: nothing to wait for
+    // Disabling the caller takes the keys from it; the control that had them gets them back.
+    QPointer<QWidget> hadFocus = QApplication::focusWidget();
+    if (hadFocus.isNull() || !caller.isAncestorOf(hadFocus))
+        hadFocus = caller.focusWidget();
     ++caller.waitingOn_;
     caller.setEnabled(false);
     QPointer<Form> callerRef(&caller);
     // The caller is the context: once it is destroyed the connection is gone with it.
     QObject::connect(
         &target, &Form::unloaded, &caller,
-        [callerRef, onReturn = std::move(onReturn)] {
+        [callerRef, hadFocus, onReturn = std::move(onReturn)] {
             if (callerRef.isNull() || callerRef->state_ != Form::State::Loaded)
                 return;
             const bool free = --callerRef->waitingOn_ <= 0;
@@ -125,10 +195,19 @@ void FormRegistry::openFrom(Form& caller, Form& target, std::function<void()> on
                 callerRef->waitingOn_ = 0;
                 callerRef->setEnabled(true);
             }
-            if (onReturn)
+            // A return that puts the keys somewhere itself (a list refilled gives its grid the
+            // focus) has the last word; otherwise they go back where they were.
+            QPointer<QWidget> focusTo = hadFocus;
+            if (onReturn) {
+                const QWidget* before = callerRef->focusWidget();
                 onReturn();
-            if (free && !callerRef.isNull() && callerRef->state_ == Form::State::Loaded)
+                if (!callerRef.isNull() && callerRef->focusWidget() != nullptr && callerRef->focusWidget() != before)
+                    focusTo = callerRef->focusWidget();
+            }
+            if (free && !callerRef.isNull() && callerRef->state_ == Form::State::Loaded) {
                 showForm(*callerRef);
+                focusInside(*callerRef, focusTo);
+            }
         },
         Qt::SingleShotConnection);
     showForm(target);

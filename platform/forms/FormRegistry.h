@@ -45,12 +45,15 @@ public:
         return QPointer<T>(static_cast<T*>(findDefault(typeid(T))));
     }
 
-    // Shows a loaded form (loading it first if needed) and brings it to the front.
+    // Shows a loaded form (loading it first if needed) and brings it to the front, wholly inside the
+    // MDI area where it fits, with the keys on the control that last had them (or its first one).
     static void showForm(Form& form);
 
     // The caller waits for the target: it stays on screen disabled while the target is open. When the
     // target unloads, however it is closed, the caller (if still loaded) is enabled, onReturn runs and
-    // the caller comes to the front. Nothing happens for a caller that unloaded first.
+    // the caller comes to the front, with the keys back on the control that had them (or on the one
+    // onReturn gave them to). Nothing happens for a caller that unloaded first. A target that unloads
+    // while it loads leaves the caller as it was, but onReturn still runs at once.
     static void openFrom(Form& caller, Form& target, std::function<void()> onReturn = {});
 
     template <class T>

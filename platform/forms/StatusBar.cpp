@@ -2,6 +2,7 @@
 #include "platform/forms/StatusBar.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <utility>
 
 #include "platform/forms/Twips.h"
@@ -36,7 +37,7 @@ int StatusBar::addPanel(int widthTwips, const QString& text, Bevel bevel)
     auto* label = new QLabel(text, this);
     label->setFrameStyle(frameStyle(bevel));
     label->setTextFormat(Qt::PlainText);
-    panels_.push_back({label, widthTwips, bevel, AutoSize::None});
+    panels_.push_back({label, widthTwips, -1, bevel, AutoSize::None});
     addWidget(label);
     layOut(panels_.back());
     return count();
@@ -112,9 +113,23 @@ void StatusBar::setAutoSize(int index, AutoSize autoSize)
     layOut(panel);
 }
 
+int StatusBar::minWidthTwips(int index) const
+{
+    const Panel& panel = at(index);
+    return panel.minWidthTwips < 0 ? panel.widthTwips : panel.minWidthTwips;
+}
+
+void StatusBar::setMinWidthTwips(int index, int minWidthTwips)
+{
+    Panel& panel = at(index);
+    panel.minWidthTwips = std::max(0, minWidthTwips);
+    layOut(panel);
+}
+
 void StatusBar::layOut(const Panel& panel)
 {
     const int width = twipsToPixels(panel.widthTwips);
+    const int least = panel.minWidthTwips < 0 ? width : twipsToPixels(panel.minWidthTwips);
     constexpr int Unlimited = QWIDGETSIZE_MAX;
     switch (panel.autoSize) {
         case AutoSize::None:
@@ -122,7 +137,7 @@ void StatusBar::layOut(const Panel& panel)
             break;
         case AutoSize::Spring:
         case AutoSize::Contents:
-            panel.label->setMinimumWidth(width);
+            panel.label->setMinimumWidth(least);
             panel.label->setMaximumWidth(Unlimited);
             break;
     }

@@ -13,7 +13,7 @@ namespace platform::forms {
 enum class Bevel { None, Inset, Raised };
 
 // None keeps the panel at its width; Spring lets it take the room the others leave (never narrower
-// than its width); Contents widens it to fit its text.
+// than its minimum width); Contents widens it to fit its text (never narrower than its minimum width).
 enum class AutoSize { None, Spring, Contents };
 
 class StatusBar : public QStatusBar {
@@ -37,11 +37,16 @@ public:
     void setWidthTwips(int index, int widthTwips);
     AutoSize autoSize(int index) const;
     void setAutoSize(int index, AutoSize autoSize);
+    // The least width of a Spring or Contents panel; until it is set, the panel's width. A window
+    // that must fit a small screen lets a long panel give way down to it.
+    int minWidthTwips(int index) const;
+    void setMinWidthTwips(int index, int minWidthTwips);
 
 private:
     struct Panel {
         QLabel* label = nullptr;  // owned by the status bar
         int widthTwips = 0;
+        int minWidthTwips = -1;  // -1: the width
         Bevel bevel = Bevel::Inset;
         AutoSize autoSize = AutoSize::None;
     };

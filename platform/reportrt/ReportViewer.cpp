@@ -68,7 +68,9 @@ void ReportViewer::buildControls()
         cboZoom->addItem(QStringLiteral("%1%").arg(percent), percent);
     cboZoom->setToolTip(QStringLiteral("Perbesaran"));
     cmdPrint = toolButton(this, QStyle::SP_DialogSaveButton, QStringLiteral("Cetak"), QStringLiteral("Cetak"));
-    cmdPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), cmdPrint->icon()));
+    // The style has no printer picture; a diskette would say "save", so without the desktop's
+    // printer icon the caption stands alone.
+    cmdPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     cmdExport =
         toolButton(this, QStyle::SP_DialogSaveButton, QStringLiteral("PDF"), QStringLiteral("Simpan sebagai PDF"));
     for (QToolButton* b : {cmdPrint, cmdExport})

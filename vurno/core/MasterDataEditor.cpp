@@ -93,6 +93,10 @@ void MasterDataEditor::Form_Load()
         NoAkhir();
     else
         PanggilData();
+    // Typing starts in the code: the window opens there, not on a button that would save an
+    // empty code at the first Enter.
+    if (isLoaded() && !fields_.empty())
+        fields_.front()->setFocus(Qt::OtherFocusReason);
 }
 
 void MasterDataEditor::cmdEntry_Click(int Index)

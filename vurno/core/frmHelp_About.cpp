@@ -4,6 +4,7 @@
 #include "platform/forms/FocusColours.h"
 #include "platform/forms/KeyNavigation.h"
 #include "platform/forms/MsgBox.h"
+#include "vurno/core/mdlFunction.h"
 
 #include <QFont>
 #include <QFrame>
@@ -131,6 +132,8 @@ frmHelp_About::frmHelp_About(QWidget* parent)
 
 void frmHelp_About::Form_Load()
 {
+    // In the middle of the work area, not wherever the next free place happens to be.
+    CenterForm(this);
     const QString program = platform::forms::programTitle();
     setCaption(QStringLiteral("About ") + program);
     Label1->setText(program);

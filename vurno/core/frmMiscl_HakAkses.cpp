@@ -235,11 +235,14 @@ void frmMiscl_HakAkses::fillGrid()
         forgetUser();
         return;
     }
-    // The same user when the grid still has him, else the row where the cursor was.
-    int row = loadedUser_.isEmpty() ? -1 : gridRowOf(loadedUser_);
-    if (row < 1)
-        row = std::clamp(previousRow, 1, Flex->Rows() - 1);
-    selectRow(row);
+    // The same user when the grid still has him: his boxes stay as they are, ticks not yet saved
+    // included (a new user stored meanwhile refreshes the grid, not the rights on show).
+    if (const int row = loadedUser_.isEmpty() ? -1 : gridRowOf(loadedUser_); row >= 1) {
+        selectRow(row);
+        return;
+    }
+    // Else the row where the cursor was, loaded afresh.
+    selectRow(std::clamp(previousRow, 1, Flex->Rows() - 1));
     showRowUser();
 }
 
@@ -343,6 +346,7 @@ bool frmMiscl_HakAkses::SimpanData()
                 return false;
             case Change::NoRightsAdminLeft:
                 MsgBox(kLastRightsAdmin, vbExclamation, kTitlePesan);
+                PanggilData();  // the refused boxes go back to what is stored
                 return false;
         }
     } catch (const VbError& e) {

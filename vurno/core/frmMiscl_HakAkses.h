@@ -26,8 +26,9 @@ class frmMiscl_HakAkses : public platform::forms::Form {
 public:
     explicit frmMiscl_HakAkses(QWidget* parent = nullptr);
 
-    // Fills the grid with every user, then loads the user of the current row again (the same user
-    // when still there), so the check boxes never show a user the grid no longer has.
+    // Fills the grid with every user. The user on show stays current with his check boxes as they
+    // are, changes not yet saved included; only when the grid no longer has him is the user of the
+    // current row loaded, so the boxes never show a user the grid no longer has.
     void refresh_data();
     // Fills the user combo, by name, after one empty entry; an empty table leaves it as it was.
     void IsiCboUser();

@@ -90,6 +90,7 @@ private:
     void SetODBC();
     void buildMenus();
     void buildStatusBar();
+    void fitToScreen();
     void showLockKeys();
 
     QMdiArea* mdi_;

@@ -424,6 +424,26 @@ TEST_F(FormRegistryTest, SubwindowFitsTheSizeTheWindowWasGiven)
     EXPECT_EQ(fixed.size(), QSize(500, 200));
 }
 
+TEST_F(FormRegistryTest, AWindowPlacedPastTheEdgeOfTheAreaIsShownInsideIt)
+{
+    FixedForm& fixed = FormRegistry::show<FixedForm>();  // 400 x 300 inside 800 x 600
+    QMdiSubWindow* sub = fixed.subWindow();
+    const QSize room = area.viewport()->size();
+
+    const QPoint placements[] = {QPoint(700, 550), QPoint(-40, -30), QPoint(room.width(), 10)};
+    for (const QPoint at : placements) {
+        sub->move(at);
+        FormRegistry::show<FixedForm>();  // brought forward again, as a menu does
+
+        EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(sub->geometry()))
+            << at.x() << "," << at.y() << " became " << sub->x() << "," << sub->y();
+    }
+
+    sub->move(20, 30);  // inside: left where it is
+    FormRegistry::show<FixedForm>();
+    EXPECT_EQ(sub->pos(), QPoint(20, 30));
+}
+
 TEST_F(FormRegistryTest, WithoutAnMdiAreaWindowsAreTopLevel)
 {
     FormRegistry::setMdiArea(nullptr);

@@ -3,8 +3,12 @@
 // the waiting window goes first.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -40,6 +44,22 @@ protected:
 };
 
 class OtherTarget : public Form {};
+
+// A caller with controls, to see where the keys go when it is given back.
+class FieldsCaller : public Form {
+public:
+    QLineEdit* first = new QLineEdit(this);
+    QLineEdit* second = new QLineEdit(this);
+    QPushButton* button = new QPushButton(QStringLiteral("Cetak"), this);
+
+    FieldsCaller()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(button);
+    }
+};
 
 class OpenFromTest : public ::testing::Test {
 protected:
@@ -216,6 +236,55 @@ TEST_F(OpenFromTest, TargetThatUnloadsItselfWhileLoadingLeavesTheCallerUsable)
 
     EXPECT_TRUE(caller.isEnabled());
     EXPECT_TRUE(FormRegistry::instance<Target>().isNull());
+}
+
+TEST_F(OpenFromTest, TargetThatUnloadsItselfWhileLoadingStillRefreshesTheCaller)
+{
+    Caller& caller = FormRegistry::show<Caller>();
+    Target::unloadInLoad = true;
+
+    FormRegistry::openFrom<Target>(caller, refresh(caller));
+
+    EXPECT_EQ(refreshes, 1) << "the caller shows what the target found, although it never waited";
+    EXPECT_TRUE(callerEnabledAtRefresh);
+    flushDeletes();
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(OpenFromTest, CallerGetsTheKeysBackWhereTheyWereOrWhereItsReturnPutThem)
+{
+    area.activateWindow();
+    QApplication::setActiveWindow(&area);
+    FieldsCaller& caller = FormRegistry::show<FieldsCaller>();
+    QCoreApplication::processEvents();
+
+    const struct {
+        const char* name;
+        QWidget* had;
+        QWidget* chosenByReturn;  // null: the return leaves the keys alone
+        QWidget* expected;
+    } cases[] = {
+        {"field", caller.second, nullptr, caller.second},
+        {"button", caller.button, nullptr, caller.button},
+        {"return's choice", caller.button, caller.first, caller.first},
+    };
+    for (const auto& c : cases) {
+        c.had->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.had) << c.name;
+        QWidget* chosen = c.chosenByReturn;
+        Target& target = FormRegistry::openFrom<Target>(caller, [chosen] {
+            if (chosen != nullptr)
+                chosen->setFocus();
+        });
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(caller.isAncestorOf(QApplication::focusWidget())) << c.name << ": the target has the keys";
+
+        target.subWindow()->close();
+        flushDeletes();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(QApplication::focusWidget(), c.expected) << c.name;
+    }
 }
 
 TEST_F(OpenFromTest, ReopeningAfterTheTargetClosedWaitsAgain)

@@ -104,6 +104,31 @@ TEST_F(StatusBarTest, SpringPanelTakesTheRoomLeftButKeepsItsPlace)
     EXPECT_EQ(bar->panel(1)->width(), 200);
 }
 
+TEST_F(StatusBarTest, SpringPanelGivesWayDownToItsMinimumWidthOnANarrowWindow)
+{
+    bar->addPanel(9000, QStringLiteral("Login As : ADMIN - ADMINISTRATOR"));  // 600 px
+    bar->setAutoSize(4, AutoSize::Spring);
+    EXPECT_EQ(bar->minWidthTwips(4), 9000) << "until it is set, the least width is the width";
+    EXPECT_GE(window.minimumSizeHint().width(), 600 + 380);
+
+    bar->setMinWidthTwips(4, 4500);  // 300 px
+    EXPECT_EQ(bar->minWidthTwips(4), 4500);
+    layOut();
+    window.layout()->activate();  // the window learns its new least size
+    window.resize(800, 400);
+    layOut();
+
+    EXPECT_EQ(window.width(), 800) << "the window may now be narrower than all widths together";
+    EXPECT_GE(bar->panel(4)->width(), 300);
+    EXPECT_LE(bar->panel(4)->x() + bar->panel(4)->width(), bar->width());
+    EXPECT_EQ(bar->panel(1)->width(), 200) << "the fixed panels keep their widths";
+    EXPECT_EQ(bar->widthTwips(4), 9000);
+
+    window.resize(1400, 400);
+    layOut();
+    EXPECT_GE(bar->panel(4)->width(), 600) << "with room, the spring panel takes it again";
+}
+
 TEST_F(StatusBarTest, ContentsPanelWidensForLongTextButNeverNarrowsBelowItsWidth)
 {
     bar->setAutoSize(3, AutoSize::Contents);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 
 namespace platform::reportrt::test {
@@ -176,6 +177,18 @@ TEST(ReportViewerEmptyTest, NothingShownBeforeAReport)
     EXPECT_FALSE(viewer.cmdExport->isEnabled());
     viewer.nextPage();
     EXPECT_EQ(viewer.currentPage(), 0);
+}
+
+TEST(ReportViewerEmptyTest, PrintAndPdfButtonsSayWhatTheyDo)
+{
+    ReportViewer viewer;
+    EXPECT_EQ(viewer.cmdPrint->text(), QStringLiteral("Cetak"));
+    EXPECT_EQ(viewer.cmdExport->text(), QStringLiteral("PDF"));
+    EXPECT_EQ(viewer.cmdExport->toolTip(), QStringLiteral("Simpan sebagai PDF"));
+    // The diskette means saving; the print button never wears it.
+    const QImage save = viewer.style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(16).toImage();
+    const QIcon print = viewer.cmdPrint->icon();
+    EXPECT_TRUE(print.isNull() || print.pixmap(16).toImage() != save);
 }
 
 }  // namespace

@@ -108,8 +108,9 @@ TEST_F(NewUserTest, RefusesMissingOrTakenInputWithItsWordsAndStoresNothing)
         {"BUDI", "  ", "rahasia", "Divisi User Masih Kosong!!!", false},
         {"BUDI", "GUDANG", "", "Password User Masih Kosong!!!", true},
         {"BUDI", "GUDANG", "    ", "Password User Masih Kosong!!!", true},
-        {"BUDI", "GUDANG", tooLong, kPasswordTooLong, true},
-        {"BUDI", "GUDANG", QStringLiteral("kunci\u0109"), kPasswordBadCharacter, true},
+        {"BUDI", "GUDANG", tooLong, QStringLiteral("Password maksimal 20 karakter !"), true},
+        {"BUDI", "GUDANG", QStringLiteral("kunci\u0109"),
+         QStringLiteral("Password mengandung karakter yang tidak diizinkan !"), true},
         // A name taken is told first, whatever else is missing; the name compares without case.
         {"admin", "GUDANG", "rahasia", "Nama User Ini Sudah Ada!!!", false},
         {" ADMIN ", "", "", "Nama User Ini Sudah Ada!!!", false},

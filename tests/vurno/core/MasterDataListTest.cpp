@@ -7,7 +7,6 @@
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/ListWindow.h"
-#include "vurno/core/MasterDataTexts.h"
 #include "vurno/core/ReportViewerPending.h"
 #include "vurno/core/frmMstBarang_Edit.h"
 #include "vurno/core/frmMstBarang_Entry.h"
@@ -43,7 +42,24 @@ struct Companies {
     using Entry = frmMstPerusahaan_Entry;
     using Edit = frmMstPerusahaan_Edit;
     static const MasterTable& table() { return companyTable(); }
-    static const MasterTexts& texts() { return companyTexts(); }
+    // The messages as the operator reads them, word for word.
+    static inline const QString codeEmpty = QStringLiteral("Kode Perusahaan Masih Kosong !");
+    static inline const QString nameEmpty = QStringLiteral("Nama Perusahaan Masih Kosong !");
+    static inline const QString codeTaken = QStringLiteral("Kode Perusahaan Ini Sudah Ada, Input Dengan Yang Lain !");
+    static inline const QString nothingToEdit =
+        QStringLiteral("Anda Belum Memilih Salah Satu Perusahaan Untuk Bisa Dirubah !");
+    static QString deleteQuestion(const QString& name)
+    {
+        return QStringLiteral(
+                   "Dengan menghapus data ini, seluruh transaksi penimbangan perusahaan ini akan terhapus"
+                   "\r\nApakah Anda Yakin akan Menghapus ") +
+               name + QStringLiteral(" ?");
+    }
+    static QString inUse(int weighings)
+    {
+        return QStringLiteral("Perusahaan ini masih dipakai oleh %1 data penimbangan, tidak dapat dihapus !")
+            .arg(weighings);
+    }
     static bool& canAdd() { return mdlGlbVar::HA_FPI; }
     static bool& canEdit() { return mdlGlbVar::HA_FPE; }
     static bool& canDelete() { return mdlGlbVar::HA_FPH; }
@@ -62,7 +78,22 @@ struct Materials {
     using Entry = frmMstBarang_Entry;
     using Edit = frmMstBarang_Edit;
     static const MasterTable& table() { return materialTable(); }
-    static const MasterTexts& texts() { return materialTexts(); }
+    static inline const QString codeEmpty = QStringLiteral("Kode Barang Masih Kosong !");
+    static inline const QString nameEmpty = QStringLiteral("Nama Barang Masih Kosong !");
+    static inline const QString codeTaken = QStringLiteral("Kode Barang Ini Sudah Ada, Input Dengan Yang Lain !");
+    static inline const QString nothingToEdit = QStringLiteral("Anda Belum Memilih material yang akan dirubah !");
+    static QString deleteQuestion(const QString& name)
+    {
+        return QStringLiteral(
+                   "Dengan menghapus data ini, seluruh transaksi penimbangan material ini akan terhapus"
+                   "\r\nApakah Anda Yakin akan Menghapus Barang ") +
+               name + QStringLiteral(" ?");
+    }
+    static QString inUse(int weighings)
+    {
+        return QStringLiteral("Material ini masih dipakai oleh %1 data penimbangan, tidak dapat dihapus !")
+            .arg(weighings);
+    }
     static bool& canAdd() { return mdlGlbVar::HA_FMI; }
     static bool& canEdit() { return mdlGlbVar::HA_FME; }
     static bool& canDelete() { return mdlGlbVar::HA_FMH; }
@@ -178,8 +209,7 @@ TYPED_TEST(MasterDataListTest, EmptyTableShowsTheHeadingAloneAndEditRefuses)
 
     EXPECT_EQ(view.Flex->Rows(), 1);
     EXPECT_EQ(this->comboItems(view), QStringList{"[ALL]"});
-    this->expectBox(vbOK, TypeParam::texts().nothingToEdit, "Pesan", vbInformation,
-                    [&] { this->press(view, ListEdit); });
+    this->expectBox(vbOK, TypeParam::nothingToEdit, "Pesan", vbInformation, [&] { this->press(view, ListEdit); });
     EXPECT_FALSE(this->isOpen(FormRegistry::instance<typename TypeParam::Edit>()));
     EXPECT_TRUE(view.isEnabled());
 }
@@ -259,7 +289,7 @@ TYPED_TEST(MasterDataListTest, EachGuardedButtonIsRefusedWithoutItsRightAndActsW
          [] { return TestFixture::isOpen(FormRegistry::instance<typename TypeParam::Entry>()); }},
         {ListEdit, &TypeParam::canEdit,
          [] { return TestFixture::isOpen(FormRegistry::instance<typename TypeParam::Edit>()); }},
-        {ListDelete, &TypeParam::canDelete, [this] { return this->boxes->last().title == kTitleKonfirmasi; }},
+        {ListDelete, &TypeParam::canDelete, [this] { return this->boxes->last().title == "Konfirmasi"; }},
     };
     for (const auto& c : cases) {
         for (bool allowed : {false, true}) {
@@ -299,7 +329,7 @@ TYPED_TEST(MasterDataListTest, DeleteAsksThenDeletesAndAMissingRestoreRowIsSkipp
     this->boxes->answer(vbNo);
     this->press(view, ListDelete);
     ASSERT_EQ(this->boxes->shown().size(), 1u);
-    EXPECT_EQ(this->boxes->last().prompt, deleteQuestion(TypeParam::texts(), "Gamma"));
+    EXPECT_EQ(this->boxes->last().prompt, TypeParam::deleteQuestion("Gamma"));
     EXPECT_EQ(this->boxes->last().title, "Konfirmasi");
     EXPECT_EQ(this->boxes->last().style, vbYesNo | vbExclamation);
     EXPECT_EQ(countRows(this->conn(), this->table()), 3);
@@ -325,8 +355,7 @@ TYPED_TEST(MasterDataListTest, DeleteOfARowWeighingsReferToIsRefusedBeforeAsking
     auto& view = this->open();
     view.Flex->setRow(2);  // Beta, key 1
 
-    this->expectBox(vbOK, inUseText(TypeParam::texts(), 2), "Pesan", vbCritical,
-                    [&] { this->press(view, ListDelete); });
+    this->expectBox(vbOK, TypeParam::inUse(2), "Pesan", vbCritical, [&] { this->press(view, ListDelete); });
     EXPECT_TRUE(this->boxes->last().prompt.contains(" masih dipakai oleh 2 data penimbangan, tidak dapat dihapus !"));
     EXPECT_EQ(countRows(this->conn(), this->table()), 3);
 }
@@ -339,7 +368,7 @@ public:
     int message(const Box& box) override
     {
         shown.push_back(box);
-        if (box.title != kTitleKonfirmasi)
+        if (box.title != "Konfirmasi")
             return vbOK;
         meanwhile_();
         return vbYes;
@@ -366,7 +395,7 @@ TYPED_TEST(MasterDataListTest, WeighingAddedWhileTheQuestionIsOpenStillKeepsTheR
     setPresenter(scripted);
     ASSERT_EQ(answers->shown.size(), 2u);
     EXPECT_EQ(answers->shown[0].title, "Konfirmasi");
-    EXPECT_EQ(answers->shown[1].prompt, inUseText(TypeParam::texts(), 1));
+    EXPECT_EQ(answers->shown[1].prompt, TypeParam::inUse(1));
     EXPECT_EQ(answers->shown[1].style, vbCritical);
     EXPECT_EQ(countRows(this->conn(), this->table()), 3);
 }
@@ -597,9 +626,9 @@ TYPED_TEST(MasterDataListTest, EntryRefusesAnEmptyCodeOrNameWithTheFocusOnIt)
         QString message;
         QWidget* focus;
     } cases[] = {
-        {"   ", "Nama", TypeParam::texts().codeEmpty, entry.txtKode},
-        {"K01", "   ", TypeParam::texts().nameEmpty, TypeParam::nameField(entry)},
-        {"", "", TypeParam::texts().codeEmpty, entry.txtKode},
+        {"   ", "Nama", TypeParam::codeEmpty, entry.txtKode},
+        {"K01", "   ", TypeParam::nameEmpty, TypeParam::nameField(entry)},
+        {"", "", TypeParam::codeEmpty, entry.txtKode},
     };
     for (const auto& c : cases) {
         entry.txtKode->setText(c.code);
@@ -644,7 +673,7 @@ TYPED_TEST(MasterDataListTest, EntryWhoseCodeAnotherStationStoredIsRefused)
 
     entry.txtKode->setText(" k01 ");
     TypeParam::nameField(entry)->setText("Nama");
-    this->expectBox(vbOK, TypeParam::texts().codeTaken, "Pesan", vbInformation, [&] { entry.cmdEntry[0]->click(); });
+    this->expectBox(vbOK, TypeParam::codeTaken, "Pesan", vbInformation, [&] { entry.cmdEntry[0]->click(); });
     EXPECT_EQ(entry.txtKode->text(), " k01 ");
     EXPECT_EQ(TypeParam::nameField(entry)->text(), "Nama");
     EXPECT_EQ(countRows(this->conn(), this->table()), 1);
@@ -678,7 +707,7 @@ TYPED_TEST(MasterDataListTest, EditToAnotherRowsCodeIsRefused)
     auto& edit = FormRegistry::show<typename TypeParam::Edit>();
 
     edit.txtKode->setText("a01");
-    this->expectBox(vbOK, TypeParam::texts().codeTaken, "Pesan", vbInformation, [&] { edit.cmdEntry[0]->click(); });
+    this->expectBox(vbOK, TypeParam::codeTaken, "Pesan", vbInformation, [&] { edit.cmdEntry[0]->click(); });
     EXPECT_EQ((*loadMasterRow(this->table(), 1))[this->table().codeColumn].toString(), "B01");
 
     edit.txtKode->setText("b01");  // its own code, in other letters
@@ -711,6 +740,26 @@ TYPED_TEST(MasterDataListTest, EditOfARowGoneBeforeItOpenedClosesAtOnceAndTheLis
 
     EXPECT_FALSE(this->isOpen(FormRegistry::instance<typename TypeParam::Edit>()));
     EXPECT_TRUE(view.isEnabled());
+    EXPECT_TRUE(this->boxes->shown().empty());
+}
+
+TYPED_TEST(MasterDataListTest, EditOfARowGoneBeforeItOpenedRefreshesTheListWithoutIt)
+{
+    this->storeThree();
+    auto& view = this->open();
+    view.Flex->setRow(2);  // Beta, key 1
+    this->otherStation().exec(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = 1").arg(this->table().table, this->table().keyColumn));
+    ASSERT_TRUE(this->names(view).contains("Beta")) << "the list still shows what it read";
+
+    this->press(view, ListEdit);
+    this->flush();
+
+    EXPECT_FALSE(this->isOpen(FormRegistry::instance<typename TypeParam::Edit>()));
+    EXPECT_EQ(this->names(view), (QStringList{"Alfa", "Gamma"})) << "the list refreshed as the editor closed";
+    EXPECT_EQ(this->comboItems(view), (QStringList{"[ALL]", "Alfa", "Gamma"}));
+    EXPECT_TRUE(view.isEnabled());
+    EXPECT_EQ(view.Flex->Row(), 2) << "the picked row number stands, now on the next company";
     EXPECT_TRUE(this->boxes->shown().empty());
 }
 

@@ -181,7 +181,7 @@ protected:
         return items;
     }
 
-    void expectOneBox(const QString& prompt, int style, const QString& title = kTitlePesan)
+    void expectOneBox(const QString& prompt, int style, const QString& title = QStringLiteral("Pesan"))
     {
         ASSERT_EQ(boxes->shown().size(), 1u) << boxes->last().prompt.toStdString();
         EXPECT_EQ(boxes->last().prompt, prompt);
@@ -224,6 +224,60 @@ TEST_F(HakAksesTest, LoadListsEveryUserAndShowsTheRightsOfTheFirstRow)
     } catch (const platform::VbError& e) {
         EXPECT_EQ(e.number(), 381);
     }
+}
+
+TEST_F(HakAksesTest, CaptionsAndTitlesAreTheScreensOwn)
+{
+    auto& form = open();
+
+    EXPECT_EQ(form.caption(), QStringLiteral(":: Hak Akses User ::"));
+    EXPECT_EQ(form.FraDM->title(), QStringLiteral("Hak Akses untuk ADMIN"));
+    QStringList frames;
+    for (const QGroupBox* box : form.findChildren<QGroupBox*>())
+        frames << box->title();
+    EXPECT_TRUE(frames.contains(QStringLiteral(":: Daftar Pemakai ::"))) << frames.join(" | ").toStdString();
+    QStringList labels;
+    for (const QLabel* label : form.findChildren<QLabel*>())
+        labels << label->text();
+    for (const char* label : {"Nama User", "Bagian", "Perusahaan", "Material", "Transaksi", "Laporan"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(label))) << label;
+
+    const struct {
+        QCheckBox* box;
+        const char* caption;
+    } checks[] = {
+        {form.chkFPV, "View"},
+        {form.chkFPI, "Input"},
+        {form.chkFPE, "Edit"},
+        {form.chkFPH, "Hapus"},
+        {form.chkFMV, "View"},
+        {form.chkFMI, "Input"},
+        {form.chkFME, "Edit"},
+        {form.chkFMH, "Hapus"},
+        {form.chkTransV, "View"},
+        {form.chkTransI, "Input"},
+        {form.chkTransE, "Edit"},
+        {form.chkTransH, "Hapus"},
+        {form.chkTransCU, "Cetak ulang Tiket Penimbangan"},
+        {form.chkLap, "View"},
+        {form.chkTHA, "Edit hak akses user"},
+        {form.chkTBD, "Backup dan Compact Database"},
+        {form.chkTOpt, "Ubah Pengaturan sistem"},
+    };
+    for (const auto& c : checks) {
+        ASSERT_NE(c.box, nullptr) << c.caption;
+        EXPECT_EQ(c.box->text(), QString::fromUtf8(c.caption));
+    }
+
+    const std::pair<int, const char*> buttons[] = {{0, "Simpan"},   {1, "Tutup [Esc]"},   {2, "Entry User"},
+                                                   {3, "Hapus"},    {6, "Edit Password"}, {7, "Kosong Semua"},
+                                                   {8, "Isi Semua"}};
+    for (const auto& [index, caption] : buttons) {
+        ASSERT_NE(form.cmdEntry[index], nullptr) << caption;
+        EXPECT_EQ(form.cmdEntry[index]->text(), QString::fromUtf8(caption));
+    }
+    EXPECT_EQ(form.cmdEntry[4], nullptr);
+    EXPECT_EQ(form.cmdEntry[5], nullptr);
 }
 
 TEST_F(HakAksesTest, CheckBoxesFollowTheRowPickedByMouseOrKeyboard)
@@ -341,7 +395,7 @@ TEST_F(HakAksesTest, NoSaveMayLeaveNobodyAbleToEditRights)
     form.cmdEntry[kKosongSemua]->click();
     boxes->answer(vbOK);
     form.cmdEntry[kSimpan]->click();
-    expectOneBox(kLastRightsAdmin, vbExclamation);
+    expectOneBox(QStringLiteral("Minimal satu user harus memiliki hak akses Edit hak akses user !"), vbExclamation);
     EXPECT_EQ(stored(QStringLiteral("ADMIN"))->rights, allRights());
     EXPECT_EQ(shown(form), allRights());  // shown again as stored
 
@@ -378,7 +432,7 @@ TEST_F(HakAksesTest, TheLastHolderIsCheckedInsideTheWriteSoTwoStationsCannotBoth
     form.cmdEntry[kHapus]->click();  // row 1: ADMIN
 
     ASSERT_EQ(boxes->shown().size(), 2u);
-    EXPECT_EQ(boxes->last().prompt, kLastRightsAdmin);
+    EXPECT_EQ(boxes->last().prompt, QStringLiteral("Minimal satu user harus memiliki hak akses Edit hak akses user !"));
     EXPECT_TRUE(stored(QStringLiteral("ADMIN")));
     EXPECT_EQ(boxes->unexpected(), 0);
 }
@@ -392,7 +446,8 @@ TEST_F(HakAksesTest, TheOnlyUserWhoMayEditRightsCannotBeDeleted)
     boxes->answer(vbOK);
     form.cmdEntry[kHapus]->click();  // row 1: ADMIN
 
-    expectOneBox(kLastRightsAdmin, vbExclamation);  // refused before any question
+    expectOneBox(QStringLiteral("Minimal satu user harus memiliki hak akses Edit hak akses user !"),
+                 vbExclamation);  // refused before any question
     EXPECT_TRUE(stored(QStringLiteral("ADMIN")));
 }
 
@@ -407,7 +462,7 @@ TEST_F(HakAksesTest, TheLoggedInUserCannotBeDeleted)
     boxes->answer(vbOK);
     form.cmdEntry[kHapus]->click();
 
-    expectOneBox(kLoggedInUser, vbExclamation);
+    expectOneBox(QStringLiteral("User yang sedang login tidak dapat dihapus !"), vbExclamation);
     EXPECT_TRUE(stored(QStringLiteral("BUDI")));
 }
 
@@ -463,8 +518,9 @@ TEST_F(HakAksesTest, NewPasswordIsTrimmedCheckedAndStoredAsAHash)
         {std::nullopt, QStringLiteral("Password tidak boleh kosong"), vbInformation},
         {QString(), QStringLiteral("Password tidak boleh kosong"), vbInformation},
         {QStringLiteral("    "), QStringLiteral("Password tidak boleh kosong"), vbInformation},
-        {QString(21, u'x'), kPasswordTooLong, vbExclamation},
-        {QStringLiteral("kata\u0109"), kPasswordBadCharacter, vbExclamation},
+        {QString(21, u'x'), QStringLiteral("Password maksimal 20 karakter !"), vbExclamation},
+        {QStringLiteral("kata\u0109"), QStringLiteral("Password mengandung karakter yang tidak diizinkan !"),
+         vbExclamation},
         {QStringLiteral("  ") + QString(20, u'y') + QStringLiteral(" "), changed, vbInformation},
         {QStringLiteral(" rahasia "), changed, vbInformation},
     };
@@ -490,7 +546,7 @@ TEST_F(HakAksesTest, NewPasswordIsTrimmedCheckedAndStoredAsAHash)
         EXPECT_EQ(prompt.title, platform::forms::programTitle());
         EXPECT_EQ(boxes->last().prompt, c.message);
         EXPECT_EQ(boxes->last().style, c.style);
-        EXPECT_EQ(boxes->last().title, kTitlePesan);
+        EXPECT_EQ(boxes->last().title, QStringLiteral("Pesan"));
         EXPECT_EQ(boxes->unexpected(), 0);
 
         const QString pwd =
@@ -520,7 +576,7 @@ TEST_F(HakAksesTest, ActionsOnAUserAnotherStationDeletedReportFailureNotSuccess)
         boxes->answer(vbOK);
         form.cmdEntry[kIsiSemua]->click();
         form.cmdEntry[kSimpan]->click();
-        expectOneBox(kUserMissing, vbInformation);
+        expectOneBox(QStringLiteral("User Belum Ada !!"), vbInformation);
         EXPECT_FALSE(stored(QStringLiteral("BUDI")));
         EXPECT_EQ(gridNames(form), (QStringList{"ADMIN", "CITRA"}));
         EXPECT_EQ(stored(QStringLiteral("CITRA"))->rights, rightsNamed({"HA_TransV", "HA_TransI"}));
@@ -538,7 +594,7 @@ TEST_F(HakAksesTest, ActionsOnAUserAnotherStationDeletedReportFailureNotSuccess)
         boxes->type(QStringLiteral("baru")).answer(vbOK);
         form.cmdEntry[kEditPassword]->click();
         ASSERT_EQ(boxes->shown().size(), 2u);
-        EXPECT_EQ(boxes->last().prompt, kUserMissing);
+        EXPECT_EQ(boxes->last().prompt, QStringLiteral("User Belum Ada !!"));
         EXPECT_FALSE(stored(QStringLiteral("BUDI")));
         EXPECT_EQ(gridNames(form), (QStringList{"ADMIN", "CITRA"}));
         EXPECT_EQ(boxes->unexpected(), 0);
@@ -555,7 +611,7 @@ TEST_F(HakAksesTest, ActionsOnAUserAnotherStationDeletedReportFailureNotSuccess)
         boxes->answer(vbYes).answer(vbOK);
         form.cmdEntry[kHapus]->click();
         ASSERT_EQ(boxes->shown().size(), 2u);
-        EXPECT_EQ(boxes->last().prompt, kUserMissing);
+        EXPECT_EQ(boxes->last().prompt, QStringLiteral("User Belum Ada !!"));
         EXPECT_EQ(gridNames(form), (QStringList{"ADMIN", "CITRA"}));
         EXPECT_EQ(boxes->unexpected(), 0);
     }
@@ -583,7 +639,7 @@ TEST_F(HakAksesTest, WithNoUsersTheHeadingIsNeverTakenForOne)
         boxes->clear();
         boxes->answer(vbOK);
         form.cmdEntry[button]->click();
-        expectOneBox(kNoUserChosen, vbInformation);
+        expectOneBox(QStringLiteral("Anda belum memilih user"), vbInformation);
     }
     EXPECT_EQ(mdlGlbVar::Conn->scalar(QStringLiteral("SELECT COUNT(*) FROM TblMst_Login")).toInt(), 0);
 }
@@ -612,7 +668,7 @@ TEST_F(HakAksesTest, EnterInTheUserComboLoadsTheUserItNames)
     boxes->answer(vbOK);
     form.cboUser->setEditText(QStringLiteral("XAVIER"));
     sendKey(form.cboUser, Qt::Key_Return, QStringLiteral("\r"));
-    expectOneBox(kUserMissing, vbInformation);
+    expectOneBox(QStringLiteral("User Belum Ada !!"), vbInformation);
     EXPECT_TRUE(form.cboUser->currentText().isEmpty());
     EXPECT_EQ(form.loadedUser(), QStringLiteral("DEDI"));
     EXPECT_EQ(form.Flex->Row(), 4);
@@ -655,6 +711,46 @@ TEST_F(HakAksesTest, NewUserWindowKeepsTheScreenDisabledAndRefreshesItHoweverItC
         form.unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(HakAksesTest, ANewUserStoredMeanwhileKeepsTheTicksNotYetSaved)
+{
+    addBudiAndCitra();
+    auto& form = open();
+    clickRow(form, 2);
+    ASSERT_EQ(form.loadedUser(), QStringLiteral("BUDI"));
+    form.chkTOpt->setChecked(true);  // not saved yet
+    form.chkFPV->setChecked(false);
+    const Rights ticked = rightsNamed({"HA_Lap", "HA_TOpt"});
+    ASSERT_EQ(shown(form), ticked);
+
+    form.cmdEntry[kEntryUser]->click();
+    const QPointer<FrmMiscl_NewUser> newUser = FormRegistry::instance<FrmMiscl_NewUser>();
+    ASSERT_FALSE(newUser.isNull());
+    newUser->txtNama->setText(QStringLiteral("GITA"));
+    newUser->cboDiv->setEditText(QStringLiteral("GUDANG"));
+    newUser->txtPwd->setText(QStringLiteral("rahasia"));
+    boxes->answer(vbOK);
+    newUser->cmdEntry[0]->click();
+    expectOneBox(QStringLiteral("Data Telah Tersimpan!!!"), vbInformation);
+
+    EXPECT_EQ(gridNames(form), (QStringList{"ADMIN", "BUDI", "CITRA", "GITA"})) << "the grid shows the new user";
+    EXPECT_EQ(shown(form), ticked) << "the ticks of the user on show are still there";
+    EXPECT_EQ(form.loadedUser(), QStringLiteral("BUDI"));
+    EXPECT_EQ(form.Flex->Row(), 2);
+    EXPECT_EQ(form.FraDM->title(), QStringLiteral("Hak Akses untuk BUDI"));
+    EXPECT_EQ(form.lblDivisi->text(), QStringLiteral("GUDANG"));
+    EXPECT_EQ(stored(QStringLiteral("BUDI"))->rights, rightsNamed({"HA_FPV", "HA_Lap"})) << "and still unsaved";
+
+    newUser->cmdEntry[1]->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown(form), ticked) << "closing the new-user window keeps them too";
+
+    boxes->clear();
+    boxes->answer(vbOK);
+    form.cmdEntry[kSimpan]->click();
+    expectOneBox(QStringLiteral("Hak Akses User : BUDI Sudah Di Update!!"), vbInformation);
+    EXPECT_EQ(stored(QStringLiteral("BUDI"))->rights, ticked);
 }
 
 TEST_F(HakAksesTest, ANameWithAnApostropheWorksFromEntryToDelete)
@@ -709,10 +805,10 @@ TEST_F(HakAksesTest, DatabaseFailuresAreReportedAndTheScreenStaysOpen)
         QString title;
     };
     const Case cases[] = {
-        {"grid click", [](frmMiscl_HakAkses& f) { clickRow(f, 3); }, 1, kTitlePesan},
-        {"Hapus", [](frmMiscl_HakAkses& f) { f.cmdEntry[kHapus]->click(); }, 1, kTitlePesan},
-        {"Edit Password", [](frmMiscl_HakAkses& f) { f.cmdEntry[kEditPassword]->click(); }, 1, kTitlePesan},
-        {"Simpan", [](frmMiscl_HakAkses& f) { f.cmdEntry[kSimpan]->click(); }, 2, kTitleKesalahan},
+        {"grid click", [](frmMiscl_HakAkses& f) { clickRow(f, 3); }, 1, QStringLiteral("Pesan")},
+        {"Hapus", [](frmMiscl_HakAkses& f) { f.cmdEntry[kHapus]->click(); }, 1, QStringLiteral("Pesan")},
+        {"Edit Password", [](frmMiscl_HakAkses& f) { f.cmdEntry[kEditPassword]->click(); }, 1, QStringLiteral("Pesan")},
+        {"Simpan", [](frmMiscl_HakAkses& f) { f.cmdEntry[kSimpan]->click(); }, 2, QStringLiteral("Kesalahan")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -738,7 +834,7 @@ TEST_F(HakAksesTest, DatabaseFailuresAreReportedAndTheScreenStaysOpen)
         EXPECT_EQ(messages.front().title, c.title);
         EXPECT_TRUE(messages.front().prompt.contains(QStringLiteral("TblMst_Login")))
             << messages.front().prompt.toStdString();
-        if (c.title == kTitleKesalahan) {
+        if (c.title == QStringLiteral("Kesalahan")) {
             EXPECT_TRUE(messages.front().prompt.endsWith(
                 QStringLiteral(" Ada Kesalahan Harap Hubungi IT ! (Err on :Simpan Data)")));
         }
