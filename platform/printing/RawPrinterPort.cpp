@@ -23,11 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QString reason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // A write to a pipe or FIFO whose reader went away raises SIGPIPE, which would end
 // the whole program. While a guard lives the signal is blocked on this thread (it
 // is sent to the writing thread), and one raised by our write is taken off again.
@@ -90,9 +85,10 @@ RawPrinterPort::RawPrinterPort(const QString& path, std::chrono::milliseconds ti
     do {
         fd = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK | O_APPEND | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw VbError(err::DeviceUnavailable,
-                      QStringLiteral("Cannot open the printer port \"%1\": %2").arg(path, reason(errno)));
+    if (fd < 0) {
+        const int error = errno;
+        throw PrinterPortError({PrinterPortError::openFailureOf(error), error, path, 0, 0, timeLimit});
+    }
     fd_ = FileDescriptor(fd);
 }
 
@@ -100,14 +96,10 @@ void RawPrinterPort::write(QByteArrayView bytes)
 {
     const qsizetype total = bytes.size();
     if (!fd_.isValid())
-        throw VbError(err::DeviceIoError, QStringLiteral("The printer port \"%1\" is not open").arg(path_));
+        throw PrinterPortError({PortFailure::NotOpen, EBADF, path_, 0, total, timeLimit_});
 
-    const auto failure = [&](int number, const QString& why, qsizetype written) {
-        return VbError(number, QStringLiteral("Printing to \"%1\" failed after %2 of %3 bytes: %4")
-                                   .arg(path_)
-                                   .arg(written)
-                                   .arg(total)
-                                   .arg(why));
+    const auto failure = [&](PortFailure kind, int error, qsizetype written) {
+        return PrinterPortError({kind, error, path_, written, total, timeLimit_});
     };
 
     SigpipeGuard sigpipe;
@@ -126,13 +118,13 @@ void RawPrinterPort::write(QByteArrayView bytes)
             const int error = errno;
             if (error == EPIPE)
                 sigpipe.takeRaisedSignal();
-            throw failure(err::DeviceIoError, reason(error), written);
+            throw failure(PrinterPortError::writeFailureOf(error), error, written);
         }
 
         // A device that flagged an error and still takes nothing would otherwise be
         // polled in a busy loop until the deadline.
         if (deviceReportedError)
-            throw failure(err::DeviceIoError, QStringLiteral("the printer reported an error"), written);
+            throw failure(PortFailure::WriteFailed, EIO, written);
 
         // The printer's buffer is full: wait until it takes bytes again, or give up
         // at the deadline.
@@ -142,11 +134,9 @@ void RawPrinterPort::write(QByteArrayView bytes)
             ready = ::poll(&entry, 1, millisecondsUntil(deadline));
         } while (ready < 0 && errno == EINTR);
         if (ready < 0)
-            throw failure(err::DeviceIoError, reason(errno), written);
+            throw failure(PortFailure::WriteFailed, errno, written);
         if (ready == 0)
-            throw failure(err::DeviceTimeout,
-                          QStringLiteral("the printer took no more bytes within %1 ms").arg(timeLimit_.count()),
-                          written);
+            throw failure(PortFailure::TimedOut, ETIMEDOUT, written);
         // On POLLERR or POLLHUP the next write reports the device's own error.
         deviceReportedError = (entry.revents & POLLOUT) == 0;
     }
@@ -155,8 +145,7 @@ void RawPrinterPort::write(QByteArrayView bytes)
 void RawPrinterPort::close()
 {
     if (const int error = fd_.reset())
-        throw VbError(err::DeviceIoError,
-                      QStringLiteral("Closing the printer port \"%1\" failed: %2").arg(path_, reason(error)));
+        throw PrinterPortError({PortFailure::CloseFailed, error, path_, 0, 0, timeLimit_});
 }
 
 void printRaw(QByteArrayView bytes, const QString& path, std::chrono::milliseconds timeLimit)

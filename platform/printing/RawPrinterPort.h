@@ -6,9 +6,14 @@
 // prints. The port never creates a file: a missing device is an error, not a new
 // file in /dev. To print into a file (tests do), create the file and point
 // $VURNO_LPT1 at it; the bytes are appended to it.
+//
+// Every failure throws PrinterPortError (a platform::VbError): its kind() tells
+// what went wrong and its systemText() the system's own words; the wording for
+// the operator is the program's.
 #pragma once
 
 #include "platform/printing/FileDescriptor.h"
+#include "platform/printing/PrintingErrors.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -24,7 +29,8 @@ public:
     static QString devicePath();
 
     // Opens the device for writing at once, without waiting for it. Throws
-    // platform::VbError(err::DeviceUnavailable) naming the path and the reason.
+    // PrinterPortError (err::DeviceUnavailable) of the kind the system's error
+    // means: Missing, NoPermission, Busy, NotConnected, NotAPrinter, OpenFailed.
     explicit RawPrinterPort(const QString& path = devicePath(),
                             std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
 
@@ -32,12 +38,12 @@ public:
     RawPrinterPort& operator=(RawPrinterPort&&) noexcept = default;
 
     // Writes every byte, continuing after partial writes, within the time limit
-    // counted from this call. Throws platform::VbError: err::DeviceTimeout when the
-    // printer stops taking bytes until the limit, err::DeviceIoError when a write
-    // fails (also on a closed port); the text says how many bytes went out.
+    // counted from this call. Throws PrinterPortError: TimedOut (err::DeviceTimeout)
+    // when the printer stops taking bytes until the limit; Disconnected, WriteFailed
+    // or NotOpen (err::DeviceIoError) otherwise. It tells how many bytes went out.
     void write(QByteArrayView bytes);
 
-    // Closes the device now and throws err::DeviceIoError when closing fails. The
+    // Closes the device now and throws CloseFailed (err::DeviceIoError). The
     // destructor closes too, without a report (a print already failed then).
     void close();
 

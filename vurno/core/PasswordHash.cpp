@@ -28,7 +28,7 @@ void ensureSodium()
     static const bool ready = sodium_init() >= 0;
     if (!ready)
         throw platform::VbError(platform::err::InvalidProcedureCall,
-                                QStringLiteral("The password library could not be started."));
+                                QStringLiteral("Pustaka password tidak dapat dijalankan."));
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ QString storedPasswordFor(const QString& typed)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), cost().ops,
                               cost().mem, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw platform::VbError(7, QStringLiteral("Out of memory while storing the password."));
+        throw platform::VbError(7, QStringLiteral("Memori tidak cukup untuk menyimpan password."));
     return QString::fromLatin1(out);
 }
 

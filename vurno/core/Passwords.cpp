@@ -14,17 +14,17 @@ QString shift(const QString& text, int delta)
     const QString trimmed = platform::vb::Trim(text);
     if (trimmed.size() > kMaxPasswordLength)
         throw platform::VbError(platform::err::InvalidProcedureCall,
-                                QStringLiteral("A password has at most %1 characters.").arg(kMaxPasswordLength));
+                                QStringLiteral("Password paling banyak %1 karakter.").arg(kMaxPasswordLength));
     bool ok = false;
     QByteArray bytes = platform::vb::encodeCp1252(trimmed, &ok);
     if (!ok)
         throw platform::VbError(platform::err::InvalidProcedureCall,
-                                QStringLiteral("The password holds a character that cannot be stored."));
+                                QStringLiteral("Password berisi karakter yang tidak dapat disimpan."));
     for (char& c : bytes) {
         const int code = static_cast<unsigned char>(c) + delta;
         if (code < 0 || code > 255)
             throw platform::VbError(platform::err::InvalidProcedureCall,
-                                    QStringLiteral("The password holds a character that cannot be stored."));
+                                    QStringLiteral("Password berisi karakter yang tidak dapat disimpan."));
         c = static_cast<char>(code);
     }
     return platform::vb::decodeCp1252(bytes);

@@ -8,9 +8,10 @@
 #include "platform/forms/StatusBar.h"
 #include "platform/vb/Strings.h"
 #include "vurno/core/PasswordHash.h"
+#include "vurno/core/PasswordUpgrade.h"
 #include "vurno/core/Passwords.h"
-#include "vurno/core/ProgramEnd.h"
 #include "vurno/core/Program.h"
+#include "vurno/core/ProgramEnd.h"
 #include "vurno/core/frmUtama.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
@@ -31,6 +32,18 @@ using platform::vb::Trim;
 namespace {
 constexpr int kLoginLinePanel = 7;
 constexpr int kAttemptsAllowed = 4;
+
+// A check that could not read the user: the operator's words, the database's
+// own text below where it names no cause the operator can act on.
+QString checkFailureText(const platform::VbError& e)
+{
+    if (e.number() == platform::db::err::Busy)
+        return QStringLiteral(
+                   "File database \"%1\" sedang dikunci oleh komputer atau program lain. Coba lagi "
+                   "sebentar lagi.")
+            .arg(mdlGlbVar::DBPath);
+    return QStringLiteral("Data user tidak dapat dibaca dari database.\r\nKeterangan sistem: ") + e.description();
+}
 }  // namespace
 
 frmLogin::frmLogin()
@@ -112,10 +125,11 @@ void frmLogin::CheckPassword()
 {
     try {
         const QString name = Trim(txtUser->text());
-        const auto row = mdlGlbVar::Conn->selectOne(QStringLiteral("SELECT * FROM TblMst_Login WHERE Nama = ?"), {name});
+        const auto row =
+            mdlGlbVar::Conn->selectOne(QStringLiteral("SELECT * FROM TblMst_Login WHERE Nama = ?"), {name});
         if (!row) {
-            MsgBox(QStringLiteral("Nama user : ") + txtUser->text() + QStringLiteral(" belum terdaftar !"), vbInformation,
-                   QStringLiteral("Message"));
+            MsgBox(QStringLiteral("Nama user : ") + txtUser->text() + QStringLiteral(" belum terdaftar !"),
+                   vbInformation, QStringLiteral("Message"));
             txtUser->clear();
             txtUser->setFocus();
             return;
@@ -124,7 +138,8 @@ void frmLogin::CheckPassword()
         const QString stored = (*row)[QStringLiteral("pwd")].toString();
         const PasswordCheck check = checkPassword(stored, txtPwd->text());
         if (!check.matches) {
-            MsgBox(QStringLiteral("Password salah ! Periksa status tombol Caps Lock"), vbCritical, QStringLiteral("Pesan"));
+            MsgBox(QStringLiteral("Password salah ! Periksa status tombol Caps Lock"), vbCritical,
+                   QStringLiteral("Pesan"));
             txtPwd->clear();
             txtPwd->setFocus();
             if (++counter_ >= kAttemptsAllowed) {
@@ -143,10 +158,6 @@ void frmLogin::CheckPassword()
             rights[i] = (*row)[QString::fromLatin1(kRightNames[i])].toBool();
         const QString bagian = Trim((*row)[QStringLiteral("Bagian")].toString());
 
-        if (check.needsUpgrade)
-            mdlGlbVar::Conn->exec(QStringLiteral("UPDATE TblMst_Login SET pwd = ? WHERE Nama = ?"),
-                                  {storedPasswordFor(txtPwd->text()), name});
-
         for (int i = 0; i < 17; ++i)
             rightAt(i) = rights[i];
         mdlGlbVar::UserName = name;
@@ -154,9 +165,13 @@ void frmLogin::CheckPassword()
         txtOtorisasi->setText(bagian);
         cmdEntry->setEnabled(true);
         cmdEntry->setFocus();
+
+        // Only after the user is in: the right password never depends on a write.
+        if (check.needsUpgrade)
+            upgradeStoredPassword(*mdlGlbVar::Conn, name, stored, txtPwd->text());
     } catch (const platform::VbError& e) {
         cmdEntry->setEnabled(false);
-        MsgBox(e.description(), vbInformation, QStringLiteral("Pesan"));
+        MsgBox(checkFailureText(e), vbInformation, QStringLiteral("Pesan"));
     }
 }
 

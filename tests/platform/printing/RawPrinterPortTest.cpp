@@ -1,5 +1,6 @@
 // The printer port: exact bytes through a file standing in for the printer, and
-// the printers that are missing, never read, read slowly or go away (FIFOs).
+// the printers that are missing, forbidden, never read, read slowly or go away
+// (FIFOs), each told apart by the kind of its error.
 #include "platform/printing/RawPrinterPort.h"
 
 #include "platform/printing/PrintingErrors.h"
@@ -60,15 +61,20 @@ private:
 
 // The error a call raised; fails the test when it raised none.
 template <typename F>
-VbError errorOf(F&& call)
+PrinterPortError errorOf(F&& call)
 {
     try {
         call();
-    } catch (const VbError& e) {
+    } catch (const PrinterPortError& e) {
         return e;
     }
     ADD_FAILURE() << "no error was raised";
-    return VbError(0, {});
+    return PrinterPortError({PortFailure::OpenFailed, 0, {}, 0, 0, {}});
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QByteArray readFile(const QString& path)
@@ -157,9 +163,13 @@ TEST_F(RawPrinterPortTest, AMissingDeviceIsAnErrorAndNothingIsCreated)
 {
     for (const QString& path :
          {dir.filePath(QStringLiteral("lp0")), dir.filePath(QStringLiteral("usb/lp0")), QString()}) {
-        const VbError e = errorOf([&] { RawPrinterPort port(path); });
+        const PrinterPortError e = errorOf([&] { RawPrinterPort port(path); });
         EXPECT_EQ(e.number(), err::DeviceUnavailable) << path.toStdString();
-        EXPECT_TRUE(e.description().contains(path)) << e.description().toStdString();
+        EXPECT_EQ(e.kind(), PortFailure::Missing) << path.toStdString();
+        EXPECT_EQ(e.path(), path);
+        // The path and the system's own words, nothing worded by the port.
+        EXPECT_EQ(e.description(), path + QStringLiteral(": ") + systemText(ENOENT));
+        EXPECT_EQ(e.systemText(), systemText(ENOENT));
         if (!path.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
         }
@@ -169,7 +179,24 @@ TEST_F(RawPrinterPortTest, AMissingDeviceIsAnErrorAndNothingIsCreated)
 
 TEST_F(RawPrinterPortTest, AFolderIsNoPrinter)
 {
-    EXPECT_EQ(errorOf([&] { RawPrinterPort port(dir.path()); }).number(), err::DeviceUnavailable);
+    const PrinterPortError e = errorOf([&] { RawPrinterPort port(dir.path()); });
+    EXPECT_EQ(e.number(), err::DeviceUnavailable);
+    EXPECT_EQ(e.kind(), PortFailure::NotAPrinter);
+}
+
+TEST_F(RawPrinterPortTest, ADeviceThisUserMayNotWriteIsToldApartFromAMissingOne)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write to any file";
+    const QString path = dir.filePath(QStringLiteral("lp0"));
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+
+    const PrinterPortError e = errorOf([&] { RawPrinterPort port(path); });
+    EXPECT_EQ(e.number(), err::DeviceUnavailable);
+    EXPECT_EQ(e.kind(), PortFailure::NoPermission);
+    EXPECT_EQ(e.systemError(), EACCES);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
 }
 
 TEST_F(RawPrinterPortTest, AFifoWithoutReaderFailsAtOnce)
@@ -180,10 +207,10 @@ TEST_F(RawPrinterPortTest, AFifoWithoutReaderFailsAtOnce)
     auto opening = std::async(std::launch::async, [&] {
         try {
             RawPrinterPort port(path);
-        } catch (const VbError& e) {
-            return std::optional<VbError>(e);
+        } catch (const PrinterPortError& e) {
+            return std::optional<PrinterPortError>(e);
         }
-        return std::optional<VbError>();
+        return std::optional<PrinterPortError>();
     });
     if (opening.wait_for(kDeadline) != std::future_status::ready) {
         const int reader = openReader(path);  // lets the stuck open return
@@ -191,9 +218,10 @@ TEST_F(RawPrinterPortTest, AFifoWithoutReaderFailsAtOnce)
         ::close(reader);
         FAIL() << "opening a FIFO without reader waited";
     }
-    const std::optional<VbError> e = opening.get();
+    const std::optional<PrinterPortError> e = opening.get();
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->number(), err::DeviceUnavailable);
+    EXPECT_EQ(e->kind(), PortFailure::NotConnected);
     EXPECT_TRUE(e->description().contains(QString::fromLocal8Bit(std::strerror(ENXIO)))) << e->what();
 }
 
@@ -212,10 +240,15 @@ TEST_F(RawPrinterPortTest, APrinterThatTakesNothingTimesOut)
         writing.wait();
         FAIL() << "the write did not give up at its time limit";
     }
-    const VbError e = writing.get();
+    const PrinterPortError e = writing.get();
     ::close(reader);
     EXPECT_EQ(e.number(), err::DeviceTimeout);
-    EXPECT_TRUE(e.description().contains(QStringLiteral(" of %1 bytes").arg(ticket.size()))) << e.what();
+    EXPECT_EQ(e.kind(), PortFailure::TimedOut);
+    EXPECT_EQ(e.timeLimit(), 200ms);
+    // What the pipe held went out; the rest did not.
+    EXPECT_EQ(e.bytesTotal(), ticket.size());
+    EXPECT_GT(e.bytesWritten(), 0);
+    EXPECT_LT(e.bytesWritten(), ticket.size());
 }
 
 TEST_F(RawPrinterPortTest, PartialWritesContinueUntilEveryByteIsOut)
@@ -246,12 +279,12 @@ TEST_F(RawPrinterPortTest, PartialWritesContinueUntilEveryByteIsOut)
         return got;
     });
 
-    std::optional<VbError> failure;
+    std::optional<PrinterPortError> failure;
     try {
         RawPrinterPort port(path);
         port.write(ticket);
         port.close();
-    } catch (const VbError& e) {
+    } catch (const PrinterPortError& e) {
         failure = e;
     }
     writerDone = true;
@@ -271,8 +304,10 @@ TEST_F(RawPrinterPortTest, APrinterThatGoesAwayIsAnErrorNotTheEndOfTheProgram)
     ::close(reader);
 
     // Without care the write raises SIGPIPE, which ends the test program here.
-    const VbError e = errorOf([&] { port.write("\x1b\x0fTIKET\r\n"); });
+    const PrinterPortError e = errorOf([&] { port.write("\x1b\x0fTIKET\r\n"); });
     EXPECT_EQ(e.number(), err::DeviceIoError);
+    EXPECT_EQ(e.kind(), PortFailure::Disconnected);
+    EXPECT_EQ(e.bytesWritten(), 0);
     EXPECT_TRUE(e.description().contains(QString::fromLocal8Bit(std::strerror(EPIPE)))) << e.what();
 
     sigset_t pending;
@@ -287,7 +322,9 @@ TEST_F(RawPrinterPortTest, AClosedPortRefusesToWrite)
     QFile(path).open(QIODevice::WriteOnly);
     RawPrinterPort port(path);
     port.close();
-    EXPECT_EQ(errorOf([&] { port.write("x"); }).number(), err::DeviceIoError);
+    const PrinterPortError e = errorOf([&] { port.write("x"); });
+    EXPECT_EQ(e.number(), err::DeviceIoError);
+    EXPECT_EQ(e.kind(), PortFailure::NotOpen);
     EXPECT_EQ(readFile(path), QByteArray());
 }
 

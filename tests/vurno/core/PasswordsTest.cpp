@@ -47,13 +47,23 @@ TEST(PasswordsTest, EveryShiftableCharacterRoundTrips)
 TEST(PasswordsTest, RefusesWhatCannotBeScrambled)
 {
     EXPECT_EQ(EncryptPassword(QString(20, u'a')).size(), 20);
-    const QString refused[] = {
-        QString(21, u'a'),
-        QStringLiteral("\u00FF"),   // 255 + 24 is past a byte
-        QStringLiteral("\u4E2D"),   // not in Windows-1252
+    // The reason is the operator's to read, in Indonesian.
+    const struct {
+        QString password;
+        const char* reason;
+    } refused[] = {
+        {QString(21, u'a'), "Password paling banyak 20 karakter."},
+        {QStringLiteral("\u00FF"), "Password berisi karakter yang tidak dapat disimpan."},  // 255 + 24 is past a byte
+        {QStringLiteral("\u4E2D"), "Password berisi karakter yang tidak dapat disimpan."},  // not in Windows-1252
     };
-    for (const QString& p : refused)
-        EXPECT_THROW(EncryptPassword(p), platform::VbError) << p.toStdString();
+    for (const auto& r : refused) {
+        try {
+            EncryptPassword(r.password);
+            ADD_FAILURE() << r.password.toStdString() << " was scrambled";
+        } catch (const platform::VbError& e) {
+            EXPECT_EQ(e.description(), QString::fromUtf8(r.reason)) << r.password.toStdString();
+        }
+    }
     EXPECT_THROW(DecryptPassword(QStringLiteral("\u0005")), platform::VbError);
 }
 

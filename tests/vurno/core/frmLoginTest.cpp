@@ -2,6 +2,7 @@
 #include "vurno/core/frmLogin.h"
 
 #include "CoreFixture.h"
+#include "platform/db/Connection.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/FormTimer.h"
 #include "platform/forms/KeyboardState.h"
@@ -20,11 +21,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+
+#include <unistd.h>
 
 using namespace vurno;
 using namespace platform::forms;
@@ -262,10 +266,109 @@ TEST_F(frmLoginTest, AScrambledPasswordIsReplacedByAHashAtLogin)
     EXPECT_TRUE(checkPassword(stored, QStringLiteral("kunci")).matches);
 }
 
+TEST_F(frmLoginTest, AScrambledPasswordLetsTheUserInWhileAnotherStationHoldsTheWriteLock)
+{
+    // A short wait for locks, on a connection opened afresh (a logout reopens it).
+    platform::db::Connection::setBusyTimeoutForTests(200);
+    struct RestoreTimeout {
+        ~RestoreTimeout() { platform::db::Connection::setBusyTimeoutForTests(5000); }
+    } restore;
+    logout();
+    flush();
+    const QString scrambled = EncryptPassword(QStringLiteral("kunci"));
+    mdlGlbVar::Conn->exec(
+        QStringLiteral("INSERT INTO TblMst_Login (Nama, pwd, Bagian, HA_FPV) VALUES ('LAMA', ?, 'GUDANG', 1)"),
+        {scrambled});
+    const auto storedNow = [] {
+        return mdlGlbVar::Conn->scalar(QStringLiteral("SELECT pwd FROM TblMst_Login WHERE Nama = 'LAMA'")).toString();
+    };
+
+    {
+        // Another station in the middle of a write: BEGIN IMMEDIATE on its own connection.
+        auto station = platform::db::Connection::open(defaultDatabasePath());
+        platform::db::Transaction writing(station);
+
+        login().txtUser->setText(QStringLiteral("LAMA"));
+        login().txtPwd->setText(QStringLiteral("kunci"));
+        login().CheckPassword();
+        EXPECT_TRUE(boxes->shown().empty()) << boxes->last().prompt.toStdString();
+        EXPECT_TRUE(login().cmdEntry->isEnabled());
+        EXPECT_EQ(login().txtOtorisasi->text(), QStringLiteral("GUDANG"));
+        login().cmdEntry->click();
+        flush();
+        EXPECT_FALSE(FormRegistry::instance<frmLogin>());
+        EXPECT_EQ(mdlGlbVar::UserName, QStringLiteral("LAMA"));
+        EXPECT_TRUE(mainWindow()->mnuFilePerusahaan->isVisible());
+        EXPECT_EQ(storedNow(), scrambled) << "left for a later login";
+    }
+
+    // The lock is gone: the next login replaces the scrambled value.
+    logout();
+    flush();
+    logIn(QStringLiteral("LAMA"), QStringLiteral("kunci"));
+    EXPECT_FALSE(FormRegistry::instance<frmLogin>());
+    const QString stored = storedNow();
+    EXPECT_TRUE(isPasswordHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(checkPassword(stored, QStringLiteral("kunci")).matches);
+    EXPECT_TRUE(boxes->shown().empty());
+}
+
+TEST_F(frmLoginTest, ADatabaseLockedForReadingIsToldInIndonesianAndNotCounted)
+{
+    platform::db::Connection::setBusyTimeoutForTests(200);
+    struct RestoreTimeout {
+        ~RestoreTimeout() { platform::db::Connection::setBusyTimeoutForTests(5000); }
+    } restore;
+    logout();
+    flush();
+    auto station = platform::db::Connection::open(defaultDatabasePath());
+    station.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+
+    login().txtUser->setText(QStringLiteral("ADMIN"));
+    login().txtPwd->setText(QStringLiteral("admin"));
+    login().CheckPassword();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->last().prompt, QStringLiteral("File database \"%1\" sedang dikunci oleh komputer atau program "
+                                                   "lain. Coba lagi sebentar lagi.")
+                                        .arg(defaultDatabasePath()));
+    EXPECT_EQ(boxes->last().title, QStringLiteral("Pesan"));
+    EXPECT_FALSE(login().cmdEntry->isEnabled());
+    EXPECT_EQ(login().wrongPasswords(), 0);
+
+    station.exec(QStringLiteral("ROLLBACK"));
+    login().CheckPassword();
+    EXPECT_TRUE(login().cmdEntry->isEnabled());
+}
+
+TEST_F(frmLoginTest, AScrambledPasswordLetsTheUserInFromAReadOnlyDatabase)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes to read-only files";
+    const QString scrambled = EncryptPassword(QStringLiteral("kunci"));
+    mdlGlbVar::Conn->exec(QStringLiteral("INSERT INTO TblMst_Login (Nama, pwd, Bagian) VALUES ('LAMA', ?, 'X')"),
+                          {scrambled});
+    ASSERT_TRUE(QFile::setPermissions(defaultDatabasePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    boxes->answer(vbOK);  // the start-up warning about the read-only file
+    logout();             // reopened on the read-only file
+    flush();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->last().title, QStringLiteral("Peringatan"));
+
+    login().txtUser->setText(QStringLiteral("LAMA"));
+    login().txtPwd->setText(QStringLiteral("kunci"));
+    const auto shownBefore = boxes->shown().size();
+    login().CheckPassword();
+    EXPECT_EQ(boxes->shown().size(), shownBefore);
+    EXPECT_TRUE(login().cmdEntry->isEnabled());
+    EXPECT_EQ(mdlGlbVar::Conn->scalar(QStringLiteral("SELECT pwd FROM TblMst_Login WHERE Nama = 'LAMA'")).toString(),
+              scrambled);
+    QFile::setPermissions(defaultDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST_F(frmLoginTest, AStoredValueThatCannotBeUnscrambledIsAWrongPassword)
 {
-    mdlGlbVar::Conn->exec(
-        QStringLiteral("INSERT INTO TblMst_Login (Nama, pwd, Bagian) VALUES ('RUSAK', ?, 'X')"), {QStringLiteral("\u0001")});
+    mdlGlbVar::Conn->exec(QStringLiteral("INSERT INTO TblMst_Login (Nama, pwd, Bagian) VALUES ('RUSAK', ?, 'X')"),
+                          {QStringLiteral("\u0001")});
     login().txtUser->setText(QStringLiteral("RUSAK"));
     login().txtPwd->setText(QStringLiteral("apa"));
     login().CheckPassword();
@@ -275,7 +378,7 @@ TEST_F(frmLoginTest, AStoredValueThatCannotBeUnscrambledIsAWrongPassword)
 
 TEST_F(frmLoginTest, MenusFollowTheRights)
 {
-    const QStringList all = {QStringLiteral("HA_FPV"), QStringLiteral("HA_FMV"), QStringLiteral("HA_TransV"),
+    const QStringList all = {QStringLiteral("HA_FPV"), QStringLiteral("HA_FMV"),  QStringLiteral("HA_TransV"),
                              QStringLiteral("HA_Lap"), QStringLiteral("HA_TOpt"), QStringLiteral("HA_THA")};
     const struct {
         const char* name;
@@ -419,8 +522,7 @@ TEST_F(frmLoginTest, StatusBarShowsDateClockAndLockKeys)
     EXPECT_EQ(main.sbrUtama->text(5), QString());
 
     // Past midnight the date follows without the window being activated again.
-    std::static_pointer_cast<platform::vb::FixedClock>(platform::vb::currentClock())
-        ->advance(std::chrono::seconds(3));
+    std::static_pointer_cast<platform::vb::FixedClock>(platform::vb::currentClock())->advance(std::chrono::seconds(3));
     main.tmrWaktu->tick();
     EXPECT_EQ(main.sbrUtama->text(2), QStringLiteral("06 Maret 2025"));
     KeyboardState::clearForTests();

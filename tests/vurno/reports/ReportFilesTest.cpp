@@ -35,6 +35,12 @@ protected:
     }
 };
 
+// Every text of the report that contains `part`, in page order.
+QStringList textsContaining(const PageModel& model, const QString& part)
+{
+    return allTexts(model).filter(part);
+}
+
 const QStringList kDailyHeadings = {"No. Record", "Masuk",      "Keluar",    "No Polisi", "Perusahaan",
                                     "Material",   "Keterangan", "Berat1",    "Berat 2",   "Netto",
                                     "Sopir",      "Operator 1", "Operator 2"};
@@ -82,7 +88,9 @@ TEST_F(ReportFilesTest, DailyReportListsThePeriodNewestFirstWithCountAndNettoTot
         << "never negative, whichever weight is larger; the total under the column";
     EXPECT_EQ(columnTexts(model, "Operator 2"), (QStringList{"Citra", "Citra"}));
     EXPECT_NE(findText(model, "Total Penimbangan : 2"), nullptr);
-    EXPECT_NE(findText(model, "Total Berat Bersih : 19,200 Kg"), nullptr);
+    // The netto total stands once in the whole report: under its column, nowhere else.
+    EXPECT_EQ(textsContaining(model, "19,200"), QStringList{"19,200"});
+    EXPECT_EQ(findText(model, "Total Berat Bersih : 19,200 Kg"), nullptr);
 
     // The parameters: the company on top, the heading and the period under it.
     const QStringList texts = allTexts(model);
@@ -127,6 +135,38 @@ TEST_F(ReportFilesTest, PerCompanyAndPerMaterialSelectionsNarrowTheDailyRows)
     }
 }
 
+TEST_F(ReportFilesTest, EveryReportStatesEachOfItsTotalsOnce)
+{
+    addStandardRows();
+    addOpenWeighing(5, QDateTime(QDate(2024, 3, 7), QTime(9, 15, 0)), 12000, 1, 1, "L 5 AA");
+    addCorrection(QDateTime(QDate(2024, 3, 2), QTime(8, 5, 0)), "00000001", "Hapus", "Dobel", "BUDI");
+    // The totals each report ends with, as they are printed: a count, and for the weighings the netto sum
+    // (11,000 + 8,200 + 6,000 in March) under its column.
+    const struct {
+        QString name;
+        QStringList totals;
+    } cases[] = {
+        {kLaporanHarian, {"Total Penimbangan : 3", "25,200"}},
+        {kLaporanHarianPerusahaan, {"Total Penimbangan : 3", "25,200"}},
+        {kLaporanHarianMaterial, {"Total Penimbangan : 3", "25,200"}},
+        {kLaporanBelumTimbang2, {"Jumlah Data : 1"}},
+        {kLaporanKoreksi, {"Jumlah Koreksi : 1"}},
+        {kLaporanPerusahaan, {"Jumlah Perusahaan : 3"}},
+        {kLaporanBarang, {"Jumlah Material : 2"}},
+    };
+    ASSERT_EQ(std::size(cases), static_cast<std::size_t>(reportNames().size()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const PageModel model = runRequest(c.name, march());
+        for (const QString& total : c.totals)
+            EXPECT_EQ(allTexts(model).count(total), 1) << total.toStdString();
+        // No second line restating a total in other words.
+        const QStringList lines =
+            textsContaining(model, "Total") + textsContaining(model, "Jumlah") + textsContaining(model, "Kg");
+        EXPECT_EQ(lines.size(), 1) << lines.join(" | ").toStdString();
+    }
+}
+
 TEST_F(ReportFilesTest, ASelectionOfNoRowsShowsTheHeadingsAndZeroTotals)
 {
     addStandardRows();
@@ -137,7 +177,7 @@ TEST_F(ReportFilesTest, ASelectionOfNoRowsShowsTheHeadingsAndZeroTotals)
         EXPECT_NE(findText(model, heading), nullptr) << heading.toStdString();
     EXPECT_EQ(columnTexts(model, "Netto"), QStringList{"0"});
     EXPECT_NE(findText(model, "Total Penimbangan : 0"), nullptr);
-    EXPECT_NE(findText(model, "Total Berat Bersih : 0 Kg"), nullptr);
+    EXPECT_EQ(textsContaining(model, "Total"), QStringList{"Total Penimbangan : 0"}) << "one total line, no second sum";
     EXPECT_NE(findText(model, "Periode : 01 Januari 2023 Sampai Dengan 31 Januari 2023"), nullptr);
 
     const PageModel corrections = runRequest(kLaporanKoreksi, march());
