@@ -1,11 +1,11 @@
 // Vurno, the weighbridge station program: the program's entry.
 #include "platform/forms/MsgBox.h"
 #include "vurno/core/AppPaths.h"
-#include "vurno/core/FirstStart.h"
 #include "vurno/core/Program.h"
+#include "vurno/core/StartupChecks.h"
 #include "vurno/reports/frmMiscl_Report.h"
+#include "vurno/weighing/OwedTracesAtStart.h"
 #include "vurno/weighing/frmTraPenimbangan_Entry.h"
-#include "platform/vb/VbError.h"
 
 #include <QApplication>
 
@@ -20,17 +20,13 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(VURNO_VERSION));
     platform::forms::setProgramTitle(QStringLiteral("Vurno"));
 
-    const QString settingsFile = vurno::settingsFilePath();
-    if (vurno::isFirstStart(settingsFile)) {
-        try {
-            vurno::runFirstStart(settingsFile, vurno::defaultDatabasePath());
-        } catch (const platform::VbError& e) {
-            platform::forms::MsgBox(e.description(), platform::forms::vbCritical, QStringLiteral("Pesan"));
-            return 1;
-        }
-    }
+    // Without a settings file: a new data folder, database and settings file.
+    // What is wrong with an existing one the main window's load tells.
+    if (!vurno::prepareFirstStart(vurno::settingsFilePath(), vurno::defaultDatabasePath()))
+        return 1;
 
     vurno::registerWeighingScreen();
+    vurno::registerOwedTracesAtStart();
     vurno::registerReportViewer();
     vurno::startProgram();
     return app.exec();

@@ -14,7 +14,7 @@ bool isFirstStart(const QString& settingsFile);
 // file is already there: an existing database is never overwritten) and then
 // the settings file with its one key AlamatDB. The settings file is written
 // last, so a start that fails half-way is a first start again next time.
-// Throws platform::VbError when any step fails.
+// Throws platform::VbError with the reason in Indonesian when any step fails.
 void runFirstStart(const QString& settingsFile, const QString& databasePath);
 
 }  // namespace vurno

@@ -12,6 +12,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <utility>
 
 namespace vurno {
 
@@ -115,7 +117,53 @@ CREATE TABLE TblMisc_Logo (
 );
 )SQL";
 
+// Kept beside the eight tables by this version: what a second weighing still owes after its
+// commit (its log line, its ticket), per station, since each station writes its own log file and
+// prints on its own printer. Created where missing, so files made before keep working.
+const char* const kLaterTables = R"SQL(
+CREATE TABLE IF NOT EXISTS TblMisc_LogTertunda (
+    Id       INTEGER NOT NULL PRIMARY KEY,
+    Stasiun  VARCHAR(255) COLLATE NOCASE NOT NULL,
+    NoRecord VARCHAR(8) COLLATE NOCASE NOT NULL,
+    Baris    VARCHAR(2000) NOT NULL
+);
+CREATE TABLE IF NOT EXISTS TblMisc_TiketTertunda (
+    Stasiun  VARCHAR(255) COLLATE NOCASE NOT NULL,
+    NoRecord VARCHAR(8) COLLATE NOCASE NOT NULL,
+    PRIMARY KEY (Stasiun, NoRecord)
+);
+)SQL";
+
+// A new, empty database file beside `path` under a name nobody uses: a random
+// suffix, claimed by Connection::create, which refuses a name that exists.
+std::pair<QString, platform::db::Connection> createUnderFreshName(const QString& path)
+{
+    constexpr int kAttempts = 100;
+    for (int attempt = 1;; ++attempt) {
+        const QString candidate =
+            QStringLiteral("%1.%2.new").arg(path).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        try {
+            return {candidate, platform::db::Connection::create(candidate)};
+        } catch (const platform::VbError&) {
+            if (attempt == kAttempts || !QFileInfo::exists(candidate))
+                throw;  // a real failure, not a name taken
+        }
+    }
+}
+
 }  // namespace
+
+void addLaterTables(platform::db::Connection& conn)
+{
+    // Looked for first: a file that has them is not written to (it may be read-only).
+    try {
+        conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMisc_LogTertunda WHERE 1 = 0"));
+        conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMisc_TiketTertunda WHERE 1 = 0"));
+        return;
+    } catch (const platform::VbError&) {
+    }
+    conn.execScript(QString::fromUtf8(kLaterTables));
+}
 
 const QStringList& weighingTables()
 {
@@ -131,15 +179,19 @@ const QStringList& weighingTables()
 void createWeighingDatabase(const QString& path)
 {
     if (QFileInfo::exists(path))
-        throw platform::VbError(platform::db::err::Failed,
-                                QStringLiteral("The database file \"%1\" already exists.").arg(path));
+        throw platform::VbError(platform::db::err::Failed, QStringLiteral("File database \"%1\" sudah ada.").arg(path));
 
-    const QString building = path + QStringLiteral(".new");
-    QFile::remove(building);  // left by a start that was killed half-way
-    {
-        auto conn = platform::db::Connection::create(building);
+    // Built under a name of its own beside the target, so that no file someone
+    // left there is touched; a start killed half-way leaves only that file.
+    auto created = createUnderFreshName(path);
+    const QString building = created.first;
+    platform::db::Connection& conn = created.second;
+    // Closes the new file before it is removed or moved.
+    const auto close = [&created] { platform::db::Connection closing = std::move(created.second); };
+    try {
         platform::db::Transaction tx(conn);
         conn.execScript(QString::fromUtf8(kSchema));
+        addLaterTables(conn);
 
         QStringList columns{QStringLiteral("Nama"), QStringLiteral("pwd"), QStringLiteral("Bagian")};
         std::vector<platform::db::Value> values{kFirstAdminName, EncryptPassword(kFirstAdminPassword),
@@ -152,11 +204,20 @@ void createWeighingDatabase(const QString& path)
         conn.exec(QStringLiteral("INSERT INTO TblMst_Login (%1) VALUES (%2)").arg(columns.join(u','), placeholders),
                   values);
         tx.commit();
+    } catch (...) {
+        close();
+        QFile::remove(building);
+        throw;
     }
+    close();
+    // rename never replaces an existing file: a database another station made
+    // meanwhile stays as it is.
     if (!QFile::rename(building, path)) {
         QFile::remove(building);
         throw platform::VbError(platform::db::err::Failed,
-                                QStringLiteral("The database file \"%1\" could not be created.").arg(path));
+                                QFileInfo::exists(path)
+                                    ? QStringLiteral("File database \"%1\" sudah ada.").arg(path)
+                                    : QStringLiteral("File database \"%1\" tidak dapat dibuat.").arg(path));
     }
 }
 

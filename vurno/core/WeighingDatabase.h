@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform::db {
+class Connection;
+}
+
 namespace vurno {
 
 // The tables every opened file must have.
@@ -14,10 +18,15 @@ const QStringList& weighingTables();
 inline const QString kFirstAdminName = QStringLiteral("ADMIN");
 inline const QString kFirstAdminPassword = QStringLiteral("admin");
 
+// Adds the tables this version keeps beside the eight (owed log lines, unprinted tickets) where
+// the file lacks them; runs inside a caller's transaction too. Throws platform::VbError.
+void addLaterTables(platform::db::Connection& conn);
+
 // Creates a new database file at `path` with the schema and the first
-// administrator. The file appears whole or not at all: it is built under a
-// temporary name and renamed into place. Throws platform::VbError when `path`
-// already exists or anything fails.
+// administrator. The file appears whole or not at all: it is built beside
+// `path` under a fresh name of its own (no other file there is touched) and
+// renamed into place, never over an existing file. Throws platform::VbError,
+// with an Indonesian description, when `path` already exists or anything fails.
 void createWeighingDatabase(const QString& path);
 
 }  // namespace vurno

@@ -12,6 +12,8 @@
 #include "vurno/core/PendingScreen.h"
 #include "vurno/core/Program.h"
 #include "vurno/core/ScreenHooks.h"
+#include "vurno/core/StartUpHooks.h"
+#include "vurno/core/StartupChecks.h"
 #include "vurno/core/frmHelp_About.h"
 #include "vurno/core/frmMiscl_GP.h"
 #include "vurno/core/frmMiscl_HakAkses.h"
@@ -25,6 +27,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace vurno {
 
@@ -42,7 +45,7 @@ frmUtama::frmUtama() : mdi_(new QMdiArea(this))
     mdi_->setBackground(QColor(0x80, 0x80, 0x80));
     buildMenus();
     buildStatusBar();
-    resize(1024, 700);
+    fitToScreen();
     qApp->installEventFilter(this);
     MDIForm_Load();
 }
@@ -107,11 +110,22 @@ void frmUtama::buildStatusBar()
     sbrUtama->addPanel(1058);
     sbrUtama->addPanel(9260);
     sbrUtama->setAutoSize(LoginLine, platform::forms::AutoSize::Spring);
+    // The login line gives way on a narrow screen rather than push the window past its edge;
+    // this still holds "Login As : " with a long name and division.
+    sbrUtama->setMinWidthTwips(LoginLine, 4500);
 
     tmrWaktu = new platform::forms::FormTimer(this);
     connect(tmrWaktu, &platform::forms::FormTimer::Timer, this, &frmUtama::tmrWaktu_Timer);
     tmrWaktu->setInterval(60);
     tmrWaktu->setEnabled(true);
+}
+
+// Until the window manager maximises the frame (and where there is none), it takes the screen's
+// free area, so nothing of it lies beyond the screen's edge.
+void frmUtama::fitToScreen()
+{
+    if (const QScreen* shown = screen())
+        setGeometry(shown->availableGeometry());
 }
 
 void frmUtama::MDIForm_Load()
@@ -123,7 +137,12 @@ void frmUtama::MDIForm_Load()
     // their folder.
     mdlGlbVar::FotoPath = ReadINI(kSettingsSection, QStringLiteral("AlamatFoto"), QString(), mdlGlbVar::IniFile);
     mdlGlbVar::BackupPath = ReadINI(kSettingsSection, QStringLiteral("AlamatBAK"), QString(), mdlGlbVar::IniFile);
-    OpenConnection();
+    // OpenConnection, with every failure worded for the operator and naming
+    // its file, and a warning when the station cannot save.
+    openDatabaseAtStart();
+    // What the last run left owed (log lines, unprinted tickets) is settled before any screen can
+    // add to it.
+    runStartUpHook();
     SetODBC();
     MenuUtamaMati();
     ShowVersion();
@@ -204,7 +223,8 @@ bool frmUtama::eventFilter(QObject* watched, QEvent* event)
 {
     // Insert toggles the program's insert mode wherever it is typed; only the
     // first delivery of a key counts (Qt passes an ignored key to parents).
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Insert && !key->isAutoRepeat() && watched == QApplication::focusWidget()) {
             platform::forms::KeyboardState::toggleInsert();

@@ -13,6 +13,8 @@
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
+#include "vurno/weighing/TicketPrinterMessage.h"
+#include "vurno/weighing/UnprintedTickets.h"
 
 #include <QDir>
 #include <algorithm>
@@ -150,10 +152,10 @@ bool printText(const QString& key, int kind, const QString& suffix, const Ticket
         output.printerPort.isEmpty() ? platform::printing::RawPrinterPort::devicePath() : output.printerPort;
     try {
         platform::printing::printRaw(ticketText(*data), port, output.portTimeLimit);
-    } catch (const VbError& e) {
-        return report(QStringLiteral("Printer tiket (Lpt1) tidak dapat dipakai. ") + kNotPrinted +
-                          QStringLiteral("\r\n") + e.description(),
-                      vbCritical);
+    } catch (const platform::printing::PrinterPortError& e) {
+        return report(
+            kTicketPrinterUnusable + u' ' + kNotPrinted + QStringLiteral("\r\n") + ticketPrinterFailureText(e),
+            vbCritical);
     }
     return true;
 }
@@ -188,6 +190,19 @@ bool printReport(const QString& key, int kind, const QString& suffix, const Tick
         return report(what + kNotPrinted + QStringLiteral("\r\n") + e.description(), vbCritical);
     }
     return true;
+}
+
+// A completed weighing's ticket that printed is no longer owed, whichever print it was (the
+// automatic one or a reprint). Should the note stay (the database failing right now), the only
+// cost is that the next start names a ticket that did print; the ticket itself went out, so
+// nothing is reported as failed here.
+void forgetPrintedTicket(const QString& noRecord)
+{
+    try {
+        if (mdlGlbVar::Conn)
+            ticketPrinted(*mdlGlbVar::Conn, noRecord);
+    } catch (const VbError&) {
+    }
 }
 
 }  // namespace
@@ -309,7 +324,10 @@ bool CetakTiket(const QString& key, int kind, platform::reportrt::ReportViewer* 
     // The viewer of the calling window is never given the ticket: tickets go
     // straight to the printer.
     (void)viewer;
-    return printTicket(key, kind, suffix, installedOutput().value_or(TicketOutput{}));
+    const bool printed = printTicket(key, kind, suffix, installedOutput().value_or(TicketOutput{}));
+    if (printed && !isFirstWeighing(kind))
+        forgetPrintedTicket(Trim(key));
+    return printed;
 }
 
 }  // namespace vurno

@@ -226,6 +226,8 @@ void frmTraPenimbangan_Entry::saveSecondWeighing(std::int64_t kodePeru, std::int
         return;
     }
     FotoNama = secondWeighingPhotoBase(noRecord, plate);
+    // Read once: what is noted as owed is what is then printed.
+    const bool printTicket = settingNumber(QStringLiteral("cetakTiket2")) == 1;
     const SecondWeighing weighing{noRecord,
                                   loaded_->kodeTimb1,
                                   loaded_->tgl,
@@ -238,7 +240,8 @@ void frmTraPenimbangan_Entry::saveSecondWeighing(std::int64_t kodePeru, std::int
                                   loaded_->berat1,
                                   captured_->weight,
                                   Trim(txtClerk1->text()),
-                                  Trim(mdlGlbVar::UserName)};
+                                  Trim(mdlGlbVar::UserName),
+                                  printTicket};
     SecondWeighingResult result;
     try {
         result = completeSecondWeighing(weighingConnection(), weighing);
@@ -264,7 +267,7 @@ void frmTraPenimbangan_Entry::saveSecondWeighing(std::int64_t kodePeru, std::int
     const QString failures = result.traceFailures();
     if (!failures.isEmpty())
         MsgBox(kStoredBut.arg(noRecord) + failures, vbExclamation, kPesan);
-    if (settingNumber(QStringLiteral("cetakTiket2")) == 1)
+    if (printTicket)
         CetakTiketOtomatis(2);
     startNextTruck();
 }

@@ -85,6 +85,34 @@ bool TulisLog(const QString& line, const QString& folder, const QString& fileNam
     return true;
 }
 
+bool readLogTail(const QString& folder, const QString& fileName, LogTail& tail, QString* failure)
+{
+    // Far longer than any line of the log: the last line always lies wholly inside.
+    constexpr qint64 kTailBytes = 16 * 1024;
+    tail = LogTail{};
+    QFile file(QDir(folder).filePath(fileName));
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(failure,
+                    QStringLiteral("File log \"%1\" tidak dapat dibaca: %2").arg(file.fileName(), file.errorString()));
+    const qint64 size = file.size();
+    if (size > kTailBytes && !file.seek(size - kTailBytes))
+        return fail(failure,
+                    QStringLiteral("File log \"%1\" tidak dapat dibaca: %2").arg(file.fileName(), file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return true;
+    tail.endsMidLine = !bytes.endsWith('\n');
+    if (!tail.endsMidLine) {
+        bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+    }
+    tail.lastLine = bytes.mid(bytes.lastIndexOf('\n') + 1);
+    return true;
+}
+
 bool writeWeighingLog(const WeighingLogEntry& entry, QString* failure)
 {
     return TulisLog(weighingLogLine(entry), programDataDir(), kWeighingLogFileName, failure);

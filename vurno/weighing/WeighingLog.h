@@ -36,6 +36,17 @@ QString weighingLogLine(const WeighingLogEntry& entry);
 // operator), and nothing else changed than a folder that was made.
 bool TulisLog(const QString& line, const QString& folder, const QString& fileName, QString* failure = nullptr);
 
+// The end of a log file: its last line without the line ending and whether the file stops in the
+// middle of a line (a write that was cut short; `lastLine` then holds that piece).
+struct LogTail {
+    QByteArray lastLine;
+    bool endsMidLine = false;
+};
+
+// Reads the end of `fileName` in `folder`; a missing or empty file has an empty tail. False with
+// the reason in `failure` (Indonesian) when an existing file cannot be read.
+bool readLogTail(const QString& folder, const QString& fileName, LogTail& tail, QString* failure = nullptr);
+
 // Writes the entry's line into the weighing log in the program-data folder.
 bool writeWeighingLog(const WeighingLogEntry& entry, QString* failure = nullptr);
 

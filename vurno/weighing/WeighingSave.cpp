@@ -2,6 +2,8 @@
 #include "vurno/weighing/WeighingSave.h"
 
 #include "platform/vb/VbError.h"
+#include "vurno/weighing/OwedLogLines.h"
+#include "vurno/weighing/UnprintedTickets.h"
 
 namespace vurno {
 
@@ -77,6 +79,11 @@ SaveOutcome storeSecondWeighing(Connection& conn, const SecondWeighing& w, const
     if (conn.exec(kDeleteLoadedOpen, {number(w.kodeTimb1), w.plate, w.tglMasuk, w.tglMasuk}) != 1)
         return SaveOutcome::OpenWeighingGone;
     conn.exec(kKeepLastRecord, {w.noRecord});
+    // Owed with the weighing itself: whatever stops the program after the commit, the weighing
+    // still reaches the log, and a ticket that did not print is told at the next start.
+    oweLogLine(conn, w.noRecord, weighingLogLine(logEntryOf(w)));
+    if (w.ticketToPrint)
+        noteTicketOwed(conn, w.noRecord);
     if (checkpoint)
         checkpoint(SaveStep::BeforeCommit);
     transaction.commit();
@@ -106,7 +113,12 @@ SecondWeighingResult completeSecondWeighing(Connection& conn, const SecondWeighi
         return result;
     if (checkpoint)
         checkpoint(SaveStep::AfterCommit);
-    result.logWritten = writeWeighingLog(logEntryOf(w), &result.logFailure);
+    const LogPayment payment = payOwedWeighingLog(conn, [&](const QString&) {
+        if (checkpoint)
+            checkpoint(SaveStep::AfterLogAppend);
+    });
+    result.logWritten = payment.complete();
+    result.logFailure = payment.failure;
     if (checkpoint)
         checkpoint(SaveStep::AfterLog);
     result.photo = renameFirstWeighingPhoto(w.noRecord, w.plate);

@@ -1,6 +1,7 @@
 // Storing a weighing: the first weighing's open row, and the second weighing that completes it
-// (the completed row, the open row removed, the last record number kept) as one transaction each,
-// then the completed weighing's traces in files (the log line, the first photo's new name).
+// (the completed row, the open row removed, the last record number kept, its log line and, when it
+// prints by itself, its ticket noted as owed) as one transaction each, then the completed
+// weighing's traces in files (the owed log lines paid, the first photo's new name).
 // Plain functions on a connection, used by the weighing screen and by the crash test's helper.
 #pragma once
 
@@ -45,6 +46,8 @@ struct SecondWeighing {
     std::int64_t berat2 = 0;
     QString clerk1;
     QString clerk2;
+    // The ticket prints by itself after the store: it is noted as owed until it has printed.
+    bool ticketToPrint = false;
 };
 
 enum class SaveOutcome {
@@ -56,9 +59,10 @@ enum class SaveOutcome {
 
 // The steps of a second weighing at which a checkpoint runs (the crash test stops there).
 enum class SaveStep {
-    BeforeCommit,  // everything written, the transaction not yet committed
-    AfterCommit,   // committed; no log line yet
-    AfterLog,      // the log line written; the photo not yet renamed
+    BeforeCommit,    // everything written, the transaction not yet committed
+    AfterCommit,     // committed; no log line yet (it is owed)
+    AfterLogAppend,  // the log line appended; its debt not yet forgotten
+    AfterLog,        // the log line written and its debt forgotten; the photo not yet renamed
 };
 using SaveCheckpoint = std::function<void(SaveStep)>;
 
@@ -67,8 +71,9 @@ using SaveCheckpoint = std::function<void(SaveStep)>;
 // platform::VbError for any other database failure (nothing stored).
 SaveOutcome storeFirstWeighing(platform::db::Connection& conn, const FirstWeighing& weighing);
 
-// Stores the completed row (Copy 0), removes the loaded open row (exactly one row must go) and
-// keeps the record number in TblMst_NoRec, in one transaction. Refuses (storing nothing) when the
+// Stores the completed row (Copy 0), removes the loaded open row (exactly one row must go), keeps
+// the record number in TblMst_NoRec, records the log line as owed and, with `ticketToPrint`, the
+// ticket as unprinted, in one transaction. Refuses (storing nothing) when the
 // record number is in use or the open row is gone. Throws platform::VbError for any other
 // database failure (nothing stored).
 SaveOutcome storeSecondWeighing(platform::db::Connection& conn, const SecondWeighing& weighing,
@@ -80,7 +85,7 @@ WeighingLogEntry logEntryOf(const SecondWeighing& weighing);
 // What a second weighing's run gave: the store's outcome and, once stored, its file traces.
 struct SecondWeighingResult {
     SaveOutcome outcome = SaveOutcome::Stored;
-    bool logWritten = false;
+    bool logWritten = false;  // its line and every line owed before it are in the log
     QString logFailure;
     PhotoRenameResult photo;
 
@@ -89,8 +94,9 @@ struct SecondWeighingResult {
     QString traceFailures() const;
 };
 
-// The second weighing from start to end: storeSecondWeighing, then, only once committed, the log
-// line and the first photo's rename. A failed trace never undoes the stored weighing.
+// The second weighing from start to end: storeSecondWeighing, then, only once committed, the
+// payment of the owed log lines (older ones first, then its own) and the first photo's rename. A
+// failed trace never undoes the stored weighing; a line not written stays owed.
 SecondWeighingResult completeSecondWeighing(platform::db::Connection& conn, const SecondWeighing& weighing,
                                             const SaveCheckpoint& checkpoint = {});
 

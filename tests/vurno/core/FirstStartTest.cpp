@@ -53,6 +53,48 @@ TEST_F(FirstStartTest, KeepsADatabaseThatIsAlreadyThere)
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMst_Login")).toInt(), 2);
 }
 
+TEST_F(FirstStartTest, AFileLeftBesideTheDatabaseUnderAnyNameSurvivesTheFirstStart)
+{
+    QDir().mkpath(programDataDir());
+    const QByteArray notes("catatan operator, bukan database\n");
+    const QStringList theirs = {QStringLiteral("dbVurno.mdb.new"), QStringLiteral("dbVurno.mdb.new-journal"),
+                                QStringLiteral("dbVurno.mdb-journal.bak")};
+    for (const QString& name : theirs) {
+        QFile f(QDir(programDataDir()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(notes);
+    }
+
+    runFirstStart(settingsFilePath(), defaultDatabasePath());
+
+    for (const QString& name : theirs)
+        EXPECT_EQ(readAll(QDir(programDataDir()).filePath(name)), notes) << name.toStdString();
+    auto conn = platform::db::Connection::open(defaultDatabasePath(), weighingTables());
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT Nama FROM TblMst_Login")).toString(), QStringLiteral("ADMIN"));
+    // Nothing of the making is left behind.
+    QStringList expected = theirs + QStringList{QStringLiteral("Vurno.conf"), QStringLiteral("dbVurno.mdb")};
+    expected.sort();
+    EXPECT_EQ(QDir(programDataDir()).entryList(QDir::Files, QDir::Name), expected);
+}
+
+TEST_F(FirstStartTest, MakingADatabaseNeverReplacesAFileAtItsName)
+{
+    QDir().mkpath(programDataDir());
+    {
+        QFile f(defaultDatabasePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("isi lama");
+    }
+    try {
+        createWeighingDatabase(defaultDatabasePath());
+        ADD_FAILURE() << "a database was made over an existing file";
+    } catch (const platform::VbError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("File database \"%1\" sudah ada.").arg(defaultDatabasePath()));
+    }
+    EXPECT_EQ(readAll(defaultDatabasePath()), QByteArray("isi lama"));
+    EXPECT_EQ(QDir(programDataDir()).entryList(QDir::Files), QStringList{QStringLiteral("dbVurno.mdb")});
+}
+
 TEST_F(FirstStartTest, AFailedStartLeavesNoSettingsFileSoTheNextStartIsFirstAgain)
 {
     // A database path whose folder cannot be made: a plain file stands in the way.
@@ -83,8 +125,10 @@ TEST_F(FirstStartTest, MainWindowOpensTheDatabaseTheSettingsName)
 TEST_F(FirstStartTest, PhotoAndBackupFoldersAreReadAtStartUp)
 {
     runFirstStart(settingsFilePath(), defaultDatabasePath());
-    ASSERT_TRUE(WriteINI(kSettingsSection, QStringLiteral("AlamatFoto"), QStringLiteral("/srv/foto/"), settingsFilePath()));
-    ASSERT_TRUE(WriteINI(kSettingsSection, QStringLiteral("alamatbak"), QStringLiteral("/srv/bak"), settingsFilePath()));
+    ASSERT_TRUE(
+        WriteINI(kSettingsSection, QStringLiteral("AlamatFoto"), QStringLiteral("/srv/foto/"), settingsFilePath()));
+    ASSERT_TRUE(
+        WriteINI(kSettingsSection, QStringLiteral("alamatbak"), QStringLiteral("/srv/bak"), settingsFilePath()));
 
     frmUtama main;
 

@@ -45,10 +45,10 @@ TEST_F(WeighingDatabaseTest, NewFileHasEveryTableAndOneRecordNumberRow)
 {
     auto conn = open();
     for (const QString& table : vurno::weighingTables())
-        EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?"),
-                              {table})
-                      .toInt(),
-                  1)
+        EXPECT_EQ(
+            conn.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?"), {table})
+                .toInt(),
+            1)
             << table.toStdString();
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMst_NoRec")).toInt(), 1);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")));
@@ -81,7 +81,8 @@ TEST_F(WeighingDatabaseTest, ExistingFileIsNeverOverwritten)
 TEST_F(WeighingDatabaseTest, TextComparesWithoutCase)
 {
     auto conn = open();
-    conn.exec(QStringLiteral("INSERT INTO TblMst_Perusahaan (KodePeru, NoPeru, NamaPeru) VALUES (1, 'p01', 'PT Maju')"));
+    conn.exec(
+        QStringLiteral("INSERT INTO TblMst_Perusahaan (KodePeru, NoPeru, NamaPeru) VALUES (1, 'p01', 'PT Maju')"));
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT KodePeru FROM TblMst_Perusahaan WHERE NamaPeru = ?"),
                           {QStringLiteral("pt maju")})
                   .toInt(),
@@ -95,7 +96,8 @@ TEST_F(WeighingDatabaseTest, UniqueKeysRefuseASecondRowDifferingOnlyInCase)
     conn.exec(QStringLiteral("INSERT INTO TblMst_Perusahaan (KodePeru, NoPeru) VALUES (1, 'P01')"));
     conn.exec(QStringLiteral("INSERT INTO TblMst_Barang (KodeBrg, NoBrg) VALUES (1, 'B01')"));
     conn.exec(QStringLiteral("INSERT INTO TblTrans_Penimbangan1 (KodeTimb1, KodePeru, KodeBrg) VALUES (1, 1, 1)"));
-    conn.exec(QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, KodePeru, KodeBrg) VALUES ('25000001', 1, 1)"));
+    conn.exec(
+        QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, KodePeru, KodeBrg) VALUES ('25000001', 1, 1)"));
 
     const struct {
         const char* sql;
@@ -119,12 +121,13 @@ TEST_F(WeighingDatabaseTest, MasterRowsReferredToByWeighingsCannotBeDeletedAfter
         conn.exec(QStringLiteral("INSERT INTO TblMst_Perusahaan (KodePeru, NoPeru) VALUES (1, 'P01'), (2, 'P02')"));
         conn.exec(QStringLiteral("INSERT INTO TblMst_Barang (KodeBrg, NoBrg) VALUES (1, 'B01'), (2, 'B02')"));
         conn.exec(QStringLiteral("INSERT INTO TblTrans_Penimbangan1 (KodeTimb1, KodePeru, KodeBrg) VALUES (1, 1, 1)"));
-        conn.exec(
-            QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, KodePeru, KodeBrg) VALUES ('25000001', 2, 2)"));
+        conn.exec(QStringLiteral(
+            "INSERT INTO TblTrans_Penimbangan2 (NoRecord, KodePeru, KodeBrg) VALUES ('25000001', 2, 2)"));
     }
     auto conn = open();
-    for (const char* sql : {"DELETE FROM TblMst_Perusahaan WHERE KodePeru = 1", "DELETE FROM TblMst_Barang WHERE KodeBrg = 1",
-                            "DELETE FROM TblMst_Perusahaan WHERE KodePeru = 2", "DELETE FROM TblMst_Barang WHERE KodeBrg = 2"})
+    for (const char* sql :
+         {"DELETE FROM TblMst_Perusahaan WHERE KodePeru = 1", "DELETE FROM TblMst_Barang WHERE KodeBrg = 1",
+          "DELETE FROM TblMst_Perusahaan WHERE KodePeru = 2", "DELETE FROM TblMst_Barang WHERE KodeBrg = 2"})
         EXPECT_EQ(errorOf([&] { conn.exec(QString::fromLatin1(sql)); }), dberr::RowReferenced) << sql;
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMst_Perusahaan")).toInt(), 2);
 
@@ -153,8 +156,52 @@ TEST_F(WeighingDatabaseTest, RightsAndReprintCountDefaultToZero)
 
     conn.exec(QStringLiteral("INSERT INTO TblMst_Perusahaan (KodePeru, NoPeru) VALUES (1, 'P01')"));
     conn.exec(QStringLiteral("INSERT INTO TblMst_Barang (KodeBrg, NoBrg) VALUES (1, 'B01')"));
-    conn.exec(QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, KodePeru, KodeBrg) VALUES ('25000001', 1, 1)"));
+    conn.exec(
+        QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, KodePeru, KodeBrg) VALUES ('25000001', 1, 1)"));
     EXPECT_EQ(conn.scalar(QStringLiteral("SELECT Copy FROM TblTrans_Penimbangan2")).toInt(), 0);
+}
+
+TEST_F(WeighingDatabaseTest, LaterTablesAreInANewFileAndAddedToAnOlderOneWithoutTouchingIt)
+{
+    const auto tableCount = [](Connection& conn, const char* table) {
+        return conn
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?"),
+                    {QString::fromLatin1(table)})
+            .toInt();
+    };
+    {
+        auto conn = open();
+        EXPECT_EQ(tableCount(conn, "TblMisc_LogTertunda"), 1);
+        EXPECT_EQ(tableCount(conn, "TblMisc_TiketTertunda"), 1);
+        // A file of an older version: the eight tables only, with its rows.
+        conn.exec(QStringLiteral("DROP TABLE TblMisc_LogTertunda"));
+        conn.exec(QStringLiteral("DROP TABLE TblMisc_TiketTertunda"));
+        conn.exec(QStringLiteral("INSERT INTO TblMst_Barang (KodeBrg, NoBrg) VALUES (1, 'B01')"));
+    }
+    auto conn = open();
+    vurno::addLaterTables(conn);
+    vurno::addLaterTables(conn);  // again, at every start: nothing changes
+    EXPECT_EQ(tableCount(conn, "TblMisc_LogTertunda"), 1);
+    EXPECT_EQ(tableCount(conn, "TblMisc_TiketTertunda"), 1);
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMst_Barang")).toInt(), 1);
+
+    conn.exec(
+        QStringLiteral("INSERT INTO TblMisc_LogTertunda (Id, Stasiun, NoRecord, Baris) VALUES (1, 'a', "
+                       "'26000001', 'x')"));
+    vurno::addLaterTables(conn);
+    EXPECT_EQ(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMisc_LogTertunda")).toInt(), 1);
+    // One note per station and record; the line is never missing.
+    conn.exec(QStringLiteral("INSERT INTO TblMisc_TiketTertunda (Stasiun, NoRecord) VALUES ('a', '26000001')"));
+    EXPECT_EQ(
+        errorOf([&] {
+            conn.exec(QStringLiteral("INSERT INTO TblMisc_TiketTertunda (Stasiun, NoRecord) VALUES ('A', '26000001')"));
+        }),
+        dberr::UniqueKey);
+    EXPECT_NE(errorOf([&] {
+                  conn.exec(QStringLiteral(
+                      "INSERT INTO TblMisc_LogTertunda (Id, Stasiun, NoRecord) VALUES (2, 'a', '26000002')"));
+              }),
+              0);
 }
 
 TEST_F(WeighingDatabaseTest, AForeignFileIsRefusedAtOpen)

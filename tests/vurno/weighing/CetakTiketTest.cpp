@@ -37,7 +37,7 @@ using platform::forms::vbOKOnly;
 // ticket's own tests print), with no paper feed.
 QByteArray golden(const char* name)
 {
-    QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/")) + QLatin1String(name));
+    QFile file(QStringLiteral(VURNO_TEST_SOURCE_DIR "/tests/vurno/weighing/golden/") + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     return file.readAll();
 }
@@ -460,8 +460,7 @@ TEST_F(CetakTiketTest, WithoutADatabaseNothingPrints)
 // The ticket reports the program installs take this formula and these parameters.
 TEST_F(CetakTiketTest, TheInstalledTicketReportsTakeTheSelectionAndParameters)
 {
-    const QString installed =
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../../vurno/reports/rpt"));
+    const QString installed = QStringLiteral(VURNO_TEST_SOURCE_DIR "/vurno/reports/rpt");
     for (int kind : {kFirstWeighingTicket, kCompletedTicket}) {
         if (!QFileInfo::exists(QDir(installed).filePath(ticketReportFileName(kind))))
             GTEST_SKIP() << "the ticket report files are not in " << installed.toStdString() << " yet";

@@ -24,7 +24,7 @@ namespace {
 // gets them; shared with the tests of CetakTiket.
 QByteArray golden(const char* name)
 {
-    QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/")) + QLatin1String(name));
+    QFile file(QStringLiteral(VURNO_TEST_SOURCE_DIR "/tests/vurno/weighing/golden/") + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     return file.readAll();
 }

@@ -1,7 +1,8 @@
 // A second weighing killed part-way: a helper program (tools/weighing-crash) runs the screen's
 // store on a real database file and is killed with SIGKILL at a chosen step. Afterwards the
 // weighing is either wholly completed or wholly still open, never both or neither, and the file
-// passes SQLite's integrity check.
+// passes SQLite's integrity check. After the next start every completed weighing has exactly one
+// log line, and the operator is told that its ticket did not print.
 #include "CoreFixture.h"
 #include "Printers.h"
 #include "WeighingRows.h"
@@ -9,6 +10,7 @@
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/WeighingDatabase.h"
 #include "vurno/core/mdlFunction.h"
+#include "vurno/weighing/OwedTracesAtStart.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +50,8 @@ protected:
         fotoDir = dir.filePath(QStringLiteral("foto"));
         ASSERT_TRUE(QDir().mkpath(fotoDir));
         ASSERT_TRUE(WriteINI(kSettingsSection, QStringLiteral("AlamatFoto"), fotoDir, mdlGlbVar::IniFile));
+        // The ticket prints by itself; the helper prints none, so a completed weighing's stays owed.
+        ASSERT_TRUE(WriteINI(kSettingsSection, QStringLiteral("cetakTiket2"), QStringLiteral("1"), mdlGlbVar::IniFile));
         QFile photo(QDir(fotoDir).filePath(QStringLiteral("Timbang1B-123-XY.jpg")));
         ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
         photo.write("jpeg");
@@ -66,8 +70,60 @@ protected:
 
     platform::db::Connection& conn() { return *mdlGlbVar::Conn; }
 
-    // Starts the helper; true once it said "ready" at `stop` (or finished, for "none").
+    // Starts the helper on the second weighing; true once it said "ready" at `stop` (or finished,
+    // for "none").
     bool runHelper(const QString& stop, QString& error)
+    {
+        return startHelper(
+            {QStringLiteral("--db"), mdlGlbVar::DBPath, QStringLiteral("--settings"), mdlGlbVar::IniFile,
+             QStringLiteral("--data"), programDataDir(), QStringLiteral("--plate"), QStringLiteral("B-123-XY"),
+             QStringLiteral("--norecord"), QStringLiteral("26000001"), QStringLiteral("--berat2"),
+             QStringLiteral("4300"), QStringLiteral("--user"), QStringLiteral("BUDI"), QStringLiteral("--stop"), stop},
+            stop == QStringLiteral("none") ? "done stored" : "ready", error);
+    }
+
+    // Starts the helper paying the owed log lines as a start does; true once it said `expected`.
+    bool runSettlingHelper(const QString& stop, const QByteArray& expected, QString& error)
+    {
+        return startHelper(
+            {QStringLiteral("--settle"), QStringLiteral("yes"), QStringLiteral("--db"), mdlGlbVar::DBPath,
+             QStringLiteral("--data"), programDataDir(), QStringLiteral("--stop"), stop},
+            expected, error);
+    }
+
+    void killHelper()
+    {
+        helper.kill();  // SIGKILL: no handler, no clean-up
+        ASSERT_TRUE(helper.waitForFinished(5000));
+        EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+    }
+
+    // The program's next start on the file: what the main window's load settles. Returns the
+    // boxes it showed.
+    std::vector<platform::forms::Box> restart()
+    {
+        mdlGlbVar::Conn = std::make_unique<platform::db::Connection>(
+            platform::db::Connection::open(mdlGlbVar::DBPath, weighingTables()));
+        boxes->clear();
+        boxes->answer(platform::forms::vbOK);
+        settleOwedTraces();
+        mdlGlbVar::Conn.reset();
+        return boxes->shown();
+    }
+
+    QString logFile() const { return QDir(programDataDir()).filePath(QStringLiteral("TimbangLog.csv")); }
+    QList<QByteArray> logLines() const
+    {
+        QFile log(logFile());
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        QList<QByteArray> lines = log.readAll().split('\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.pop_back();
+        return lines;
+    }
+
+    bool startHelper(const QStringList& arguments, const QByteArray& expected, QString& error)
     {
         const QString program = crashProgram();
         if (!QFileInfo(program).isExecutable()) {
@@ -75,17 +131,12 @@ protected:
             return false;
         }
         helper.setProgram(program);
-        helper.setArguments({QStringLiteral("--db"), mdlGlbVar::DBPath, QStringLiteral("--settings"),
-                             mdlGlbVar::IniFile, QStringLiteral("--data"), programDataDir(), QStringLiteral("--plate"),
-                             QStringLiteral("B-123-XY"), QStringLiteral("--norecord"), QStringLiteral("26000001"),
-                             QStringLiteral("--berat2"), QStringLiteral("4300"), QStringLiteral("--user"),
-                             QStringLiteral("BUDI"), QStringLiteral("--stop"), stop});
+        helper.setArguments(arguments);
         helper.start();
         if (!helper.waitForStarted(5000)) {
             error = helper.errorString();
             return false;
         }
-        const QByteArray expected = stop == QStringLiteral("none") ? "done stored" : "ready";
         QElapsedTimer clock;
         clock.start();
         QByteArray out;
@@ -115,13 +166,15 @@ TEST_F(WeighingCrashTest, SecondWeighingIsAtomicUnderKill)
     const struct {
         const char* stop;
         bool completed;  // else still open
-        int logLines;
+        int logLines;    // at the kill, before the next start
         bool photoMoved;
+        int owedLines;  // log lines still owed at the kill
     } cases[] = {
-        {"before-commit", false, 0, false},
-        {"after-commit", true, 0, false},
-        {"after-log", true, 1, false},
-        {"none", true, 1, true},  // not killed: the whole road, for comparison
+        {"before-commit", false, 0, false, 0},
+        {"after-commit", true, 0, false, 1},
+        {"after-append", true, 1, false, 1},  // appended, its debt not yet forgotten
+        {"after-log", true, 1, false, 0},
+        {"none", true, 1, true, 0},  // not killed: the whole road, for comparison
     };
     const QString database = mdlGlbVar::DBPath;
     const QByteArray pristine = [&] {
@@ -190,7 +243,56 @@ TEST_F(WeighingCrashTest, SecondWeighingIsAtomicUnderKill)
         EXPECT_EQ(lines, c.logLines);
         EXPECT_EQ(QFileInfo::exists(completedPhoto), c.photoMoved);
         EXPECT_NE(QFileInfo::exists(openPhoto), c.photoMoved);
+        EXPECT_EQ(after.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMisc_LogTertunda")).toInt(), c.owedLines);
+        // The ticket is owed exactly when the weighing is stored: it went with the transaction.
+        EXPECT_EQ(after.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMisc_TiketTertunda")).toInt(),
+                  c.completed ? 1 : 0);
+
+        // The next start: the completed weighing has its one line, and the operator hears of its
+        // ticket; a start after that has nothing more to do.
+        const std::vector<platform::forms::Box> told = restart();
+        const QList<QByteArray> linesAfterStart = logLines();
+        ASSERT_EQ(linesAfterStart.size(), c.completed ? 1 : 0);
+        if (c.completed) {
+            EXPECT_TRUE(linesAfterStart.front().startsWith("26000001,B-123-XY,15/03/2026 08:00:00,"))
+                << linesAfterStart.front().toStdString();
+            EXPECT_TRUE(linesAfterStart.front().endsWith(",3,1,12500,4300,8200\r"))
+                << linesAfterStart.front().toStdString();
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told.front().prompt,
+                      QStringLiteral("Tiket penimbangan dengan No Record berikut belum tercetak:\r\n26000001\r\n"
+                                     "Cetak ulang tiketnya dengan tombol \"Cetak Ulang Tiket\" di layar penimbangan."));
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+        EXPECT_TRUE(restart().empty());
+        EXPECT_EQ(logLines(), linesAfterStart);
     }
+}
+
+TEST_F(WeighingCrashTest, AStartKilledWhilePayingStillLeavesExactlyOneLine)
+{
+    QString error;
+    ASSERT_TRUE(runHelper(QStringLiteral("after-commit"), error)) << error.toStdString();
+    killHelper();
+    EXPECT_TRUE(logLines().isEmpty());
+
+    // The next start is killed right after it appended the owed line.
+    ASSERT_TRUE(runSettlingHelper(QStringLiteral("after-append"), "ready", error)) << error.toStdString();
+    killHelper();
+    ASSERT_EQ(logLines().size(), 1);
+
+    // And the start after that only forgets the debt: still one line.
+    ASSERT_TRUE(runSettlingHelper(QStringLiteral("none"), "done settled 1", error)) << error.toStdString();
+    ASSERT_TRUE(helper.waitForFinished(5000));
+    EXPECT_EQ(helper.exitCode(), 0);
+    const QList<QByteArray> lines = logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().startsWith("26000001,B-123-XY,")) << lines.front().toStdString();
+
+    auto after = platform::db::Connection::open(mdlGlbVar::DBPath, weighingTables());
+    EXPECT_EQ(after.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMisc_LogTertunda")).toInt(), 0);
+    EXPECT_EQ(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 }  // namespace

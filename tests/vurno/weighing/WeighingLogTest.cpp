@@ -1,5 +1,6 @@
 // The weighing log: the exact bytes of a line, appending to "TimbangLog.csv" in
-// the program-data folder, and the failures a caller must be told of.
+// the program-data folder, the failures a caller must be told of, and the reading
+// of the file's last line (where an interrupted payment's line would stand).
 #include "vurno/weighing/WeighingLog.h"
 
 #include "CoreFixture.h"
@@ -139,6 +140,40 @@ TEST_F(WeighingLogProgramDataTest, TheFirstCompletedWeighingOnAFreshMachineMakes
 
     EXPECT_EQ(readFile(programDataDir() + QStringLiteral("/TimbangLog.csv")),
               QByteArray("26000042,B-1234-XY,15/03/2026 08:05:09,15/03/2026 10:30:00,3,7,12500,4300,8200\r\n"));
+}
+
+TEST(LogTailTest, LastLineAndCutShortEnds)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct {
+        const char* name;
+        QByteArray bytes;  // null: no file
+        QByteArray lastLine;
+        bool endsMidLine;
+    } cases[] = {
+        {"no file", QByteArray(), "", false},
+        {"empty file", QByteArray(""), "", false},
+        {"one line", "a,b\r\n", "a,b", false},
+        {"two lines", "a,b\r\nc,d\r\n", "c,d", false},
+        {"cut short", "a,b\r\nc,", "c,", true},
+        {"a line longer than the part read", QByteArray(20000, 'x') + "\r\n", QByteArray(16 * 1024 - 2, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("log.csv"));
+        QFile::remove(path);
+        if (!c.bytes.isNull()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        LogTail tail;
+        tail.lastLine = "stale";
+        ASSERT_TRUE(readLogTail(folder.path(), QStringLiteral("log.csv"), tail));
+        EXPECT_EQ(tail.lastLine, c.lastLine);
+        EXPECT_EQ(tail.endsMidLine, c.endsMidLine);
+    }
 }
 
 }  // namespace

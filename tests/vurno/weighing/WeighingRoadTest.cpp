@@ -12,6 +12,8 @@
 #include "platform/vb/Format.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/weighing/IndicatorLink.h"
+#include "vurno/weighing/OwedTracesAtStart.h"
+#include "vurno/weighing/StationName.h"
 #include "vurno/weighing/WeighingSave.h"
 
 #include <QApplication>
@@ -187,6 +189,9 @@ TEST_F(WeighingRoadTest, TruckWeighedInAndOutThroughTheScreen)
     EXPECT_TRUE(secondTicket.contains("TIKET PENIMBANGAN  ")) << secondTicket.toStdString();
     EXPECT_TRUE(secondTicket.contains("No Record      : 26000001"));
     EXPECT_FALSE(secondTicket.contains("Cetak Ulang"));
+    // Printed: nothing is left owed for the next start.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TblMisc_TiketTertunda")).toInt(), 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TblMisc_LogTertunda")).toInt(), 0);
     expectClearedForTheNextTruck(form);
     EXPECT_EQ(form.Flex->Rows(), 1);
     EXPECT_EQ(testing::gridColumn(*form.FlexDataSelesai, 1), QStringList{"26000001"});
@@ -445,6 +450,24 @@ TEST_F(WeighingRoadTest, FailedTracesAfterTheCommitAreToldAndTheScreenMovesOn)
     expectBox(vbOK, kNoPlate, QStringLiteral("Pesan"), vbInformation,
               [&] { form.cmdEntry[WeighScreen::WeighButton]->click(); });
     EXPECT_EQ(completedRows(), 1);
+
+    // The line and the ticket stay owed; the next start, with the log writable again, writes the
+    // line and tells the operator of the ticket.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT NoRecord FROM TblMisc_LogTertunda")).toString(),
+              QStringLiteral("26000001"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT NoRecord FROM TblMisc_TiketTertunda")).toString(),
+              QStringLiteral("26000001"));
+    ASSERT_TRUE(QDir(QDir(programDataDir()).filePath(QStringLiteral("TimbangLog.csv"))).removeRecursively());
+    boxes->clear();
+    boxes->answer(vbOK);
+    settleOwedTraces();
+    ASSERT_EQ(logLines().size(), 1);
+    EXPECT_TRUE(logLines().front().startsWith(QStringLiteral("26000001,B-123-XY,")))
+        << logLines().front().toStdString();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_TRUE(boxes->last().prompt.startsWith(
+        QStringLiteral("Tiket penimbangan dengan No Record berikut belum tercetak:\r\n26000001\r\n")))
+        << boxes->last().prompt.toStdString();
 }
 
 // ---- the reprint button ----
@@ -460,6 +483,13 @@ protected:
                                    .details("SJ-9", "ANI", "BUDI"));
         mdlGlbVar::HA_TransCU = true;
         mdlGlbVar::UserName = QStringLiteral("EKO");
+        // Its automatic ticket did not print.
+        conn().exec(QStringLiteral("INSERT INTO TblMisc_TiketTertunda (Stasiun, NoRecord) VALUES (?, '26000002')"),
+                    {stationName()});
+    }
+    std::int64_t unprintedTickets()
+    {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TblMisc_TiketTertunda")).toInt();
     }
     Fields history()
     {
@@ -486,6 +516,7 @@ TEST_F(ReprintRoadTest, ReasonIsKeptAndTheTicketPrintsAsAReprint)
     EXPECT_TRUE(ticket.contains("No Record      : 26000002"));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Copy FROM TblTrans_Penimbangan2")).toInt(), 0);
     EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(unprintedTickets(), 0) << "the reprint settles the ticket the next start would have named";
 }
 
 TEST_F(ReprintRoadTest, ReasonIsWrittenBeforePrintingAndTheScreenComesBackAfterAFailedPrint)
@@ -510,6 +541,7 @@ TEST_F(ReprintRoadTest, ReasonIsWrittenBeforePrintingAndTheScreenComesBackAfterA
     EXPECT_EQ(historyWhilePrinting, kHistory);
     EXPECT_FALSE(enabledWhilePrinting);
     EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(unprintedTickets(), 1);
 }
 
 TEST_F(ReprintRoadTest, NoHistoryNoReprint)

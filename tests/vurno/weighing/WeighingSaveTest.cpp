@@ -236,8 +236,9 @@ TEST_F(WeighingSaveTest, CompletedWeighingLeavesItsLogLineAndPhotoAfterTheCommit
         committedAt.push_back(!conn().inTransaction());
     });
     EXPECT_EQ(result.outcome, SaveOutcome::Stored);
-    EXPECT_EQ(steps, (std::vector<SaveStep>{SaveStep::BeforeCommit, SaveStep::AfterCommit, SaveStep::AfterLog}));
-    EXPECT_EQ(committedAt, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(steps, (std::vector<SaveStep>{SaveStep::BeforeCommit, SaveStep::AfterCommit, SaveStep::AfterLogAppend,
+                                            SaveStep::AfterLog}));
+    EXPECT_EQ(committedAt, (std::vector<bool>{false, true, true, true}));
     EXPECT_TRUE(result.logWritten);
     EXPECT_TRUE(result.photo.renamed());
     EXPECT_EQ(result.traceFailures(), QString());
