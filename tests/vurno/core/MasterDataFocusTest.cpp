@@ -1,16 +1,13 @@
 // Where the keyboard is when the master data windows open and close inside the main window: the
 // entry and edit windows start on the code, Tab walks their fields to "Simpan" and "Tutup", and a
 // list that waited on a window it opened has the keys again as soon as that window is gone.
-#include "CoreFixture.h"
 #include "MasterDataTestSupport.h"
+#include "ProgramFixture.h"
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/ListWindow.h"
-#include "vurno/core/AppPaths.h"
-#include "vurno/core/FirstStart.h"
 #include "vurno/core/Program.h"
 #include "vurno/core/ReportViewerPending.h"
-#include "vurno/core/frmLogin.h"
 #include "vurno/core/frmMstBarang_Edit.h"
 #include "vurno/core/frmMstBarang_Entry.h"
 #include "vurno/core/frmMstBarang_View.h"
@@ -56,20 +53,12 @@ struct Materials {
 };
 
 template <class Kind>
-class MasterDataFocusTest : public CoreFixture {
+class MasterDataFocusTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        runFirstStart(settingsFilePath(), defaultDatabasePath());
-        startProgram();
-        ASSERT_TRUE(mainWindow());
-        frmLogin& login = *FormRegistry::instance<frmLogin>();
-        login.txtUser->setText(QStringLiteral("ADMIN"));
-        login.txtPwd->setText(QStringLiteral("admin"));
-        login.CheckPassword();
-        login.cmdEntry->click();
-        flush();
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(logIn(QStringLiteral("ADMIN"), QStringLiteral("admin")));
         activate(mainWindow());
         storeMaster(*mdlGlbVar::Conn, Kind::table(), 1, QStringLiteral("B01"), QStringLiteral("Beta"));
         storeMaster(*mdlGlbVar::Conn, Kind::table(), 2, QStringLiteral("A01"), QStringLiteral("Alfa"));
@@ -78,12 +67,8 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(boxes->unexpected(), 0);
-        quitProgram();
-        flush();
-        CoreFixture::TearDown();
+        ProgramFixture::TearDown();
     }
-
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     typename Kind::View& openList()
     {

@@ -1,13 +1,11 @@
 // Every window of the station core fits the common office screens: the main window at the size
 // a maximised window gets, and each screen it opens inside it, with every control in sight and
 // no caption cut.
-#include "CoreFixture.h"
 #include "MasterDataTestSupport.h"
+#include "ProgramFixture.h"
 #include "ScreenFit.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/StatusBar.h"
-#include "vurno/core/AppPaths.h"
-#include "vurno/core/FirstStart.h"
 #include "vurno/core/FrmMiscl_NewUser.h"
 #include "vurno/core/Program.h"
 #include "vurno/core/frmHelp_About.h"
@@ -37,34 +35,16 @@ using platform::forms::FormRegistry;
 
 namespace {
 
-class ScreenFitTest : public CoreFixture {
+class ScreenFitTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        runFirstStart(settingsFilePath(), defaultDatabasePath());
-        startProgram();
-        ASSERT_TRUE(mainWindow());
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
         QCoreApplication::processEvents();
     }
 
-    void TearDown() override
-    {
-        quitProgram();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CoreFixture::TearDown();
-    }
-
     // The administrator of a fresh database, with every right.
-    static void logIn()
-    {
-        frmLogin& login = *FormRegistry::instance<frmLogin>();
-        login.txtUser->setText(QStringLiteral("ADMIN"));
-        login.txtPwd->setText(QStringLiteral("admin"));
-        login.CheckPassword();
-        login.cmdEntry->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void logIn() { vurno::testing::logIn(QStringLiteral("ADMIN"), QStringLiteral("admin")); }
 
     static frmUtama& main() { return *mainWindow(); }
 
@@ -129,7 +109,7 @@ TEST_F(ScreenFitTest, EveryScreenOfTheCoreFitsInsideTheMainWindow)
             EXPECT_TRUE(sub->isVisible()) << window.name;
             expectFits(screen.name, window.name);
             form->unload();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            flush();
         }
     }
     EXPECT_EQ(boxes->unexpected(), 0);

@@ -2,14 +2,12 @@
 // connection already open, and runs nothing when none is registered.
 #include "vurno/core/StartUpHooks.h"
 
-#include "CoreFixture.h"
+#include "ProgramFixture.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/FirstStart.h"
 #include "vurno/core/Program.h"
 #include "vurno/core/frmUtama.h"
 #include "vurno/core/mdlGlbVar.h"
-
-#include <QCoreApplication>
 
 namespace vurno {
 namespace {
@@ -24,10 +22,7 @@ protected:
     void TearDown() override
     {
         setStartUpHook({});
-        if (mainWindow()) {
-            quitProgram();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        testing::endProgram();
         CoreFixture::TearDown();
     }
 };

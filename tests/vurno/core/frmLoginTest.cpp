@@ -1,7 +1,7 @@
 // The login window, the main window's menus by rights, logout and exit.
 #include "vurno/core/frmLogin.h"
 
-#include "CoreFixture.h"
+#include "ProgramFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/FormTimer.h"
@@ -9,7 +9,6 @@
 #include "platform/forms/StatusBar.h"
 #include "platform/vb/Clock.h"
 #include "vurno/core/AppPaths.h"
-#include "vurno/core/FirstStart.h"
 #include "vurno/core/PasswordHash.h"
 #include "vurno/core/Passwords.h"
 #include "vurno/core/PendingScreen.h"
@@ -32,30 +31,34 @@
 
 using namespace vurno;
 using namespace platform::forms;
+using vurno::testing::checkLogin;
+using vurno::testing::logIn;
 using vurno::testing::ProgramEnded;
 
 namespace {
 
-class frmLoginTest : public vurno::testing::CoreFixture {
+class frmLoginTest : public vurno::testing::ProgramFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        runFirstStart(settingsFilePath(), defaultDatabasePath());
-        startProgram();
-        ASSERT_TRUE(mainWindow());
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
         mainWindow()->activateWindow();
         QCoreApplication::processEvents();
     }
 
     void TearDown() override
     {
-        quitProgram();
-        flush();
-        CoreFixture::TearDown();
+        ProgramFixture::TearDown();
+        platform::db::Connection::setBusyTimeoutForTests(5000);  // the usual wait, after a test that shortened it
     }
 
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // A short wait for locks, on a connection opened afresh (a logout reopens it).
+    void waitBrieflyForLocks()
+    {
+        platform::db::Connection::setBusyTimeoutForTests(200);
+        logout();
+        flush();
+    }
 
     frmLogin& login()
     {
@@ -77,16 +80,6 @@ protected:
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QCoreApplication::sendEvent(w, &press);
-    }
-
-    // Name and password into the boxes, then the check and the entry button.
-    void logIn(const QString& name, const QString& password)
-    {
-        login().txtUser->setText(name);
-        login().txtPwd->setText(password);
-        login().CheckPassword();
-        login().cmdEntry->click();
-        flush();
     }
 
     void addUserWithRights(const QString& name, const QStringList& rights)
@@ -175,9 +168,7 @@ TEST_F(frmLoginTest, UnknownUserIsToldAndNotCounted)
 TEST_F(frmLoginTest, ThreeWrongPasswordsThenTheRightOneEnters)
 {
     for (int i = 0; i < 3; ++i) {
-        login().txtUser->setText(QStringLiteral("ADMIN"));
-        login().txtPwd->setText(QStringLiteral("salah"));
-        login().CheckPassword();
+        checkLogin(QStringLiteral("ADMIN"), QStringLiteral("salah"));
         EXPECT_TRUE(login().txtPwd->text().isEmpty());
         EXPECT_FALSE(login().cmdEntry->isEnabled());
     }
@@ -209,9 +200,7 @@ TEST_F(frmLoginTest, TheFourthWrongPasswordEndsTheProgramEvenAfterASuccess)
 
 TEST_F(frmLoginTest, EditingAfterACheckClosesTheEntryAgain)
 {
-    login().txtUser->setText(QStringLiteral("ADMIN"));
-    login().txtPwd->setText(QStringLiteral("admin"));
-    login().CheckPassword();
+    checkLogin(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     ASSERT_TRUE(login().cmdEntry->isEnabled());
     login().txtUser->setText(QStringLiteral("ADMINX"));
     EXPECT_FALSE(login().cmdEntry->isEnabled());
@@ -248,9 +237,7 @@ TEST_F(frmLoginTest, ANameWithAnApostropheIsOnlyEverAValue)
 
     logout();
     flush();
-    login().txtUser->setText(QStringLiteral("X' OR '1'='1"));
-    login().txtPwd->setText(QStringLiteral("x"));
-    login().CheckPassword();
+    checkLogin(QStringLiteral("X' OR '1'='1"), QStringLiteral("x"));
     EXPECT_TRUE(boxes->last().prompt.endsWith(QStringLiteral(" belum terdaftar !")));
 }
 
@@ -268,13 +255,7 @@ TEST_F(frmLoginTest, AScrambledPasswordIsReplacedByAHashAtLogin)
 
 TEST_F(frmLoginTest, AScrambledPasswordLetsTheUserInWhileAnotherStationHoldsTheWriteLock)
 {
-    // A short wait for locks, on a connection opened afresh (a logout reopens it).
-    platform::db::Connection::setBusyTimeoutForTests(200);
-    struct RestoreTimeout {
-        ~RestoreTimeout() { platform::db::Connection::setBusyTimeoutForTests(5000); }
-    } restore;
-    logout();
-    flush();
+    waitBrieflyForLocks();
     const QString scrambled = EncryptPassword(QStringLiteral("kunci"));
     mdlGlbVar::Conn->exec(
         QStringLiteral("INSERT INTO TblMst_Login (Nama, pwd, Bagian, HA_FPV) VALUES ('LAMA', ?, 'GUDANG', 1)"),
@@ -288,9 +269,7 @@ TEST_F(frmLoginTest, AScrambledPasswordLetsTheUserInWhileAnotherStationHoldsTheW
         auto station = platform::db::Connection::open(defaultDatabasePath());
         platform::db::Transaction writing(station);
 
-        login().txtUser->setText(QStringLiteral("LAMA"));
-        login().txtPwd->setText(QStringLiteral("kunci"));
-        login().CheckPassword();
+        checkLogin(QStringLiteral("LAMA"), QStringLiteral("kunci"));
         EXPECT_TRUE(boxes->shown().empty()) << boxes->last().prompt.toStdString();
         EXPECT_TRUE(login().cmdEntry->isEnabled());
         EXPECT_EQ(login().txtOtorisasi->text(), QStringLiteral("GUDANG"));
@@ -315,18 +294,11 @@ TEST_F(frmLoginTest, AScrambledPasswordLetsTheUserInWhileAnotherStationHoldsTheW
 
 TEST_F(frmLoginTest, ADatabaseLockedForReadingIsToldInIndonesianAndNotCounted)
 {
-    platform::db::Connection::setBusyTimeoutForTests(200);
-    struct RestoreTimeout {
-        ~RestoreTimeout() { platform::db::Connection::setBusyTimeoutForTests(5000); }
-    } restore;
-    logout();
-    flush();
+    waitBrieflyForLocks();
     auto station = platform::db::Connection::open(defaultDatabasePath());
     station.exec(QStringLiteral("BEGIN EXCLUSIVE"));
 
-    login().txtUser->setText(QStringLiteral("ADMIN"));
-    login().txtPwd->setText(QStringLiteral("admin"));
-    login().CheckPassword();
+    checkLogin(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("File database \"%1\" sedang dikunci oleh komputer atau program "
                                                    "lain. Coba lagi sebentar lagi.")
@@ -369,9 +341,7 @@ TEST_F(frmLoginTest, AStoredValueThatCannotBeUnscrambledIsAWrongPassword)
 {
     mdlGlbVar::Conn->exec(QStringLiteral("INSERT INTO TblMst_Login (Nama, pwd, Bagian) VALUES ('RUSAK', ?, 'X')"),
                           {QStringLiteral("\u0001")});
-    login().txtUser->setText(QStringLiteral("RUSAK"));
-    login().txtPwd->setText(QStringLiteral("apa"));
-    login().CheckPassword();
+    checkLogin(QStringLiteral("RUSAK"), QStringLiteral("apa"));
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("Password salah ! Periksa status tombol Caps Lock"));
     EXPECT_EQ(login().wrongPasswords(), 1);
 }

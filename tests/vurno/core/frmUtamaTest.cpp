@@ -3,15 +3,11 @@
 // the status bar's seven panels with their widths.
 #include "vurno/core/frmUtama.h"
 
-#include "CoreFixture.h"
+#include "ProgramFixture.h"
 #include "platform/forms/StatusBar.h"
-#include "vurno/core/AppPaths.h"
-#include "vurno/core/FirstStart.h"
 #include "vurno/core/Program.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,23 +16,8 @@ using namespace vurno;
 
 namespace {
 
-class frmUtamaTest : public vurno::testing::CoreFixture {
+class frmUtamaTest : public vurno::testing::ProgramFixture {
 protected:
-    void SetUp() override
-    {
-        CoreFixture::SetUp();
-        runFirstStart(settingsFilePath(), defaultDatabasePath());
-        startProgram();
-        ASSERT_TRUE(mainWindow());
-    }
-
-    void TearDown() override
-    {
-        quitProgram();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CoreFixture::TearDown();
-    }
-
     // "-" for a separator.
     static QStringList captions(const QMenu* menu)
     {

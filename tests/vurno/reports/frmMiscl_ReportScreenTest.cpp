@@ -1,6 +1,7 @@
 // The report viewer inside the main window on the common office screens: opened from a master
 // list's print, it lies wholly on the screen with its page controls and its close button in reach,
 // and once it closes the list has the keys again, on the control that had them.
+#include "ProgramFixture.h"
 #include "ReportsFixture.h"
 #include "ScreenFit.h"
 #include "platform/forms/FlexGrid.h"
@@ -9,7 +10,6 @@
 #include "platform/reportrt/ReportViewer.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/Program.h"
-#include "vurno/core/frmLogin.h"
 #include "vurno/core/frmMstBarang_View.h"
 #include "vurno/core/frmMstPerusahaan_View.h"
 #include "vurno/core/frmUtama.h"
@@ -39,20 +39,14 @@ protected:
         addStandardRows();
         startProgram();
         ASSERT_TRUE(mainWindow());
-        frmLogin& login = *FormRegistry::instance<frmLogin>();
-        login.txtUser->setText(QStringLiteral("ADMIN"));
-        login.txtPwd->setText(QStringLiteral("admin"));
-        login.CheckPassword();
-        login.cmdEntry->click();
-        flush();
+        ASSERT_NO_FATAL_FAILURE(logIn(QStringLiteral("ADMIN"), QStringLiteral("admin")));
         activate(mainWindow());
     }
 
     void TearDown() override
     {
         EXPECT_EQ(boxes->unexpected(), 0);
-        quitProgram();
-        flush();
+        endProgram();
         ReportsFixture::TearDown();
     }
 

@@ -3,8 +3,8 @@
 // the forgetting), older lines before newer ones, and kept when the log cannot be written.
 #include "vurno/weighing/OwedLogLines.h"
 
-#include "CoreFixture.h"
 #include "WeighingRows.h"
+#include "WeighingStoreFixture.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/weighing/StationName.h"
@@ -26,20 +26,15 @@ const QDateTime kOut(QDate(2026, 3, 15), QTime(9, 15, 30));
 const QByteArray kLine1("26000001,B-123-XY,15/03/2026 08:00:00,15/03/2026 09:15:30,3,1,12500,4300,8200");
 const QByteArray kLine2("26000002,D-77-AB,15/03/2026 08:00:00,15/03/2026 09:15:30,3,1,30000,11000,19000");
 
-class OwedLogLinesTest : public testing::CoreFixture {
+class OwedLogLinesTest : public testing::WeighingStoreFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        openFreshDatabase();
-        testing::storeCompany(conn(), 3, QStringLiteral("P03"), QStringLiteral("Sinar Jaya"));
-        testing::storeMaterial(conn(), 1, QStringLiteral("M01"), QStringLiteral("Pasir"));
+        WeighingStoreFixture::SetUp();
         testing::storeOpen(conn(), OpenRow(5, "B-123-XY", kIn).masters(3, 1).weight(12500));
         testing::storeOpen(conn(), OpenRow(6, "D-77-AB", kIn).masters(3, 1).weight(30000));
         mdlGlbVar::FotoPath = dir.filePath(QStringLiteral("foto"));
     }
-
-    platform::db::Connection& conn() { return *mdlGlbVar::Conn; }
 
     static SecondWeighing truck1()
     {
@@ -52,12 +47,6 @@ protected:
                 QStringLiteral("BUDI")};
     }
 
-    QString logFile() const { return QDir(programDataDir()).filePath(QStringLiteral("TimbangLog.csv")); }
-    QByteArray logBytes() const
-    {
-        QFile file(logFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     void writeLog(const QByteArray& bytes)
     {
         ASSERT_TRUE(QDir().mkpath(programDataDir()));

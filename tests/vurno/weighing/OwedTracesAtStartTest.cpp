@@ -2,9 +2,9 @@
 // operator is told which tickets did not print, and a second start has nothing left to say.
 #include "vurno/weighing/OwedTracesAtStart.h"
 
-#include "CoreFixture.h"
+#include "ProgramFixture.h"
 #include "WeighingRows.h"
-#include "vurno/core/AppPaths.h"
+#include "WeighingStoreFixture.h"
 #include "vurno/core/Program.h"
 #include "vurno/core/StartUpHooks.h"
 #include "vurno/core/frmUtama.h"
@@ -13,9 +13,7 @@
 #include "vurno/weighing/StationName.h"
 #include "vurno/weighing/UnprintedTickets.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
 namespace vurno {
 namespace {
@@ -26,14 +24,11 @@ using platform::forms::vbOK;
 const QDateTime kIn(QDate(2026, 3, 15), QTime(8, 0, 0));
 const QDateTime kOut(QDate(2026, 3, 15), QTime(9, 15, 30));
 
-class OwedTracesAtStartTest : public testing::CoreFixture {
+class OwedTracesAtStartTest : public testing::WeighingStoreFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        openFreshDatabase();
-        testing::storeCompany(conn(), 3, QStringLiteral("P03"), QStringLiteral("Sinar Jaya"));
-        testing::storeMaterial(conn(), 1, QStringLiteral("M01"), QStringLiteral("Pasir"));
+        WeighingStoreFixture::SetUp();
         testing::storeCompleted(
             conn(), testing::CompletedRow(QStringLiteral("26000001"), kIn, kOut, QStringLiteral("A")).masters(3, 1));
         testing::storeCompleted(
@@ -48,20 +43,10 @@ protected:
     void TearDown() override
     {
         setStartUpHook({});
-        if (mainWindow()) {
-            quitProgram();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        CoreFixture::TearDown();
+        testing::endProgram();
+        WeighingStoreFixture::TearDown();
     }
 
-    platform::db::Connection& conn() { return *mdlGlbVar::Conn; }
-    QString logFile() const { return QDir(programDataDir()).filePath(QStringLiteral("TimbangLog.csv")); }
-    QByteArray logBytes() const
-    {
-        QFile file(logFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     std::int64_t count(const char* table)
     {
         return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table))).toInt();

@@ -34,6 +34,8 @@ using platform::forms::vbOKOnly;
 using platform::printing::PrinterPortError;
 using platform::printing::RawPrinterPort;
 
+const QString kFirstLine = QStringLiteral("Printer tiket (Lpt1) tidak dapat dipakai. Tiket tidak dicetak.\r\n");
+
 class TicketPrinterMessageTest : public testing::CoreFixture {
 protected:
     void SetUp() override
@@ -94,10 +96,16 @@ protected:
         ASSERT_EQ(errno, EAGAIN);
     }
 
+    // A printer that takes nothing until `limit` is told so, with the device and what follows it.
+    void expectStalledPrinterTold(std::chrono::milliseconds limit, const QString& afterTheDevice)
+    {
+        const QString device = fifo();
+        ASSERT_NO_FATAL_FAILURE(stallPrinter(device));
+        EXPECT_EQ(printTo(device, limit), kFirstLine + QStringLiteral("Printer \"") + device + afterTheDevice);
+    }
+
     std::vector<int> fds;
 };
-
-const QString kFirstLine = QStringLiteral("Printer tiket (Lpt1) tidak dapat dipakai. Tiket tidak dicetak.\r\n");
 
 TEST_F(TicketPrinterMessageTest, AMissingDeviceIsNamedAndTheOperatorToldWhatToCheck)
 {
@@ -136,21 +144,14 @@ TEST_F(TicketPrinterMessageTest, APrinterThatIsOffOrAFolderIsSaidSo)
 
 TEST_F(TicketPrinterMessageTest, APrinterThatTakesNothingUntilTheTimeLimitIsOfflineOrOutOfPaper)
 {
-    const QString device = fifo();
-    stallPrinter(device);
-    EXPECT_EQ(printTo(device, 200ms),
-              kFirstLine + QStringLiteral("Printer \"") + device +
-                  QStringLiteral("\" tidak menerima data dalam 200 milidetik: printer offline, kertas habis atau "
-                                 "macet."));
+    expectStalledPrinterTold(200ms, QStringLiteral("\" tidak menerima data dalam 200 milidetik: printer offline, "
+                                                   "kertas habis atau macet."));
 }
 
 TEST_F(TicketPrinterMessageTest, TheTimeLimitIsToldInWholeSeconds)
 {
-    const QString device = fifo();
-    stallPrinter(device);
-    EXPECT_EQ(printTo(device, 1s),
-              kFirstLine + QStringLiteral("Printer \"") + device +
-                  QStringLiteral("\" tidak menerima data dalam 1 detik: printer offline, kertas habis atau macet."));
+    expectStalledPrinterTold(
+        1s, QStringLiteral("\" tidak menerima data dalam 1 detik: printer offline, kertas habis atau macet."));
 }
 
 TEST_F(TicketPrinterMessageTest, ATicketCutOffHalfWayIsToldWithHowMuchWentOut)

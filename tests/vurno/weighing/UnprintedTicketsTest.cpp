@@ -3,8 +3,8 @@
 // forgotten) at the next start.
 #include "vurno/weighing/UnprintedTickets.h"
 
-#include "CoreFixture.h"
 #include "WeighingRows.h"
+#include "WeighingStoreFixture.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
@@ -25,14 +25,11 @@ using testing::OpenRow;
 const QDateTime kIn(QDate(2026, 3, 15), QTime(8, 0, 0));
 const QDateTime kOut(QDate(2026, 3, 15), QTime(9, 15, 30));
 
-class UnprintedTicketsTest : public testing::CoreFixture {
+class UnprintedTicketsTest : public testing::WeighingStoreFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        openFreshDatabase();
-        testing::storeCompany(conn(), 3, QStringLiteral("P03"), QStringLiteral("Sinar Jaya"));
-        testing::storeMaterial(conn(), 1, QStringLiteral("M01"), QStringLiteral("Pasir"));
+        WeighingStoreFixture::SetUp();
         testing::storeOpen(conn(), OpenRow(5, "B-123-XY", kIn).masters(3, 1).weight(12500));
         mdlGlbVar::FotoPath = dir.filePath(QStringLiteral("foto"));
         ASSERT_TRUE(
@@ -40,8 +37,6 @@ protected:
         port = dir.filePath(QStringLiteral("lp0"));
         QFile(port).open(QIODevice::WriteOnly);
     }
-
-    platform::db::Connection& conn() { return *mdlGlbVar::Conn; }
 
     static SecondWeighing truck(bool ticketToPrint)
     {

@@ -3,9 +3,9 @@
 // weighing is either wholly completed or wholly still open, never both or neither, and the file
 // passes SQLite's integrity check. After the next start every completed weighing has exactly one
 // log line, and the operator is told that its ticket did not print.
-#include "CoreFixture.h"
 #include "Printers.h"
 #include "WeighingRows.h"
+#include "WeighingStoreFixture.h"
 #include "platform/db/Connection.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/WeighingDatabase.h"
@@ -37,14 +37,11 @@ QString crashProgram()
         .absoluteFilePath();
 }
 
-class WeighingCrashTest : public testing::CoreFixture {
+class WeighingCrashTest : public testing::WeighingStoreFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        openFreshDatabase();
-        testing::storeCompany(conn(), 3, QStringLiteral("P03"), QStringLiteral("Sinar Jaya"));
-        testing::storeMaterial(conn(), 1, QStringLiteral("M01"), QStringLiteral("Pasir"));
+        WeighingStoreFixture::SetUp();
         testing::storeOpen(conn(),
                            OpenRow(5, "B-123-XY", kIn).masters(3, 1).weight(12500).details("SJ", "Udin", "ANI"));
         fotoDir = dir.filePath(QStringLiteral("foto"));
@@ -65,10 +62,8 @@ protected:
             helper.kill();
             helper.waitForFinished(5000);
         }
-        CoreFixture::TearDown();
+        WeighingStoreFixture::TearDown();
     }
-
-    platform::db::Connection& conn() { return *mdlGlbVar::Conn; }
 
     // Starts the helper on the second weighing; true once it said "ready" at `stop` (or finished,
     // for "none").
@@ -111,7 +106,6 @@ protected:
         return boxes->shown();
     }
 
-    QString logFile() const { return QDir(programDataDir()).filePath(QStringLiteral("TimbangLog.csv")); }
     QList<QByteArray> logLines() const
     {
         QFile log(logFile());
@@ -182,7 +176,6 @@ TEST_F(WeighingCrashTest, SecondWeighingIsAtomicUnderKill)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     ASSERT_FALSE(pristine.isEmpty());
-    const QString logFile = QDir(programDataDir()).filePath(QStringLiteral("TimbangLog.csv"));
     const QString openPhoto = QDir(fotoDir).filePath(QStringLiteral("Timbang1B-123-XY.jpg"));
     const QString completedPhoto = QDir(fotoDir).filePath(QStringLiteral("26000001.B-123-XYTimb1.jpg"));
 
@@ -196,7 +189,7 @@ TEST_F(WeighingCrashTest, SecondWeighingIsAtomicUnderKill)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(pristine);
         }
-        QFile::remove(logFile);
+        QFile::remove(logFile());
         if (QFileInfo::exists(completedPhoto)) {
             ASSERT_TRUE(QFile::rename(completedPhoto, openPhoto));
         }
@@ -238,7 +231,7 @@ TEST_F(WeighingCrashTest, SecondWeighingIsAtomicUnderKill)
             write.commit();
         });
 
-        QFile log(logFile);
+        QFile log(logFile());
         const int lines = log.open(QIODevice::ReadOnly) ? static_cast<int>(log.readAll().count("\r\n")) : 0;
         EXPECT_EQ(lines, c.logLines);
         EXPECT_EQ(QFileInfo::exists(completedPhoto), c.photoMoved);

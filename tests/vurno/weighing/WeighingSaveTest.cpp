@@ -3,9 +3,9 @@
 // follow only the commit, and their failures never undo it.
 #include "vurno/weighing/WeighingSave.h"
 
-#include "CoreFixture.h"
 #include "Printers.h"
 #include "WeighingRows.h"
+#include "WeighingStoreFixture.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/mdlGlbVar.h"
 
@@ -24,21 +24,16 @@ using testing::OpenRow;
 const QDateTime kIn(QDate(2026, 3, 15), QTime(8, 0, 0));
 const QDateTime kOut(QDate(2026, 3, 15), QTime(9, 15, 30));
 
-class WeighingSaveTest : public testing::CoreFixture {
+class WeighingSaveTest : public testing::WeighingStoreFixture {
 protected:
     void SetUp() override
     {
-        CoreFixture::SetUp();
-        openFreshDatabase();
-        testing::storeCompany(conn(), 3, QStringLiteral("P03"), QStringLiteral("Sinar Jaya"));
-        testing::storeMaterial(conn(), 1, QStringLiteral("M01"), QStringLiteral("Pasir"));
+        WeighingStoreFixture::SetUp();
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("foto"))));
         mdlGlbVar::FotoPath = dir.filePath(QStringLiteral("foto"));
         testing::storeOpen(conn(),
                            OpenRow(5, "B-123-XY", kIn).masters(3, 1).weight(12500).details("SJ", "Udin", "ANI"));
     }
-
-    platform::db::Connection& conn() { return *mdlGlbVar::Conn; }
 
     static FirstWeighing first(std::int64_t code, const QString& plate)
     {
@@ -63,7 +58,6 @@ protected:
     std::int64_t openRows() { return countRows(conn(), QStringLiteral("TblTrans_Penimbangan1")); }
     std::int64_t completedRows() { return countRows(conn(), QStringLiteral("TblTrans_Penimbangan2")); }
     QString lastNoRecord() { return conn().scalar(QStringLiteral("SELECT noRecord FROM TblMst_NoRec")).toString(); }
-    QString logFile() const { return QDir(programDataDir()).filePath(QStringLiteral("TimbangLog.csv")); }
     QString photo(const char* name) const { return QDir(mdlGlbVar::FotoPath).filePath(QString::fromLatin1(name)); }
     static void touch(const QString& path, const QByteArray& bytes)
     {

@@ -1,9 +1,11 @@
 // The weighing screen tests' fixture.
 #include "WeighingScreenFixture.h"
 
+#include "ProgramFixture.h"
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/MsgBox.h"
+#include "vurno/core/ScreenHooks.h"
 #include "vurno/core/mdlFunction.h"
 
 #include <QApplication>
@@ -29,6 +31,10 @@ void WeighingScreenFixture::SetUp()
 
 void WeighingScreenFixture::TearDown()
 {
+    // A test that opened the screen from the program's menu, or stopped half-way, still closes
+    // the program it started.
+    setWeighingScreenOpener({});
+    endProgram();
     // Every box a test caused was one it planned for, and answered.
     EXPECT_EQ(boxes->unexpected(), 0);
     EXPECT_EQ(boxes->pending(), 0);

@@ -247,19 +247,7 @@ TEST_F(OpenWeighingsGridTest, DoubleClickWithNothingPickedDoesNothing)
 
 // ---- the screen's life ----
 
-class WeighingScreenLifeTest : public testing::WeighingScreenFixture {
-protected:
-    void TearDown() override
-    {
-        setWeighingScreenOpener({});
-        // A test that stopped half-way still closes the program it started.
-        if (mainWindow()) {
-            quitProgram();
-            flush();
-        }
-        WeighingScreenFixture::TearDown();
-    }
-};
+class WeighingScreenLifeTest : public testing::WeighingScreenFixture {};
 
 TEST_F(WeighingScreenLifeTest, OpenCloseAndReopenWithTheLinkLive)
 {

@@ -250,16 +250,6 @@ constexpr int kTitleBar = 32;
 // The program started as the operator starts it, the weighing screen opened from its menu.
 class InTheMainWindowTest : public testing::WeighingScreenFixture {
 protected:
-    void TearDown() override
-    {
-        setWeighingScreenOpener({});
-        if (mainWindow()) {
-            quitProgram();
-            flush();
-        }
-        WeighingScreenFixture::TearDown();
-    }
-
     frmUtama& startMainWindow()
     {
         startProgram();
