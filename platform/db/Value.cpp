@@ -18,6 +18,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers that do not deduce aggregate templates (clang 14).
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // A text counts as a number when it reads fully as an integer or a decimal
 // (surrounding blanks allowed); a whole number keeps all 64 bits.

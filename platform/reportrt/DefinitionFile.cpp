@@ -3,6 +3,7 @@
 #include "platform/reportrt/DefinitionFile.h"
 
 #include "platform/reportrt/DefinitionLines.h"
+#include "platform/reportrt/FieldIndex.h"
 #include "platform/reportrt/Formula.h"
 #include "platform/reportrt/ReportErrors.h"
 #include "platform/vb/VbError.h"
@@ -125,7 +126,7 @@ private:
                                               QRegularExpression::CaseInsensitiveOption);
         for (auto it = alias.globalMatch(d_.query); it.hasNext();) {
             const QString name = it.next().captured(1).trimmed();
-            if (d_.slotOf(name) >= 0)
+            if (!addField(name))
                 fail(s.number, QStringLiteral("the query selects \"%1\" twice").arg(name));
             d_.queryFields << name;
         }
@@ -137,15 +138,19 @@ private:
     {
         for (const SourceLine& l : s.lines) {
             requireValue(l);
-            if (d_.slotOf(l.key) >= 0)
+            if (slotOf(l.key) >= 0)
                 fail(l.number, QStringLiteral("the field \"%1\" exists already").arg(l.key));
             ComputedField f;
             f.name = l.key;
             try {
-                f.expression = Expression::parse(l.value, [this](const QString& n) { return d_.slotOf(n); });
+                f.expression = Expression::parse(l.value, [this](const QString& n) { return slotOf(n); });
             } catch (const VbError& e) {
                 fail(l.number, e.description());
             }
+            // An overflow while the report runs names the file, the line and the field.
+            f.expression.describeAs(
+                QStringLiteral("Report file \"%1\", line %2, computed field %3").arg(d_.path).arg(l.number).arg(l.key));
+            addField(l.key);
             d_.computed.push_back(std::move(f));
         }
     }
@@ -231,7 +236,7 @@ private:
         try {
             const Formula f = Formula::parse(l.value);
             for (const QString& field : f.fields())
-                if (d_.slotOf(field) < 0)
+                if (slotOf(field) < 0)
                     fail(l.number,
                          QStringLiteral("the selection names {%1}, which the query does not select").arg(field));
         } catch (const VbError& e) {
@@ -289,6 +294,7 @@ private:
             if (c.widthMm <= 0)
                 fail(l.number, QStringLiteral("the column needs a width in mm (width=20)"));
             total += c.widthMm;
+            columnOfSlot_.emplace(c.slot, d_.columns.size());
             d_.columns.push_back(std::move(c));
         }
         if (d_.columns.empty())
@@ -438,7 +444,7 @@ private:
         line.line = l.number;
         for (const QString& name : item.main.split(u',', Qt::SkipEmptyParts)) {
             const int s = slot(l, name);
-            if (std::none_of(d_.columns.begin(), d_.columns.end(), [s](const Column& c) { return c.slot == s; }))
+            if (!columnOfSlot_.contains(s))
                 fail(l.number,
                      QStringLiteral("\"%1\" is summed under its column, and it has none").arg(name.trimmed()));
             line.sumSlots.push_back(s);
@@ -462,7 +468,7 @@ private:
     {
         Template t;
         try {
-            t = Template::parse(text, Template::Names{[this](const QString& n) { return d_.slotOf(n); },
+            t = Template::parse(text, Template::Names{[this](const QString& n) { return slotOf(n); },
                                                       [this](int s) { return columnFormat(s); }});
         } catch (const VbError& e) {
             fail(l.number, e.description());
@@ -521,12 +527,11 @@ private:
 
     double contentWidth() const { return d_.pageSizeMm().width() - d_.marginsMm.left() - d_.marginsMm.right(); }
 
+    // The format of the first column that shows the slot.
     ValueFormat columnFormat(int s) const
     {
-        for (const Column& c : d_.columns)
-            if (c.slot == s)
-                return c.format;
-        return {};
+        const auto it = columnOfSlot_.find(s);
+        return it == columnOfSlot_.end() ? ValueFormat() : d_.columns[it->second].format;
     }
 
     void requireValue(const SourceLine& l) const
@@ -537,7 +542,7 @@ private:
 
     int slot(const SourceLine& l, const QString& name) const
     {
-        const int s = d_.slotOf(name);
+        const int s = slotOf(name);
         if (s < 0)
             fail(l.number,
                  QStringLiteral("the report has no field \"%1\" (the query's AS \"...\" names and [computed])")
@@ -583,7 +588,20 @@ private:
         return true;
     }
 
+    // The record slots by name, as Definition::slotOf finds them but without a
+    // search per name: a query may select thousands of columns.
+    int slotOf(const QString& name) const { return slots_.find(name.trimmed()); }
+
+    // Gives the name the next slot; false when a field of that name exists.
+    bool addField(const QString& name)
+    {
+        const int next = d_.slotCount();
+        return slots_.insert(name.trimmed(), next) == next;
+    }
+
     Definition d_;
+    FieldIndex slots_;
+    std::map<int, std::size_t> columnOfSlot_;  // slot -> its first column
 };
 
 }  // namespace

@@ -61,6 +61,9 @@
 // [computed]   Name = expression   a field computed for each row from the
 //              others: numbers, fields, + - * /, parentheses, abs(...):
 //                  Netto = abs(TblTrans_Penimbangan2.Berat1 - TblTrans_Penimbangan2.Berat2)
+//              Parentheses, abs() and minus signs nest at most 200 deep. A whole
+//              number beyond the 64-bit range stops the run with error 6
+//              ("overflow"), naming the file, the line and the field.
 // [logo]       query = SELECT Logo AS "TblMisc_Logo.Logo" FROM TblMisc_Logo
 //              size = 30 x 15   (mm)
 //              The first column of the first row is drawn at the top left of

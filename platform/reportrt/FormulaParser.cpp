@@ -8,6 +8,7 @@
 //   array   := '[' literal (',' literal)* ']'
 #include "platform/reportrt/FormulaParser.h"
 
+#include "platform/reportrt/FieldIndex.h"
 #include "platform/reportrt/FormulaLexer.h"
 #include "platform/reportrt/FormulaTree.h"
 
@@ -298,12 +299,10 @@ private:
     // References resolve without case, so {a.b} and {A.B} are one field, listed as first written.
     int fieldIndex(const QString& name)
     {
-        for (qsizetype i = 0; i < fields_.size(); ++i) {
-            if (fields_[i].compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
-        }
-        fields_.append(name);
-        return int(fields_.size() - 1);
+        const int index = known_.insert(name, int(fields_.size()));
+        if (index == fields_.size())
+            fields_.append(name);
+        return index;
     }
 
     const QString& source_;
@@ -311,6 +310,7 @@ private:
     std::size_t next_ = 0;
     int depth_ = 0;
     QStringList fields_;
+    FieldIndex known_;  // fields_ by name, without case
 };
 
 }  // namespace

@@ -185,9 +185,7 @@ TEST_F(DefinitionFileTest, ParameterListsAndRanges)
 // The example in the format's description is a working report.
 TEST_F(DefinitionFileTest, DocumentedExampleRuns)
 {
-    QFile header(QFileInfo(QStringLiteral(__FILE__))
-                     .dir()
-                     .filePath(QStringLiteral("../../../platform/reportrt/DefinitionFile.h")));
+    QFile header(QStringLiteral(VURNO_SOURCE_DIR "/platform/reportrt/DefinitionFile.h"));
     ASSERT_TRUE(header.open(QIODevice::ReadOnly)) << header.fileName().toStdString();
     const QString comment = QString::fromUtf8(header.readAll());
     const qsizetype from = comment.indexOf(QStringLiteral("// EXAMPLE"));
@@ -230,6 +228,95 @@ TEST_F(DefinitionFileTest, CommentsLineEndingsAndEscapedSemicolons)
     marked.write(kMaterials);
     marked.close();
     EXPECT_EQ(readDefinitionFile(marked.fileName()).columns.size(), 2u);
+}
+
+// The 1-based line of the first line of `text` that starts with `start`.
+int lineOf(const QString& text, const QString& start)
+{
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(start))
+            return int(i + 1);
+    return -1;
+}
+
+TEST_F(DefinitionFileTest, RunawayComputedFieldIsAFaultOfItsLine)
+{
+    const QString deep = QString(20000, u'(') + QStringLiteral("1") + QString(20000, u')');
+    const struct {
+        QString expression;
+        const char* says;
+    } cases[] = {
+        {deep, "nests deeper than 200 levels at column 201"},
+        {QString(20000, u'('), "nests deeper than 200 levels"},
+        {QString(30000, u'-') + QStringLiteral("TblMst_Barang.NoBrg"), "nests deeper than 200 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const QString text = QString::fromUtf8(kMaterials) + QStringLiteral("[computed]\nDalam = ") + c.expression;
+        const QString path = writeFile(QStringLiteral("deep.rpt"), text);
+        const QString message = expectVbError(err::InvalidReport, [&] { Application().OpenReport(path); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Report file \"%1\", line 11: ").arg(path)))
+            << message.left(200).toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.left(200).toStdString();
+        EXPECT_LT(message.size(), 300) << "the message quotes the start of the line only";
+    }
+
+    // A long flat sum is no fault: 50,000 terms.
+    QString sum = QStringLiteral("TblMst_Barang.NoBrg");
+    for (int i = 0; i < 50000; ++i)
+        sum += QStringLiteral(" + 1");
+    const Definition d =
+        parseDefinition(QString::fromUtf8(kMaterials) + QStringLiteral("[computed]\nPanjang = ") + sum, {});
+    ASSERT_EQ(d.computed.size(), 1u);
+    EXPECT_EQ(d.computed[0].expression.evaluate({db::Value(7), db::Value(QStringLiteral("x"))}).storage(),
+              db::Value(50007).storage());
+}
+
+TEST_F(DefinitionFileTest, OverflowWhileRunningNamesFileLineAndField)
+{
+    addWeighing(QStringLiteral("00000001"), QDateTime(QDate(2024, 3, 5), QTime(9, 0)), 12500, 4300, 1);
+    QString text = dailyReportText();
+    const QString netto = QStringLiteral("Netto = abs(TblTrans_Penimbangan2.Berat1 - TblTrans_Penimbangan2.Berat2)");
+    ASSERT_TRUE(text.contains(netto));
+    text.replace(netto, QStringLiteral("Netto = TblTrans_Penimbangan2.Berat1 * 4611686018427387904"));
+    const int line = lineOf(text, QStringLiteral("Netto ="));
+    auto report = openReport(text, QStringLiteral("rpt_besar.rpt"));
+    const QString message = expectVbError(6, [&] { report->run(); });
+    EXPECT_EQ(message, QStringLiteral("Report file \"%1\", line %2, computed field Netto: overflow, a whole number "
+                                      "beyond the 64-bit range")
+                           .arg(pathOf(QStringLiteral("rpt_besar.rpt")))
+                           .arg(line));
+}
+
+TEST_F(DefinitionFileTest, QueryOfManyFieldsFindsEachWithoutCase)
+{
+    // Far more columns than a report selects; every name is found whatever its case,
+    // and a name selected twice in another case is still refused.
+    constexpr int kFields = 32000;
+    QString text = QStringLiteral("[query]\nSELECT ");
+    for (int i = 0; i < kFields; ++i)
+        text += QStringLiteral("%1K.Kolom%2 AS \"K.Kolom%2\"").arg(i ? QStringLiteral(", ") : QString()).arg(i);
+    text += QStringLiteral(
+                "\nFROM K\n[computed]\nJumlah = k.kolom0 + K.KOLOM%1\n"
+                "[report]\nselection = {k.kolom%1} = 1 and {K.kolom15999} = 2\n"
+                "sort = k.KOLOM31999 desc\n[columns]\ncolumn = K.kolom12345; width=20\n")
+                .arg(kFields - 1);
+    const Definition d = parseDefinition(text, QStringLiteral("lebar.rpt"));
+    EXPECT_EQ(d.queryFields.size(), kFields);
+    ASSERT_EQ(d.columns.size(), 1u);
+    EXPECT_EQ(d.columns[0].slot, 12345);
+    ASSERT_EQ(d.sort.size(), 1u);
+    EXPECT_EQ(d.sort[0].slot, kFields - 1);
+    std::vector<db::Value> record(kFields + 1);
+    record[0] = db::Value(5);
+    record[kFields - 1] = db::Value(6);
+    EXPECT_EQ(d.computed[0].expression.evaluate(record).storage(), db::Value(11).storage());
+
+    QString twice = text;
+    twice.replace(QStringLiteral("FROM K"), QStringLiteral(", K.Kolom7 AS \"k.KOLOM7\" FROM K"));
+    const QString message = expectVbError(err::InvalidReport, [&] { parseDefinition(twice, QStringLiteral("x.rpt")); });
+    EXPECT_TRUE(message.contains(QStringLiteral("selects \"k.KOLOM7\" twice"))) << message.toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QHash>
 
 namespace platform::reportrt {
 namespace {
@@ -421,6 +422,39 @@ TEST(FormulaTest, ManyFieldsAndLongChains)
     values[kFields - 1].second = db::Value(-1);
     FormulaRow other(values);
     EXPECT_FALSE(f.matches(other.lookup()));
+}
+
+TEST(FormulaTest, ThousandsOfDistinctFieldsEachListedOnceAsFirstWritten)
+{
+    // Each field written twice, the second time in another case: one entry, first spelling.
+    constexpr int kFields = 32000;
+    QString text;
+    for (int i = 0; i < kFields; ++i)
+        text += QStringLiteral("%1{Tabel.Kolom%2} >= %2 and {TABEL.kolom%2} <= %2")
+                    .arg(i ? QStringLiteral(" and ") : QString())
+                    .arg(i);
+    const Formula f = Formula::parse(text);
+    const QStringList fields = f.fields();
+    ASSERT_EQ(fields.size(), kFields);
+    for (int i = 0; i < kFields; i += 1231)
+        EXPECT_EQ(fields[i], QStringLiteral("Tabel.Kolom%1").arg(i));
+
+    std::vector<db::Value> values;
+    QHash<QString, int> slotOf;
+    for (int i = 0; i < kFields; ++i) {
+        values.emplace_back(i);
+        slotOf.insert(QStringLiteral("tabel.kolom%1").arg(i), i);
+    }
+    int asked = 0;
+    const auto lookup = [&](const QString& name) -> const db::Value* {
+        ++asked;
+        const int slot = slotOf.value(name.toLower(), -1);
+        return slot < 0 ? nullptr : &values[std::size_t(slot)];
+    };
+    EXPECT_TRUE(f.matches(lookup));
+    EXPECT_EQ(asked, kFields) << "each field is looked up once a row";
+    values[kFields / 2] = db::Value(-1);
+    EXPECT_FALSE(f.matches(lookup));
 }
 
 TEST(FormulaTest, CopiesAndMovesKeepTheFormula)

@@ -1,0 +1,40 @@
+// The fuzz targets of the parsers: each a plain function over arbitrary bytes, run by
+// libFuzzer (LibFuzzerMain.cpp, clang builds with VURNO_FUZZ=ON) and by the corpus replay
+// test of the normal build (tests/fuzz), which runs every file of fuzz/corpus/<name>/.
+//
+// An entry returns 0 for any input. Refusals the parsers are meant to give (their VbError)
+// are caught inside; a crash, an undefined-behaviour report, an exception of any other kind
+// or a broken invariant (fuzzCheck) is a fault, and its input joins the corpus once mended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vurno::fuzz {
+
+using Entry = int (*)(const std::uint8_t* data, std::size_t size);
+
+int fuzzIndicatorSerial(const std::uint8_t* data, std::size_t size);
+int fuzzIndicatorTcp(const std::uint8_t* data, std::size_t size);
+int fuzzSelectionFormula(const std::uint8_t* data, std::size_t size);
+int fuzzComputedField(const std::uint8_t* data, std::size_t size);
+int fuzzReportDefinition(const std::uint8_t* data, std::size_t size);
+int fuzzPrivateProfile(const std::uint8_t* data, std::size_t size);
+int fuzzValFormat(const std::uint8_t* data, std::size_t size);
+
+struct Target {
+    const char* name;  // its corpus folder under fuzz/corpus/ and its program fuzz_<name>
+    Entry entry;
+};
+
+inline constexpr Target kTargets[] = {
+    {"indicator_serial", &fuzzIndicatorSerial},
+    {"indicator_tcp", &fuzzIndicatorTcp},
+    {"selection_formula", &fuzzSelectionFormula},
+    {"computed_field", &fuzzComputedField},
+    {"report_definition", &fuzzReportDefinition},
+    {"private_profile", &fuzzPrivateProfile},
+    {"val_format", &fuzzValFormat},
+};
+
+}  // namespace vurno::fuzz

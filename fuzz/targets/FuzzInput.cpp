@@ -1,0 +1,23 @@
+// Faults found by a fuzz target end the process at once, with what broke on stderr.
+#include "fuzz/targets/FuzzInput.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vurno::fuzz {
+
+void fuzzCheck(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
+    std::abort();
+}
+
+void fuzzUnexpectedError(int number, const QString& description)
+{
+    std::fprintf(stderr, "fuzz: unexpected error %d: %s\n", number, description.left(500).toLocal8Bit().constData());
+    std::abort();
+}
+
+}  // namespace vurno::fuzz
