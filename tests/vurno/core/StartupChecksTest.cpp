@@ -99,6 +99,8 @@ protected:
 
 TEST_F(StartupChecksTest, ASettingsFileWithoutTheDatabasesPathIsNamedWithWhatIsWrongWithIt)
 {
+    // A picture's first bytes, NULs included.
+    static const char kGarbage[] = "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe=\x01[";
     const QString s = settingsFilePath();
     const struct {
         const char* what;
@@ -108,7 +110,7 @@ TEST_F(StartupChecksTest, ASettingsFileWithoutTheDatabasesPathIsNamedWithWhatIsW
         {"empty", QByteArray(), QStringLiteral("File pengaturan \"%1\" kosong: alamat database (AlamatDB) tidak ada.")},
         {"blank lines only", QByteArray("\r\n  \r\n\t\n"),
          QStringLiteral("File pengaturan \"%1\" kosong: alamat database (AlamatDB) tidak ada.")},
-        {"garbage bytes", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe=\x01[", 24),
+        {"garbage bytes", QByteArray(kGarbage, sizeof kGarbage - 1),
          QStringLiteral("File pengaturan \"%1\" rusak atau bukan file pengaturan Vurno: bagian [Vurno] tidak "
                         "ditemukan.")},
         {"another program's settings", QByteArray("[Lain]\nAlamatDB=/srv/db.mdb\n"),
