@@ -1,17 +1,30 @@
 // How much the database layer costs over the bare SQLite C API: N completed
 // weighings inserted in one transaction, then read back by a date range, on
 // the weighing database's own schema. Both sides build and read the same
-// typed values (whole numbers, date-times, texts). The closing lines give
-// layer/raw ratios.
+// typed values (whole numbers, date-times, texts). Then the backup and the
+// year-end closing of 200,000 completed weighings through the program's own
+// windows, each beside the same statements (VACUUM INTO, integrity_check,
+// the DELETE, VACUUM) and file steps on the bare C API. The closing lines
+// give layer/raw ratios and the peak resident memory.
+#include "bench/ProcessMemory.h"
 #include "bench/RatioReporter.h"
 #include "platform/db/Connection.h"
+#include "platform/forms/ScriptedBoxes.h"
+#include "platform/vb/Clock.h"
 #include "vurno/core/WeighingDatabase.h"
+#include "vurno/core/frmMiscl_DB.h"
+#include "vurno/core/frmMiscl_TutupTahun.h"
+#include "vurno/core/mdlGlbVar.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
+#include <fcntl.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
@@ -257,10 +270,198 @@ void BM_ReadRaw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n / 2);
 }
 
+// --- backup and year-end ---------------------------------------------------
+
+constexpr int kMaintenanceRows = 200000;
+
+// The 200,000 weighings (2025-01-01 to late 2026), made once and copied for each run that changes them.
+const QString& maintenanceSource()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = freshDatabase(dir, "source.mdb");
+        sqlite3* db = openRaw(p);
+        insertRaw(db, kMaintenanceRows);
+        sqlite3_close(db);
+        return p;
+    }();
+    return path;
+}
+
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        std::abort();
+}
+
+void rawOk(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+}
+
+void rawRun(sqlite3* db, const char* sql)
+{
+    rawOk(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
+}
+
+void fsyncPath(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The copy's steps on the bare API, as the layer takes them: VACUUM INTO a temporary file from a
+// connection of its own, flushed, checked with integrity_check, renamed, the folder flushed.
+void rawCheckedCopy(const std::string& source, const std::string& folder, const std::string& target, bool replace)
+{
+    const std::string temporary = folder + "/.copy.tmp";
+    ::unlink(temporary.c_str());
+    sqlite3* src = nullptr;
+    sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(src, 5000);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(src, "VACUUM INTO ?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, temporary.c_str(), -1, SQLITE_TRANSIENT);
+    rawOk(sqlite3_step(st), src);
+    sqlite3_finalize(st);
+    sqlite3_close(src);
+    fsyncPath(temporary, O_RDONLY);
+
+    sqlite3* copy = nullptr;
+    sqlite3_open_v2(temporary.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_prepare_v2(copy, "PRAGMA integrity_check", -1, &st, nullptr);
+    if (sqlite3_step(st) != SQLITE_ROW ||
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) != "ok")
+        std::abort();
+    sqlite3_finalize(st);
+    sqlite3_close(copy);
+    if (replace ? std::rename(temporary.c_str(), target.c_str()) != 0
+                : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        std::abort();
+    fsyncPath(folder, O_RDONLY | O_DIRECTORY);
+}
+
+// The program's state for the windows: its connection on `live`, the clock at 1 March 2026.
+struct Program {
+    explicit Program(const QString& live)
+    {
+        vurno::mdlGlbVar::DBPath = live;
+        vurno::mdlGlbVar::Conn =
+            std::make_unique<platform::db::Connection>(platform::db::Connection::open(live, vurno::weighingTables()));
+    }
+    ~Program() { vurno::mdlGlbVar::Conn.reset(); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    platform::forms::ScriptedBoxes::Guard boxes = platform::forms::ScriptedBoxes::install();
+    platform::vb::ScopedClock clock{
+        std::make_shared<platform::vb::FixedClock>(QDateTime(QDate(2026, 3, 1), QTime(10, 0)))};
+};
+
+void BM_BackupLayer(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath(QStringLiteral("dbVurno.mdb"));
+    copyFile(maintenanceSource(), live);
+    const QString folder = dir.filePath(QStringLiteral("backup"));
+    QDir().mkpath(folder);
+    Program program(live);
+    vurno::frmMiscl_DB form;
+    form.txtBAK->setText(folder);
+    for (auto _ : state) {
+        program.boxes->answer(platform::forms::vbOK);
+        if (!form.BackupData() || program.boxes->last().style != platform::forms::vbInformation)
+            std::abort();
+    }
+    state.SetItemsProcessed(state.iterations() * kMaintenanceRows);
+}
+
+void BM_BackupRaw(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath(QStringLiteral("dbVurno.mdb"));
+    copyFile(maintenanceSource(), live);
+    const std::string folder = QFile::encodeName(dir.filePath(QStringLiteral("backup"))).toStdString();
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string livePath = QFile::encodeName(live).toStdString();
+    sqlite3* db = openRaw(live);
+    for (auto _ : state) {
+        rawRun(db, "BEGIN IMMEDIATE");
+        rawCheckedCopy(livePath, folder, folder + "/DBBak20260301.Mdb", true);
+        rawRun(db, "ROLLBACK");
+        rawRun(db, "VACUUM");
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kMaintenanceRows);
+}
+
+void BM_YearEndLayer(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath(QStringLiteral("dbVurno.mdb"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(dir.filePath(QStringLiteral("dbVurno2025.mdb")));
+        copyFile(maintenanceSource(), live);
+        auto program = std::make_unique<Program>(live);
+        auto form = std::make_unique<vurno::frmMiscl_TutupTahun>();
+        program->boxes->answer(platform::forms::vbOK);
+        state.ResumeTiming();
+        if (!form->TutupTahun())
+            std::abort();
+        state.PauseTiming();
+        form.reset();
+        program.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMaintenanceRows);
+}
+
+void BM_YearEndRaw(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath(QStringLiteral("dbVurno.mdb"));
+    const std::string livePath = QFile::encodeName(live).toStdString();
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string archive = folder + "/dbVurno2025.mdb";
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::unlink(archive.c_str());
+        copyFile(maintenanceSource(), live);
+        sqlite3* db = openRaw(live);
+        rawRun(db, "PRAGMA cache_size = -65536");
+        state.ResumeTiming();
+        rawRun(db, "BEGIN IMMEDIATE");
+        rawCheckedCopy(livePath, folder, archive, false);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "DELETE FROM TblTrans_Penimbangan2 WHERE TglKeluar >= ? AND TglKeluar < ?", -1, &st,
+                           nullptr);
+        sqlite3_bind_text(st, 1, "2025-01-01 00:00:00", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, "2026-01-01 00:00:00", -1, SQLITE_STATIC);
+        rawOk(sqlite3_step(st), db);
+        sqlite3_finalize(st);
+        rawRun(db, "COMMIT");
+        rawRun(db, "VACUUM");
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kMaintenanceRows);
+}
+
 BENCHMARK(BM_InsertLayer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_InsertRaw)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadLayer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadRaw)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BackupLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BackupRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_YearEndLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_YearEndRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -270,7 +471,10 @@ int main(int argc, char** argv)
     // for every local-time conversion.
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    QCoreApplication app(argc, argv);
+    // The backup and year-end run through their windows, which need no screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -284,6 +488,14 @@ int main(int argc, char** argv)
                 std::printf("  %-6s N=%-6s  layer %9.2f ms  raw %9.2f ms  ratio %.2f\n", what, n, layer->second,
                             raw->second, layer->second / raw->second);
         }
+    std::printf("\nwindows / raw SQLite on %d completed weighings (goal: <= 1.3)\n", kMaintenanceRows);
+    for (const char* what : {"Backup", "YearEnd"}) {
+        const double layer = reporter.time(std::string("BM_") + what + "Layer");
+        const double raw = reporter.time(std::string("BM_") + what + "Raw");
+        if (layer > 0 && raw > 0)
+            std::printf("  %-8s  ours %9.2f ms  raw %9.2f ms  ratio %.2f\n", what, layer, raw, layer / raw);
+    }
+    std::printf("\npeak resident memory: %.1f MiB (goal: < 200)\n", bench::peakMiB());
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "platform/forms/MsgBox.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/Program.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/StartupChecks.h"
 #include "vurno/reports/frmMiscl_Report.h"
 #include "vurno/weighing/OwedTracesAtStart.h"
@@ -25,9 +26,10 @@ int main(int argc, char* argv[])
     if (!vurno::prepareFirstStart(vurno::settingsFilePath(), vurno::defaultDatabasePath()))
         return 1;
 
-    vurno::registerWeighingScreen();
+    // The screens that live outside the core, which its menus and lists open by name.
+    vurno::registerScreen(vurno::Screen::WeighingEntry, vurno::showScreen<vurno::frmTraPenimbangan_Entry>);
+    vurno::registerScreen(vurno::Screen::ReportViewer, vurno::frmMiscl_Report::showFor);
     vurno::registerOwedTracesAtStart();
-    vurno::registerReportViewer();
     vurno::startProgram();
     return app.exec();
 }

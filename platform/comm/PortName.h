@@ -10,4 +10,9 @@ namespace platform::comm {
 // (empty, or a number below 1).
 QString serialDevicePath(const QString& commPort);
 
+// The inverse, for a device the system lists: the port text that names it. /dev/ttyS<n-1> for
+// n from 1 to 256 gives "n" (the numbers the settings have always stored), another device in
+// /dev its name ("ttyUSB0"), anything else its path.
+QString serialPortText(const QString& devicePath);
+
 }  // namespace platform::comm

@@ -26,6 +26,7 @@ inline constexpr int RowReferenced = 3200;  // a master row still referred to (r
 inline constexpr int NotADatabase = 3343;   // not a database, damaged, or missing its tables
 inline constexpr int NoCurrentRow = 3021;   // a cursor read before next() or after the last row
 inline constexpr int ItemNotFound = 3265;   // a column name or index the row does not have
+inline constexpr int FileExists = 3204;     // a copy's name is already taken and may not be replaced
 }  // namespace err
 
 using Params = std::initializer_list<Value>;

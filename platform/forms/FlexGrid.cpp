@@ -108,6 +108,16 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
     model_->setText(row, col, text);
 }
 
+QVariant FlexGrid::RowData(int row) const
+{
+    return model_->rowData(row);
+}
+
+void FlexGrid::setRowData(int row, const QVariant& value)
+{
+    model_->setRowData(row, value);
+}
+
 int FlexGrid::ColWidth(int col) const
 {
     if (col < 0 || col >= Cols())

@@ -38,6 +38,10 @@ public:
     // Row 0 is the heading. A row or column outside the grid throws VbError 381.
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
+    // The value kept with a row, never shown (see FlexGridModel::rowData): the key a window acts
+    // on, so that no key is read back from display text. Dropped with its row, emptied by Clear().
+    QVariant RowData(int row) const;
+    void setRowData(int row, const QVariant& value);
 
     // Widths and heights in twips (15 twips = 1 pixel). A width under 15 twips hides the
     // column, a height under 15 twips the row; -1 gives back the default size. ColWidth and

@@ -60,6 +60,7 @@ int qtAlignment(FlexAlignment alignment, const QString& text)
 FlexGridModel::FlexGridModel(QObject* parent)
     : QAbstractTableModel(parent),
       cells_(static_cast<std::size_t>(rows_ * cols_)),
+      rowData_(static_cast<std::size_t>(rows_)),
       colAlignment_(static_cast<std::size_t>(cols_), flexAlignGeneral),
       boldFont_(QGuiApplication::font())
 {
@@ -77,6 +78,7 @@ void FlexGridModel::setRows(int rows)
         if (tell)
             beginInsertRows({}, rows_ - FixedRows, rows - FixedRows - 1);
         cells_.resize(static_cast<std::size_t>(rows) * cols_);
+        rowData_.resize(static_cast<std::size_t>(rows));
         rows_ = rows;
         if (tell)
             endInsertRows();
@@ -84,6 +86,7 @@ void FlexGridModel::setRows(int rows)
         if (tell)
             beginRemoveRows({}, rows - FixedRows, rows_ - FixedRows - 1);
         cells_.resize(static_cast<std::size_t>(rows) * cols_);
+        rowData_.resize(static_cast<std::size_t>(rows));
         rows_ = rows;
         if (tell)
             endRemoveRows();
@@ -115,6 +118,7 @@ void FlexGridModel::setCols(int cols)
 void FlexGridModel::clearData()
 {
     std::fill(cells_.begin() + cols_, cells_.end(), Cell{});
+    std::fill(rowData_.begin() + FixedRows, rowData_.end(), QVariant());
     if (!filling() && rows_ > FixedRows)
         emit dataChanged(index(0, 0), index(rows_ - FixedRows - 1, cols_ - 1));
 }
@@ -128,6 +132,8 @@ void FlexGridModel::resetRows(int rows)
         beginResetModel();
     cells_.resize(static_cast<std::size_t>(cols_));  // the heading alone
     cells_.resize(static_cast<std::size_t>(rows) * cols_);
+    rowData_.resize(static_cast<std::size_t>(FixedRows));
+    rowData_.resize(static_cast<std::size_t>(rows));
     rows_ = rows;
     if (tell)
         endResetModel();
@@ -160,6 +166,19 @@ void FlexGridModel::setText(int row, int col, const QString& text)
         return;
     target.text = text;
     cellChanged(row, col, {Qt::DisplayRole, Qt::TextAlignmentRole});
+}
+
+const QVariant& FlexGridModel::rowData(int row) const
+{
+    checkRow(row);
+    return rowData_[static_cast<std::size_t>(row)];
+}
+
+void FlexGridModel::setRowData(int row, const QVariant& value)
+{
+    // Nothing shows it: the views need not hear of it.
+    checkRow(row);
+    rowData_[static_cast<std::size_t>(row)] = value;
 }
 
 FlexAlignment FlexGridModel::colAlignment(int col) const
@@ -306,9 +325,14 @@ const FlexGridModel::Cell& FlexGridModel::cell(int row, int col) const
 
 void FlexGridModel::checkCell(int row, int col) const
 {
+    checkRow(row);
+    checkCol(col);
+}
+
+void FlexGridModel::checkRow(int row) const
+{
     if (row < 0 || row >= rows_)
         outOfRange();
-    checkCol(col);
 }
 
 void FlexGridModel::checkCol(int col) const

@@ -2,14 +2,16 @@
 // row (row 0 is the heading) and shown to a QTableView as a table of the data rows.
 //
 // Cost: the cells sit in one flat vector (a QString and a few bytes of flags each, 32 bytes),
-// so adding rows allocates nothing per row (the vector grows geometrically) and each non-empty
-// text holds its own string. A fill inside beginFill()/endFill() tells the views once, with a
-// model reset, instead of once per row and per cell.
+// so adding rows allocates nothing per row (the vectors grow geometrically) and each non-empty
+// text holds its own string; each row adds one QVariant (32 bytes) for its data. A fill inside
+// beginFill()/endFill() tells the views once, with a model reset, instead of once per row and
+// per cell.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <vector>
 
@@ -46,7 +48,8 @@ public:
     void setRows(int rows);
     void setCols(int cols);
 
-    // Every cell below the heading emptied (text, alignment, bold, check box); the row count stays.
+    // Every cell and row value below the heading emptied (text, alignment, bold, check box, row
+    // data); the row count stays.
     void clearData();
     // `rows` rows, every cell below the heading empty, told to the views as one reset.
     void resetRows(int rows);
@@ -60,6 +63,12 @@ public:
     // Cell access by grid row; a row or column outside the grid throws VbError 381.
     const QString& text(int row, int col) const;
     void setText(int row, int col, const QString& text);
+
+    // A value the program keeps with each row (the key of the record the row shows), never shown:
+    // windows act on it instead of reading a key back from a cell's text. New rows have none (a
+    // null QVariant); a row outside the grid throws VbError 381. The heading row has one too.
+    const QVariant& rowData(int row) const;
+    void setRowData(int row, const QVariant& value);
 
     FlexAlignment colAlignment(int col) const;
     void setColAlignment(int col, FlexAlignment alignment);
@@ -103,6 +112,7 @@ private:
     Cell& cell(int row, int col);
     const Cell& cell(int row, int col) const;
     void checkCell(int row, int col) const;
+    void checkRow(int row) const;
     void checkCol(int col) const;
     QVariant cellData(const Cell& cell, int col, int role) const;
     void cellChanged(int row, int col, const QList<int>& roles);
@@ -110,6 +120,7 @@ private:
     int rows_ = FixedRows;
     int cols_ = 2;
     std::vector<Cell> cells_;                  // row-major, rows_ * cols_
+    std::vector<QVariant> rowData_;            // one per row
     std::vector<FlexAlignment> colAlignment_;  // one per column
     int fillDepth_ = 0;
     QFont boldFont_;

@@ -1,24 +1,12 @@
-// The list windows' shared pattern: grid layout, button array, keys and boxes.
+// The list windows' shared pattern: grid layout, button array and keys.
 #include "platform/forms/ListWindow.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 
 #include "platform/forms/FlexGrid.h"
-#include "platform/forms/MsgBox.h"
-#include "platform/vb/VbError.h"
 
 namespace platform::forms {
-
-const std::map<int, QString>& masterListCaptions()
-{
-    static const std::map<int, QString> captions = {
-        {ListNew, QStringLiteral("Baru [^B]")},          {ListSearch, QStringLiteral("Cari")},
-        {ListEdit, QStringLiteral("View/Edit [Enter]")}, {ListDelete, QStringLiteral("Hapus [Del]")},
-        {ListPrint, QStringLiteral("Cetak [^P]")},       {ListClose, QStringLiteral("Tutup [Esc]")},
-    };
-    return captions;
-}
 
 ListButtons makeListButtons(QWidget* parent, const std::map<int, QString>& captions)
 {
@@ -61,41 +49,6 @@ std::optional<int> listButtonForKey(const QKeyEvent& event)
             return ListDelete;
         default:
             return std::nullopt;
-    }
-}
-
-QString rightsRefusalText(const QString& ending)
-{
-    return QStringLiteral("Anda tidak memiliki hak untuk") + ending;
-}
-
-void refuseRight(const QString& ending)
-{
-    MsgBox(rightsRefusalText(ending), vbCritical, QStringLiteral("Pesan"));
-}
-
-void showListError(const VbError& error, ListErrorStyle style)
-{
-    const QString number = QString::number(error.number());
-    switch (style) {
-        case ListErrorStyle::Support:
-            MsgBox(QStringLiteral("Harap hubungi Divisi IT atau PT Koradun\r\n") + error.description() +
-                       QStringLiteral(" Err number : ") + number,
-                   vbCritical, QStringLiteral("Pesan Kesalahan no :") + number);
-            break;
-        case ListErrorStyle::Plain:
-            MsgBox(error.description() + QStringLiteral(" : ") + number, vbOKOnly);
-            break;
-    }
-}
-
-void trapListButton(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const VbError& error) {
-        if (error.number() != err::InvalidRow)
-            showListError(error, ListErrorStyle::Support);
     }
 }
 

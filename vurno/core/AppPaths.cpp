@@ -23,6 +23,11 @@ QString defaultDatabasePath()
     return programDataDir() + QStringLiteral("/dbVurno.mdb");
 }
 
+QString logoFilePath()
+{
+    return programDataDir() + QStringLiteral("/logo.jpg");
+}
+
 QString appPath()
 {
     return QCoreApplication::applicationDirPath();

@@ -13,6 +13,9 @@ QString programDataDir();
 QString settingsFilePath();
 // The database the first start creates, "dbVurno.mdb" in the program-data folder.
 QString defaultDatabasePath();
+// The company logo file the settings screen writes and the weighing screen shows, "logo.jpg"
+// in the program-data folder.
+QString logoFilePath();
 // The folder of the executable, where the report files are installed.
 QString appPath();
 

@@ -8,9 +8,8 @@
 #include "platform/forms/ListFill.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Strings.h"
-#include "platform/vb/Val.h"
 #include "platform/vb/VbError.h"
-#include "vurno/core/ReportHooks.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 
@@ -147,6 +146,7 @@ void MasterDataList::refresh_data()
                               QStringLiteral("Item not found in this collection: %1").arg(column.field));
         }
 
+        const int keyField = fields.back();
         ListFill fill(*Flex, *pgbLoad, expected);
         int row = 1;
         while (rows.next()) {
@@ -157,6 +157,7 @@ void MasterDataList::refresh_data()
                 if (!text.isEmpty())
                     Flex->setTextMatrix(row, col, text);
             }
+            Flex->setRowData(row, QVariant::fromValue<qint64>(rows.value(keyField).toInt()));
             ++row;
         }
         // The fill leaves the key of the last row current, as a following edit button expects.
@@ -222,7 +223,7 @@ void MasterDataList::Flex_RowColChange()
 void MasterDataList::pickCurrentRow()
 {
     const int row = Flex->Row();
-    *setup_.selectedKey = static_cast<std::int64_t>(platform::vb::Val(Flex->TextMatrix(row, keyColumn())));
+    *setup_.selectedKey = Flex->RowData(row).toLongLong();
     pickedName_ = Trim(Flex->TextMatrix(row, nameColumn()));
     mdlGlbVar::SelectedRow = row;
 }
@@ -292,7 +293,7 @@ void MasterDataList::printList()
 {
     mdlGlbVar::ReportName = setup_.reportName;
     // The viewer gives the list back as it left it: no refill.
-    openReportViewer(*this);
+    openScreen(Screen::ReportViewer, this);
 }
 
 void MasterDataList::refill()

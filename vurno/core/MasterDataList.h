@@ -6,6 +6,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/ListWindow.h"
+#include "vurno/core/MasterDataMessages.h"
 #include "vurno/core/MasterDataQueries.h"
 #include "vurno/core/MasterDataTexts.h"
 
@@ -35,14 +36,15 @@ struct MasterListSetup {
     int iconNumber = 0;
     const MasterTable* table = nullptr;
     const MasterTexts* texts = nullptr;
-    // Column 1 holds the name and the last column the key, as the buttons read them.
+    // Column 1 holds the name, as the delete question shows it; the last column shows the key,
+    // which the buttons take from the row's data, not from the text.
     std::vector<MasterColumn> columns;
     bool* canAdd = nullptr;  // the rights of buttons 0, 2 and 3, read at each press
     bool* canEdit = nullptr;
     bool* canDelete = nullptr;
     std::int64_t* selectedKey = nullptr;  // where the picked row's key goes for the edit window
-    QString reportName;                   // ReportName for the print button
-    platform::forms::ListErrorStyle fillErrors = platform::forms::ListErrorStyle::Support;
+    QString reportName;                   // ReportName for the print button (a constant of ReportNames.h)
+    ListErrorStyle fillErrors = ListErrorStyle::Support;
     QSize clientSize;
 };
 

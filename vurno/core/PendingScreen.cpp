@@ -7,21 +7,48 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vurno {
+
+namespace {
+
+template <std::size_t... I>
+void openOneOf(Screen screen, platform::forms::Form* caller, std::index_sequence<I...>)
+{
+    // The stand-in of each screen is a type of its own: pick it by the screen's value.
+    ((screen == kScreens[I] ? showScreen<PendingScreen<kScreens[I]>>(caller) : void()), ...);
+}
+
+}  // namespace
 
 QString pendingScreenTitle(Screen screen)
 {
     switch (screen) {
-    case Screen::WeighingEntry: return QStringLiteral("Penimbangan");
-    case Screen::OpenWeighings: return QStringLiteral("Edit Data Belum Timbang II");
-    case Screen::CompletedWeighings: return QStringLiteral("Edit Penimbangan");
-    case Screen::DailyReport: return QStringLiteral("Laporan Harian");
-    case Screen::OpenWeighingsReport: return QStringLiteral("Laporan Truck Belum Timbang II");
-    case Screen::CompanyReport: return QStringLiteral("Laporan per Perusahaan");
-    case Screen::MaterialReport: return QStringLiteral("Laporan per Material");
-    case Screen::CorrectionsReport: return QStringLiteral("Laporan Koreksi Data");
-    case Screen::Settings: return QStringLiteral("Pengaturan");
+        case Screen::WeighingEntry:
+            return QStringLiteral("Penimbangan");
+        case Screen::OpenWeighings:
+            return QStringLiteral("Edit Data Belum Timbang II");
+        case Screen::CompletedWeighings:
+            return QStringLiteral("Edit Penimbangan");
+        case Screen::DailyReport:
+            return QStringLiteral("Laporan Harian");
+        case Screen::OpenWeighingsReport:
+            return QStringLiteral("Laporan Truck Belum Timbang II");
+        case Screen::CompanyReport:
+            return QStringLiteral("Laporan per Perusahaan");
+        case Screen::MaterialReport:
+            return QStringLiteral("Laporan per Material");
+        case Screen::CorrectionsReport:
+            return QStringLiteral("Laporan Koreksi Data");
+        case Screen::ReportViewer:
+            return QStringLiteral("Penampil Laporan");
+        case Screen::Settings:
+            return QStringLiteral("Pengaturan");
+        case Screen::Backup:
+            return QStringLiteral("Backup dan Compact Database");
+        case Screen::YearEnd:
+            return QStringLiteral("Tutup Tahun");
     }
     return {};
 }
@@ -36,6 +63,11 @@ PendingScreenBase::PendingScreenBase(const QString& title)
     connect(close, &QPushButton::clicked, this, [this] { unload(); });
     platform::forms::bindEscapeToCaption(*this);
     setFixedClientSize(QSize(420, 110));
+}
+
+void openPendingScreen(Screen screen, platform::forms::Form* caller)
+{
+    openOneOf(screen, caller, std::make_index_sequence<std::size(kScreens)>{});
 }
 
 }  // namespace vurno

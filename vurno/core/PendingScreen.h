@@ -1,22 +1,12 @@
-// Screens whose windows are not in this version yet: the menu opens a small
-// window saying so, one instance per screen like every other window.
+// Screens whose windows are not in this version yet: asking for one opens a small window saying
+// so, one instance per screen like every other window. The screen registry opens it for a screen
+// nobody registered.
 #pragma once
 
 #include "platform/forms/Form.h"
+#include "vurno/core/ScreenRegistry.h"
 
 namespace vurno {
-
-enum class Screen {
-    WeighingEntry,
-    OpenWeighings,
-    CompletedWeighings,
-    DailyReport,
-    OpenWeighingsReport,
-    CompanyReport,
-    MaterialReport,
-    CorrectionsReport,
-    Settings,
-};
 
 class PendingScreenBase : public platform::forms::Form {
     Q_OBJECT
@@ -32,5 +22,8 @@ class PendingScreen final : public PendingScreenBase {
 public:
     PendingScreen() : PendingScreenBase(pendingScreenTitle(S)) {}
 };
+
+// Opens the stand-in of `screen`, for `caller` to wait on when there is one (see ScreenOpener).
+void openPendingScreen(Screen screen, platform::forms::Form* caller);
 
 }  // namespace vurno

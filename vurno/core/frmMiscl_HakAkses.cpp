@@ -229,6 +229,7 @@ void frmMiscl_HakAkses::fillGrid()
         for (int r = 1; r <= static_cast<int>(users.size()); ++r) {
             Flex->setTextMatrix(r, 0, users[r - 1].nama);
             Flex->setTextMatrix(r, 1, users[r - 1].bagian);
+            Flex->setRowData(r, users[r - 1].nama);
         }
     }
     if (users.empty()) {
@@ -267,13 +268,13 @@ void frmMiscl_HakAkses::fillUserCombo()
 
 QString frmMiscl_HakAkses::currentRowUser() const
 {
-    return Flex->Row() >= 1 ? Trim(Flex->TextMatrix(Flex->Row(), 0)) : QString();
+    return Flex->Row() >= 1 ? Flex->RowData(Flex->Row()).toString() : QString();
 }
 
 int frmMiscl_HakAkses::gridRowOf(const QString& name) const
 {
     for (int r = 1; r < Flex->Rows(); ++r) {
-        if (sameUser(Flex->TextMatrix(r, 0), name))
+        if (sameUser(Flex->RowData(r).toString(), name))
             return r;
     }
     return -1;
@@ -290,7 +291,7 @@ void frmMiscl_HakAkses::selectRow(int row)
 void frmMiscl_HakAkses::showRowUser()
 {
     Flex->setCol(0);
-    FraDM->setTitle(kFramePrefix + Flex->TextMatrix(Flex->Row(), 0));
+    FraDM->setTitle(kFramePrefix + currentRowUser());
     PanggilData();
 }
 
@@ -473,8 +474,7 @@ void frmMiscl_HakAkses::deleteCurrentUser()
             MsgBox(kLastRightsAdmin, vbExclamation, kTitlePesan);
             return;
         }
-        const QString question =
-            QStringLiteral("Apakah Anda Ingin Menghapus User : %1 ?").arg(Flex->TextMatrix(Flex->Row(), 0));
+        const QString question = QStringLiteral("Apakah Anda Ingin Menghapus User : %1 ?").arg(name);
         if (MsgBox(question, vbYesNo | vbQuestion, QStringLiteral("Konfirmasi")) != vbYes)
             return;
         switch (deleteUser(*mdlGlbVar::Conn, name)) {
@@ -503,8 +503,7 @@ void frmMiscl_HakAkses::resetCurrentPassword()
         MsgBox(kNoUserChosen, vbInformation, kTitlePesan);
         return;
     }
-    const QString typed = PasswordInputBox(
-        QStringLiteral("Masukkan password baru untuk user : %1").arg(Flex->TextMatrix(Flex->Row(), 0)));
+    const QString typed = PasswordInputBox(QStringLiteral("Masukkan password baru untuk user : %1").arg(name));
     if (const std::optional<PasswordProblem> problem = newPasswordProblem(typed)) {
         const QString text = passwordProblemText(*problem, QStringLiteral("Password tidak boleh kosong"));
         MsgBox(text, *problem == PasswordProblem::Empty ? vbInformation : vbExclamation, kTitlePesan);

@@ -88,7 +88,8 @@ private:
     void initgrid();
     void fillGrid();
     void fillUserCombo();
-    // Row 0 is the heading: the user of a data row, or "" when the heading is current.
+    // Row 0 is the heading: the user of a data row (the name the row carries as its RowData), or
+    // "" when the heading is current.
     QString currentRowUser() const;
     int gridRowOf(const QString& name) const;
     // Makes a row current without the row change loading it (the caller loads).

@@ -5,6 +5,7 @@
 #include "vurno/core/frmMstBarang_Edit.h"
 #include "vurno/core/frmMstBarang_Entry.h"
 #include "vurno/core/mdlGlbVar.h"
+#include "vurno/reports/ReportNames.h"
 
 namespace vurno {
 
@@ -31,7 +32,7 @@ MasterListSetup materialList()
     setup.canEdit = &mdlGlbVar::HA_FME;
     setup.canDelete = &mdlGlbVar::HA_FMH;
     setup.selectedKey = &mdlGlbVar::SelectedKodeBrg;
-    setup.reportName = QStringLiteral("Laporan Barang");
+    setup.reportName = kLaporanBarang;
     // Unlike the company list, a failed fill here gets the support box of the buttons.
     setup.fillErrors = ListErrorStyle::Support;
     setup.clientSize = QSize(660, 480);

@@ -5,6 +5,7 @@
 #include "vurno/core/frmMstPerusahaan_Edit.h"
 #include "vurno/core/frmMstPerusahaan_Entry.h"
 #include "vurno/core/mdlGlbVar.h"
+#include "vurno/reports/ReportNames.h"
 
 namespace vurno {
 
@@ -35,7 +36,7 @@ MasterListSetup companyList()
     setup.canEdit = &mdlGlbVar::HA_FPE;
     setup.canDelete = &mdlGlbVar::HA_FPH;
     setup.selectedKey = &mdlGlbVar::SelectedKey;
-    setup.reportName = QStringLiteral("Laporan Perusahaan");
+    setup.reportName = kLaporanPerusahaan;
     // The company list shows a failed fill plainly; its buttons use the support box.
     setup.fillErrors = ListErrorStyle::Plain;
     setup.clientSize = QSize(1040, 520);

@@ -9,14 +9,17 @@
 #include "platform/vb/Clock.h"
 #include "platform/vb/DateText.h"
 #include "vurno/core/AppPaths.h"
-#include "vurno/core/PendingScreen.h"
+#include "vurno/core/MasterDataMessages.h"
 #include "vurno/core/Program.h"
-#include "vurno/core/ScreenHooks.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/StartUpHooks.h"
 #include "vurno/core/StartupChecks.h"
 #include "vurno/core/frmHelp_About.h"
+#include "vurno/core/frmMiscl_DB.h"
 #include "vurno/core/frmMiscl_GP.h"
 #include "vurno/core/frmMiscl_HakAkses.h"
+#include "vurno/core/frmMiscl_Options.h"
+#include "vurno/core/frmMiscl_TutupTahun.h"
 #include "vurno/core/frmMstBarang_View.h"
 #include "vurno/core/frmMstPerusahaan_View.h"
 #include "vurno/core/mdlFunction.h"
@@ -43,6 +46,10 @@ frmUtama::frmUtama() : mdi_(new QMdiArea(this))
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(mdi_);
     mdi_->setBackground(QColor(0x80, 0x80, 0x80));
+    // The core's own tool screens, which its menus open by name like the rest.
+    registerScreen(Screen::Backup, showScreen<frmMiscl_DB>);
+    registerScreen(Screen::YearEnd, showScreen<frmMiscl_TutupTahun>);
+    registerScreen(Screen::Settings, showScreen<frmMiscl_Options>);
     buildMenus();
     buildStatusBar();
     fitToScreen();
@@ -93,6 +100,8 @@ void frmUtama::buildMenus()
     mnuAkses = item(mnuTools, QStringLiteral("Hak Akses User"), &frmUtama::mnuAkses_Click);
     mnuSeparator4 = mnuTools->addSeparator();
     mnuPengaturan = item(mnuTools, QStringLiteral("Pengaturan"), &frmUtama::mnuPengaturan_Click);
+    mnuBackup = item(mnuTools, QStringLiteral("Backup dan Compact Database"), &frmUtama::mnuBackup_Click);
+    mnuTutupTahun = item(mnuTools, QStringLiteral("Tutup Tahun"), &frmUtama::mnuTutupTahun_Click);
     mnuSeparator42 = mnuTools->addSeparator();
     mnuAbout = item(mnuTools, QStringLiteral("About"), &frmUtama::mnuAbout_Click);
 }
@@ -183,6 +192,11 @@ void frmUtama::MenuUtamaHidup()
         mnuPengaturan->setVisible(false);
     if (!HA_THA)
         mnuAkses->setVisible(false);
+    // The backup and year-end right gates these two tools and nothing else.
+    if (!HA_TBD) {
+        mnuBackup->setVisible(false);
+        mnuTutupTahun->setVisible(false);
+    }
 }
 
 void frmUtama::ShowVersion()
@@ -267,49 +281,46 @@ void frmUtama::mnuFileExit_Click()
 
 void frmUtama::mnuTransPenimbangan_Click()
 {
-    using namespace platform::forms;
     if (!mdlGlbVar::HA_TransI) {
-        MsgBox(QStringLiteral("Anda tidak memiliki hak untuk") +
-                   QStringLiteral(" Melakukan input transaksi ! Hubungi Administrator anda."),
-               vbCritical | vbOKOnly, QStringLiteral("Pesan"));
+        refuseRight(kRefusalTransactionEnding);
         return;
     }
-    openWeighingScreen();
+    openScreen(Screen::WeighingEntry);
 }
 
 void frmUtama::mnuTransEditTimbangI_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::OpenWeighings>>();
+    openScreen(Screen::OpenWeighings);
 }
 
 void frmUtama::mnuTransEditTimbangII_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::CompletedWeighings>>();
+    openScreen(Screen::CompletedWeighings);
 }
 
 void frmUtama::mnuLapHarian_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::DailyReport>>();
+    openScreen(Screen::DailyReport);
 }
 
 void frmUtama::mnuLapTruckBlmTimbII_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::OpenWeighingsReport>>();
+    openScreen(Screen::OpenWeighingsReport);
 }
 
 void frmUtama::mnuLapPerusahaan_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::CompanyReport>>();
+    openScreen(Screen::CompanyReport);
 }
 
 void frmUtama::mnuLapMaterial_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::MaterialReport>>();
+    openScreen(Screen::MaterialReport);
 }
 
 void frmUtama::mnuLapKoreksi_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::CorrectionsReport>>();
+    openScreen(Screen::CorrectionsReport);
 }
 
 void frmUtama::mnuPassword_Click()
@@ -322,9 +333,19 @@ void frmUtama::mnuAkses_Click()
     FormRegistry::show<frmMiscl_HakAkses>();
 }
 
+void frmUtama::mnuBackup_Click()
+{
+    openScreen(Screen::Backup);
+}
+
+void frmUtama::mnuTutupTahun_Click()
+{
+    openScreen(Screen::YearEnd);
+}
+
 void frmUtama::mnuPengaturan_Click()
 {
-    FormRegistry::show<PendingScreen<Screen::Settings>>();
+    openScreen(Screen::Settings);
 }
 
 void frmUtama::mnuAbout_Click()

@@ -55,6 +55,8 @@ public:
     QAction* mnuAkses;
     QAction* mnuSeparator4;
     QAction* mnuPengaturan;
+    QAction* mnuBackup;
+    QAction* mnuTutupTahun;
     QAction* mnuSeparator42;
     QAction* mnuAbout;
 
@@ -76,6 +78,8 @@ public:
     void mnuPassword_Click();
     void mnuAkses_Click();
     void mnuPengaturan_Click();
+    void mnuBackup_Click();
+    void mnuTutupTahun_Click();
     void mnuAbout_Click();
     void tmrWaktu_Timer();
 

@@ -61,6 +61,8 @@ QString nameIs(const QString& field, const QString& name)
     return field + QStringLiteral(" = [") + formulaText(name) + u']';
 }
 
+// The daily report's heading line; it reads as the report's name, but is the report's own text.
+const QString kDailyHeading = QStringLiteral("Laporan Harian");
 const QString kExitTime = QStringLiteral("{Tbltrans_penimbangan2.TglKeluar}");
 const QString kCompanyName = QStringLiteral("{TblMst_Perusahaan.NamaPeru}");
 const QString kMaterialName = QStringLiteral("{TblMst_Barang.NamaBrg}");
@@ -148,7 +150,7 @@ ReportRequest buildReportRequest(const QString& reportName, const ReportRequestI
             break;
         case Selection::Daily:
             request.formula = periodSelection(kExitTime, input);
-            request.parameters[5] = QStringLiteral("Laporan Harian");
+            request.parameters[5] = kDailyHeading;
             break;
         case Selection::DailyPerCompany:
             request.formula = chosenCompany ? nameIs(kCompanyName, *chosenCompany) + QStringLiteral(" and ") +

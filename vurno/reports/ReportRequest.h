@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vurno/core/mdlGlbVar.h"
+#include "vurno/reports/ReportNames.h"
 
 #include <QDate>
 #include <QString>
@@ -13,16 +14,7 @@
 
 namespace vurno {
 
-// The names the report screens and the master lists put in ReportName.
-inline const QString kLaporanBarang = QStringLiteral("Laporan Barang");
-inline const QString kLaporanPerusahaan = QStringLiteral("Laporan Perusahaan");
-inline const QString kLaporanHarian = QStringLiteral("Laporan Harian");
-inline const QString kLaporanHarianPerusahaan = QStringLiteral("Laporan Harian Perusahaan");
-inline const QString kLaporanHarianMaterial = QStringLiteral("Laporan Harian Material");
-inline const QString kLaporanBelumTimbang2 = QStringLiteral("Laporan Belum Timbang 2");
-inline const QString kLaporanKoreksi = QStringLiteral("Laporan Koreksi");
-
-// Every name the viewer knows, in the order of its table.
+// Every name the viewer knows (ReportNames.h), in the order of its table.
 const QStringList& reportNames();
 
 // What the calling screen shows when it prints: its two date pickers and its combo boxes.

@@ -9,7 +9,6 @@
 #include "platform/reportrt/Report.h"
 #include "platform/reportrt/ReportViewer.h"
 #include "platform/vb/VbError.h"
-#include "vurno/core/ReportHooks.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/reports/ReportCaller.h"
@@ -43,9 +42,9 @@ Pending& pending()
     return p;
 }
 
-ReportRequestInput inputOf(const Form& caller)
+ReportRequestInput inputOf(const Form* caller)
 {
-    if (const auto* screen = dynamic_cast<const ReportCaller*>(&caller))
+    if (const auto* screen = dynamic_cast<const ReportCaller*>(caller))
         return screen->reportRequestInput();
     return reportInputFrom(mdlGlbVar::ReportPeriod);
 }
@@ -74,7 +73,7 @@ frmMiscl_Report::frmMiscl_Report(QWidget* parent)
     resize(kTopLevelSize);
 }
 
-frmMiscl_Report* frmMiscl_Report::showFor(Form& caller)
+frmMiscl_Report* frmMiscl_Report::showFor(Form* caller)
 {
     // The caller's screen as it is now, before a viewer that is open lets its own caller go.
     const ReportRequestInput input = inputOf(caller);
@@ -86,14 +85,17 @@ frmMiscl_Report* frmMiscl_Report::showFor(Form& caller)
         }
     }
 
-    pending() = Pending{&caller, input};
+    pending() = Pending{caller, input};
     struct Forget {
         ~Forget() { pending() = Pending{}; }
     } forget;
     auto& viewer = FormRegistry::load<frmMiscl_Report>();
     if (!viewer.isLoaded())  // Form_Load reported why and closed it again
         return nullptr;
-    FormRegistry::openFrom(caller, viewer);
+    if (caller)
+        FormRegistry::openFrom(*caller, viewer);
+    else
+        FormRegistry::showForm(viewer);
     return &viewer;
 }
 
@@ -171,11 +173,6 @@ void frmMiscl_Report::fillMdiArea()
     const QSize area = sub->mdiArea()->viewport()->size();
     resize(area.shrunkBy(frame).expandedTo(minimumSize()));
     sub->move(0, 0);
-}
-
-void registerReportViewer()
-{
-    setReportViewerOpener([](Form& caller) { frmMiscl_Report::showFor(caller); });
 }
 
 }  // namespace vurno

@@ -30,10 +30,11 @@ public:
     // Shows the report ReportName names on behalf of `caller`, which waits on the viewer: it is
     // disabled until the viewer closes, then enabled and shown again (a report screen hides itself
     // before it asks). An open viewer first gives its own caller back. The caller's pickers and
-    // combo boxes are read now, when it is a ReportCaller; otherwise the period is ReportPeriod's.
-    // Returns the viewer, or null when the report could not be shown (the reason was shown in a
-    // box and the caller is back).
-    static frmMiscl_Report* showFor(platform::forms::Form& caller);
+    // combo boxes are read now, when it is a ReportCaller; otherwise (and without a caller) the
+    // period is ReportPeriod's. Returns the viewer, or null when the report could not be shown
+    // (the reason was shown in a box and the caller is back). The program registers it as the
+    // opener of Screen::ReportViewer.
+    static frmMiscl_Report* showFor(platform::forms::Form* caller);
 
     // What is shown, and for whom (null once that screen is gone).
     const ReportRequest& request() const { return request_; }
@@ -53,8 +54,5 @@ private:
     ReportRequest request_;
     QPointer<platform::forms::Form> caller_;
 };
-
-// Makes the master lists' print buttons open this viewer; the program calls it at start-up.
-void registerReportViewer();
 
 }  // namespace vurno

@@ -54,11 +54,12 @@ void initSizedGrid(FlexGrid& grid, const std::vector<SizedColumn>& columns)
     initListGrid(grid, looks);
 }
 
-// Grows the grid by one row and gives it the texts, column by column.
-void appendRow(FlexGrid& grid, const std::vector<QString>& texts, int firstCol = 0)
+// Grows the grid by one row that carries `key` and gives it the texts, column by column.
+void appendRow(FlexGrid& grid, const QVariant& key, const std::vector<QString>& texts, int firstCol = 0)
 {
     const int row = grid.Rows();
     grid.setRows(row + 1);
+    grid.setRowData(row, key);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (!texts[i].isEmpty())
             grid.setTextMatrix(row, firstCol + static_cast<int>(i), texts[i]);
@@ -112,13 +113,15 @@ void fillOpenWeighings(FlexGrid& grid, platform::db::Connection& conn)
     platform::db::Cursor rows = openWeighingRows(conn);
     FillScope fill(grid);
     while (rows.next()) {
-        appendRow(grid, {
-                            Trim(rows.value(QStringLiteral("NoPolisi")).toString()),
-                            shortDateTime(rows.value(QStringLiteral("Tgl"))),
-                            Trim(rows.value(QStringLiteral("NamaPeru")).toString()),
-                            Format(rows.value(QStringLiteral("Berat1")).toInt(), QStringLiteral("#,###")),
-                            QString::number(rows.value(QStringLiteral("KodeTimb1")).toInt()),
-                        });
+        const std::int64_t code = rows.value(QStringLiteral("KodeTimb1")).toInt();
+        appendRow(grid, QVariant::fromValue<qint64>(code),
+                  {
+                      Trim(rows.value(QStringLiteral("NoPolisi")).toString()),
+                      shortDateTime(rows.value(QStringLiteral("Tgl"))),
+                      Trim(rows.value(QStringLiteral("NamaPeru")).toString()),
+                      Format(rows.value(QStringLiteral("Berat1")).toInt(), QStringLiteral("#,###")),
+                      QString::number(code),
+                  });
     }
 }
 
@@ -131,9 +134,10 @@ void fillCompletedWeighings(FlexGrid& grid, platform::db::Connection& conn, QDat
         const std::int64_t berat1 = rows.value(QStringLiteral("Berat1")).toInt();
         const std::int64_t berat2 = rows.value(QStringLiteral("Berat2")).toInt();
         const QString note = rows.value(QStringLiteral("DeliveryNote")).toString();
-        appendRow(grid,
+        const QString noRecord = Trim(rows.value(QStringLiteral("NoRecord")).toString());
+        appendRow(grid, noRecord,
                   {
-                      Trim(rows.value(QStringLiteral("NoRecord")).toString()),
+                      noRecord,
                       shortDateTime(rows.value(QStringLiteral("TglMasuk"))),
                       shortDateTime(rows.value(QStringLiteral("TglKeluar"))),
                       Trim(rows.value(QStringLiteral("NoPolisi")).toString()),
@@ -153,10 +157,25 @@ void fillCompletedWeighings(FlexGrid& grid, platform::db::Connection& conn, QDat
     }
 }
 
-int findRow(const FlexGrid& grid, int col, const QString& text)
+std::optional<std::int64_t> openWeighingKey(const FlexGrid& grid, int row)
+{
+    if (row < 1 || row >= grid.Rows())
+        return std::nullopt;
+    const QVariant key = grid.RowData(row);
+    if (!key.isValid())
+        return std::nullopt;
+    return key.toLongLong();
+}
+
+QString completedWeighingKey(const FlexGrid& grid, int row)
+{
+    return row >= 1 && row < grid.Rows() ? grid.RowData(row).toString() : QString();
+}
+
+int findRow(const FlexGrid& grid, const QVariant& key)
 {
     for (int row = 1; row < grid.Rows(); ++row) {
-        if (grid.TextMatrix(row, col) == text)
+        if (grid.RowData(row) == key)
             return row;
     }
     return 0;

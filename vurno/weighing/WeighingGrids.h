@@ -6,6 +6,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <optional>
 
 namespace platform::forms {
 class FlexGrid;
@@ -13,10 +16,12 @@ class FlexGrid;
 
 namespace vurno {
 
-// Flex: the column of the hidden weighing code that the grid's actions go by.
+// Flex: the plate, and the column that shows the hidden weighing code. Each row carries its
+// weighing code (KodeTimb1, an integer) as its RowData, which the grid's actions go by.
 inline constexpr int kOpenPlateColumn = 0;
 inline constexpr int kOpenKeyColumn = 4;
-// FlexDataSelesai: the record number, which names the completed weighing.
+// FlexDataSelesai: the record number, which names the completed weighing; each row carries it
+// (NoRecord, trimmed text) as its RowData.
 inline constexpr int kCompletedKeyColumn = 1;
 
 // The widest texts the columns are sized for.
@@ -34,7 +39,12 @@ void initCompletedWeighingsGrid(platform::forms::FlexGrid& grid);
 void fillOpenWeighings(platform::forms::FlexGrid& grid, platform::db::Connection& conn);
 void fillCompletedWeighings(platform::forms::FlexGrid& grid, platform::db::Connection& conn, QDate day);
 
-// The first data row whose cell in `col` reads `text`; 0 (the heading) when none does.
-int findRow(const platform::forms::FlexGrid& grid, int col, const QString& text);
+// The key a row carries: the open weighing's code, the completed weighing's record number;
+// none for the heading or a row outside the grid.
+std::optional<std::int64_t> openWeighingKey(const platform::forms::FlexGrid& grid, int row);
+QString completedWeighingKey(const platform::forms::FlexGrid& grid, int row);
+
+// The first data row that carries `key`; 0 (the heading) when none does.
+int findRow(const platform::forms::FlexGrid& grid, const QVariant& key);
 
 }  // namespace vurno

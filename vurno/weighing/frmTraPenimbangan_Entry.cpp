@@ -20,7 +20,6 @@
 #include "platform/vb/VbError.h"
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/Program.h"
-#include "vurno/core/ScreenHooks.h"
 #include "vurno/core/frmUtama.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
@@ -31,7 +30,6 @@
 #include "vurno/weighing/WeighingQueries.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFrame>
@@ -285,7 +283,7 @@ void frmTraPenimbangan_Entry::loadLogo()
         ReadINI(kSettingsSection, QStringLiteral("logoPerusahaan"), QStringLiteral("0"), mdlGlbVar::IniFile);
     picLogo->setVisible(platform::vb::Val(wanted) == 1);
     // No logo file means no logo: the screen works on without one.
-    const QString path = QDir(programDataDir()).filePath(QStringLiteral("logo.jpg"));
+    const QString path = logoFilePath();
     QPixmap logo;
     if (QFileInfo::exists(path) && logo.load(path))
         picLogo->setPixmap(logo.scaled(kLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -509,10 +507,5 @@ void frmTraPenimbangan_Entry::start_capture() {}
 void frmTraPenimbangan_Entry::stop_capture() {}
 
 void frmTraPenimbangan_Entry::capturetmr_Timer() {}
-
-void registerWeighingScreen()
-{
-    setWeighingScreenOpener([] { FormRegistry::show<frmTraPenimbangan_Entry>(); });
-}
 
 }  // namespace vurno

@@ -235,7 +235,4 @@ private:
     bool closing_ = false;
 };
 
-// Lets the main window's menu open this screen (see ScreenHooks.h).
-void registerWeighingScreen();
-
 }  // namespace vurno

@@ -72,25 +72,24 @@ void frmTraPenimbangan_Entry::refresh_data()
 // it; a weighing that is gone leaves the heading current (nothing picked).
 void frmTraPenimbangan_Entry::refreshOpenWeighings()
 {
-    const QString picked = Flex->Row() >= 1 ? Flex->TextMatrix(Flex->Row(), kOpenKeyColumn) : QString();
+    const std::optional<std::int64_t> picked = openWeighingKey(*Flex, Flex->Row());
     try {
         fillOpenWeighings(*Flex, weighingConnection());
     } catch (const VbError& e) {
         reportError(e);
     }
-    Flex->setRow(picked.isEmpty() ? 0 : findRow(*Flex, kOpenKeyColumn, picked));
+    Flex->setRow(picked ? findRow(*Flex, QVariant::fromValue<qint64>(*picked)) : 0);
 }
 
 void frmTraPenimbangan_Entry::refreshCompletedWeighings()
 {
-    const int current = FlexDataSelesai->Row();
-    const QString picked = current >= 1 ? FlexDataSelesai->TextMatrix(current, kCompletedKeyColumn) : QString();
+    const QString picked = completedWeighingKey(*FlexDataSelesai, FlexDataSelesai->Row());
     try {
         fillCompletedWeighings(*FlexDataSelesai, weighingConnection(), platform::vb::Date());
     } catch (const VbError& e) {
         reportError(e);
     }
-    FlexDataSelesai->setRow(picked.isEmpty() ? 0 : findRow(*FlexDataSelesai, kCompletedKeyColumn, picked));
+    FlexDataSelesai->setRow(picked.isEmpty() ? 0 : findRow(*FlexDataSelesai, picked));
 }
 
 void frmTraPenimbangan_Entry::timerRefreshData_Timer()
@@ -102,7 +101,7 @@ void frmTraPenimbangan_Entry::reprintTicket()
 {
     const int row = FlexDataSelesai->Row();
     FlexDataSelesai->setCol(kCompletedKeyColumn);
-    mdlGlbVar::SelectedNoRecord = row >= 1 ? Trim(FlexDataSelesai->TextMatrix(row, kCompletedKeyColumn)) : QString();
+    mdlGlbVar::SelectedNoRecord = completedWeighingKey(*FlexDataSelesai, row);
     mdlGlbVar::SelectedRow = row;
     // The right is checked before anything is asked.
     if (!mdlGlbVar::HA_TransCU) {
@@ -119,7 +118,7 @@ void frmTraPenimbangan_Entry::reprintTicket()
     if (reason.isEmpty()) {
         MsgBox(kReprintNoReason, vbExclamation, kPesan);
         FlexDataSelesai->setFocus();
-        FlexDataSelesai->setRow(findRow(*FlexDataSelesai, kCompletedKeyColumn, noRecord));
+        FlexDataSelesai->setRow(findRow(*FlexDataSelesai, noRecord));
         return;
     }
     // CetakUlangTiket keeps it in the correction history before the ticket prints.
@@ -135,13 +134,10 @@ void frmTraPenimbangan_Entry::Flex_RowColChange()
 
 void frmTraPenimbangan_Entry::Flex_DblClick()
 {
-    const int row = Flex->Row();
-    if (row < 1)
+    const std::optional<std::int64_t> picked = openWeighingKey(*Flex, Flex->Row());
+    if (!picked)
         return;
-    bool ok = false;
-    const std::int64_t key = Flex->TextMatrix(row, kOpenKeyColumn).toLongLong(&ok);
-    if (!ok)
-        return;
+    const std::int64_t key = *picked;
     Flex->setCol(kOpenPlateColumn);
     std::optional<QString> plate;
     try {
@@ -166,15 +162,12 @@ void frmTraPenimbangan_Entry::Flex_KeyDown(QKeyEvent* event)
     if (event->key() != Qt::Key_Delete)
         return;
     event->accept();
-    const int row = Flex->Row();
-    if (row < 1)
-        return;
     // The weighing is named by its key now, before any box: a refresh while a box is open may
     // move the rows.
-    bool ok = false;
-    const std::int64_t key = Flex->TextMatrix(row, kOpenKeyColumn).toLongLong(&ok);
-    if (!ok)
+    const std::optional<std::int64_t> picked = openWeighingKey(*Flex, Flex->Row());
+    if (!picked)
         return;
+    const std::int64_t key = *picked;
     Flex->setCol(kOpenPlateColumn);
     if (!mdlGlbVar::HA_TransH) {
         MsgBox(kDeleteRefused, vbCritical, kPesan);

@@ -187,6 +187,66 @@ TEST_F(FlexGridTest, RefillLeavesNoTextOfTheEarlierFill)
     }
 }
 
+TEST_F(FlexGridTest, RowDataStaysWithItsRowAndIsNeverShown)
+{
+    grid.setCols(3);
+    grid.setRows(3);
+    grid.setTextMatrix(1, 0, "1,234");
+    grid.setRowData(1, QVariant::fromValue<qint64>(1234));
+    grid.setRowData(2, QStringLiteral("26000042"));
+    grid.setRowData(0, QStringLiteral("heading"));
+
+    grid.setRows(5);  // growing keeps the rows there
+    grid.setCols(4);  // and so does a change of columns
+    EXPECT_EQ(grid.RowData(1), QVariant::fromValue<qint64>(1234));
+    EXPECT_EQ(grid.RowData(2).toString(), "26000042");
+    EXPECT_EQ(grid.RowData(0).toString(), "heading");
+    EXPECT_FALSE(grid.RowData(3).isValid()) << "a new row carries nothing";
+    EXPECT_EQ(grid.TextMatrix(1, 0), "1,234") << "the value is no text";
+    for (int role : {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::UserRole})
+        for (int col = 0; col < 4; ++col)
+            EXPECT_NE(cellData(1, col, role), QVariant::fromValue<qint64>(1234)) << "role " << role;
+
+    grid.setRows(2);
+    grid.setRows(3);
+    EXPECT_EQ(grid.RowData(1), QVariant::fromValue<qint64>(1234));
+    EXPECT_FALSE(grid.RowData(2).isValid()) << "a dropped row's value never comes back";
+
+    for (const auto& [row, ok] : std::vector<std::pair<int, bool>>{{-1, false}, {0, true}, {2, true}, {3, false}}) {
+        EXPECT_EQ(errorNumber([&] { (void)grid.RowData(row); }), ok ? 0 : err::InvalidRow) << row;
+        EXPECT_EQ(errorNumber([&] { grid.setRowData(row, 1); }), ok ? 0 : err::InvalidRow) << row;
+    }
+}
+
+TEST_F(FlexGridTest, RefillLeavesNoRowDataOfTheEarlierFill)
+{
+    grid.setCols(2);
+    for (const Refill& refill : refills()) {
+        grid.resetRows(6);
+        for (int row = 0; row < 6; ++row)
+            grid.setRowData(row, QVariant::fromValue<qint64>(100 + row));
+        {
+            std::optional<FillScope> fill;
+            if (refill.start)
+                refill.start(grid, 4);
+            else
+                fill.emplace(grid);
+            if (!refill.start && !refill.growsRowByRow)
+                grid.setRows(5);
+            for (int row = 1; row <= 4; ++row) {
+                if (refill.growsRowByRow)
+                    grid.setRows(row + 1);
+                if (row % 2 == 1)  // only some rows are given a value
+                    grid.setRowData(row, QVariant::fromValue<qint64>(row));
+            }
+        }
+        for (int row = 1; row <= 4; ++row) {
+            const QVariant expected = row % 2 == 1 ? QVariant::fromValue<qint64>(row) : QVariant();
+            EXPECT_EQ(grid.RowData(row), expected) << refill.how << ", row " << row;
+        }
+    }
+}
+
 TEST_F(FlexGridTest, CellsOutsideTheGridThrowError381)
 {
     grid.setCols(3);

@@ -1,5 +1,5 @@
 // The list windows' shared pattern: the grid's layout, the button array, the keys a list takes
-// before its controls, the refusal and error boxes, and the fill behind the progress bar.
+// before its controls, and the fill behind the progress bar.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -13,7 +13,6 @@
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/ListFill.h"
 #include "platform/forms/ListWindow.h"
-#include "platform/forms/ScriptedBoxes.h"
 #include "platform/vb/VbError.h"
 
 namespace platform::forms {
@@ -46,16 +45,15 @@ TEST(ListWindowTest, GridIsLaidOutFromItsColumnsWithTheHeadingAlone)
     EXPECT_EQ(grid.TextMatrix(1, 0), "") << "no text of the rows before comes back";
 }
 
-TEST(ListWindowTest, ButtonArrayHasTheMasterCaptionsAndNoIndexFive)
+TEST(ListWindowTest, ButtonArrayHasOneButtonPerCaptionUnderItsIndex)
 {
     QWidget parent;
-    const ListButtons buttons = makeListButtons(&parent, masterListCaptions());
+    const std::map<int, QString> captions = {{ListNew, "New"}, {ListEdit, "Edit"}, {ListClose, "Close"}};
+    const ListButtons buttons = makeListButtons(&parent, captions);
 
-    const std::map<int, QString> expected = {{0, "Baru [^B]"},   {1, "Cari"},       {2, "View/Edit [Enter]"},
-                                             {3, "Hapus [Del]"}, {4, "Cetak [^P]"}, {6, "Tutup [Esc]"}};
-    ASSERT_EQ(buttons.size(), expected.size());
-    EXPECT_EQ(buttons.count(5), 0u);
-    for (const auto& [index, caption] : expected) {
+    ASSERT_EQ(buttons.size(), captions.size());
+    EXPECT_EQ(buttons.count(ListSearch), 0u) << "no button without a caption";
+    for (const auto& [index, caption] : captions) {
         ASSERT_EQ(buttons.count(index), 1u) << index;
         EXPECT_EQ(buttons.at(index)->text(), caption);
         EXPECT_EQ(buttons.at(index)->parent(), &parent);
@@ -92,56 +90,6 @@ TEST(ListWindowTest, KeysPressTheButtonsTheirCaptionsName)
         const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
         EXPECT_EQ(listButtonForKey(event), c.button) << "key " << c.key << " modifiers " << c.modifiers.toInt();
     }
-}
-
-TEST(ListWindowTest, RefusedRightIsOneLineTitledPesanWithTheCriticalIcon)
-{
-    auto boxes = ScriptedBoxes::install();
-    refuseRight();
-    ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(boxes->last().prompt, "Anda tidak memiliki hak untuk proses ini ! Hubungi Administrator anda.");
-    EXPECT_EQ(boxes->last().title, "Pesan");
-    EXPECT_EQ(boxes->last().style, vbCritical);
-    EXPECT_EQ(rightsRefusalText(RefusalTransactionEnding),
-              "Anda tidak memiliki hak untuk Melakukan input transaksi ! Hubungi Administrator anda.");
-}
-
-TEST(ListWindowTest, ErrorBoxesInEitherStyle)
-{
-    auto boxes = ScriptedBoxes::install();
-    const VbError failure(3001, "disk I/O error");
-
-    showListError(failure, ListErrorStyle::Support);
-    EXPECT_EQ(boxes->last().prompt, "Harap hubungi Divisi IT atau PT Koradun\r\ndisk I/O error Err number : 3001");
-    EXPECT_EQ(boxes->last().title, "Pesan Kesalahan no :3001");
-    EXPECT_EQ(boxes->last().style, vbCritical);
-
-    showListError(failure, ListErrorStyle::Plain);
-    EXPECT_EQ(boxes->last().prompt, "disk I/O error : 3001");
-    EXPECT_EQ(boxes->last().title, programTitle());
-    EXPECT_EQ(boxes->last().style, vbOKOnly);
-}
-
-TEST(ListWindowTest, ButtonActionEndsSilentlyOnAnInvalidRowAndReportsAnyOtherFailure)
-{
-    auto boxes = ScriptedBoxes::install();
-    FlexGrid grid;
-    bool after = false;
-
-    trapListButton([&] {
-        grid.setRow(7);  // a remembered row the grid no longer has
-        after = true;
-    });
-    EXPECT_FALSE(after) << "the failure ends the action";
-    EXPECT_TRUE(boxes->shown().empty());
-
-    trapListButton([] { throw VbError(3200, "FOREIGN KEY constraint failed"); });
-    ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(boxes->last().title, "Pesan Kesalahan no :3200");
-
-    trapListButton([&] { after = true; });
-    EXPECT_TRUE(after);
-    EXPECT_EQ(boxes->shown().size(), 1u);
 }
 
 class ListFillTest : public ::testing::Test {

@@ -10,6 +10,10 @@
 #include "vurno/core/mdlFunction.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 
 namespace vurno::testing {
 
@@ -34,6 +38,25 @@ void CoreFixture::TearDown()
     clearSession();
     setEndHandler({});
     qunsetenv("VURNO_DATA_DIR");
+    keepTemporaryFolder();
+}
+
+void CoreFixture::keepTemporaryFolder()
+{
+    const QString keep = qEnvironmentVariable("VURNO_TEST_KEEP");
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (keep.isEmpty() || !test)
+        return;
+    const QString target =
+        QDir(keep).filePath(QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name()));
+    QDir(target).removeRecursively();
+    QDirIterator files(dir.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = QDir(target).filePath(QDir(dir.path()).relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        EXPECT_TRUE(QFile::copy(from, to)) << "cannot keep " << to.toStdString();
+    }
 }
 
 void CoreFixture::openFreshDatabase()

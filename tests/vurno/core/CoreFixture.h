@@ -30,6 +30,10 @@ protected:
     void addUser(const QString& name, const QString& password, const QString& bagian,
                  const QStringList& rights = {});
 
+    // When VURNO_TEST_KEEP names a folder, TearDown copies the temporary folder there as
+    // <Suite>.<Test>/, so what a test made can be looked at afterwards.
+    void keepTemporaryFolder();
+
     QTemporaryDir dir;
     platform::forms::ScriptedBoxes::Guard boxes = platform::forms::ScriptedBoxes::install();
 };

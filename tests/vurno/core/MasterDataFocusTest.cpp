@@ -6,8 +6,8 @@
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/ListWindow.h"
+#include "vurno/core/PendingScreen.h"
 #include "vurno/core/Program.h"
-#include "vurno/core/ReportViewerPending.h"
 #include "vurno/core/frmMstBarang_Edit.h"
 #include "vurno/core/frmMstBarang_Entry.h"
 #include "vurno/core/frmMstBarang_View.h"
@@ -181,9 +181,10 @@ TYPED_TEST(MasterDataFocusTest, ListHasTheKeysBackWhenTheWindowItWaitedOnCloses)
             if (byEsc) {
                 typeKey(opened, Qt::Key_Escape);
             } else {
-                for (Form* form : {static_cast<Form*>(FormRegistry::instance<ReportViewerPending>().data()),
-                                   static_cast<Form*>(FormRegistry::instance<typename TypeParam::Entry>().data()),
-                                   static_cast<Form*>(FormRegistry::instance<typename TypeParam::Edit>().data())}) {
+                for (Form* form :
+                     {static_cast<Form*>(FormRegistry::instance<PendingScreen<Screen::ReportViewer>>().data()),
+                      static_cast<Form*>(FormRegistry::instance<typename TypeParam::Entry>().data()),
+                      static_cast<Form*>(FormRegistry::instance<typename TypeParam::Edit>().data())}) {
                     if (form != nullptr)
                         form->close();  // the close box
                 }

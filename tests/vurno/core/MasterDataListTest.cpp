@@ -7,7 +7,7 @@
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/ListWindow.h"
-#include "vurno/core/ReportViewerPending.h"
+#include "vurno/core/PendingScreen.h"
 #include "vurno/core/frmMstBarang_Edit.h"
 #include "vurno/core/frmMstBarang_Entry.h"
 #include "vurno/core/frmMstBarang_View.h"
@@ -34,6 +34,9 @@ using vurno::testing::storeWeighing;
 using vurno::testing::typeKey;
 
 namespace {
+
+// What the print button opens while no report viewer is registered.
+using ViewerStandIn = PendingScreen<Screen::ReportViewer>;
 
 const QString kRefusal = QStringLiteral("Anda tidak memiliki hak untuk proses ini ! Hubungi Administrator anda.");
 
@@ -70,7 +73,6 @@ struct Companies {
     static QString extra(MasterDataCompanyEditor& editor) { return editor.txtAlamat1->text(); }
     static void setExtra(MasterDataCompanyEditor& editor, const QString& text) { editor.txtAlamat1->setText(text); }
     static inline const QString reportName = QStringLiteral("Laporan Perusahaan");
-    static inline const QString viewerCaption = QStringLiteral("::  Laporan Data Perusahaan :: ");
 };
 
 struct Materials {
@@ -104,7 +106,6 @@ struct Materials {
     static QString extra(MasterDataMaterialEditor& editor) { return editor.TxtKet->toPlainText(); }
     static void setExtra(MasterDataMaterialEditor& editor, const QString& text) { editor.TxtKet->setPlainText(text); }
     static inline const QString reportName = QStringLiteral("Laporan Barang");
-    static inline const QString viewerCaption = QStringLiteral("::  Laporan Data Material :: ");
 };
 
 template <class Kind>
@@ -320,6 +321,44 @@ TYPED_TEST(MasterDataListTest, EachGuardedButtonIsRefusedWithoutItsRightAndActsW
     EXPECT_EQ(countRows(this->conn(), this->table()), 3) << "a refusal or a No deletes nothing";
 }
 
+TYPED_TEST(MasterDataListTest, ButtonsActOnTheKeyTheRowCarriesWhateverItsCellsShow)
+{
+    this->storeThree();
+    this->store(1234, "K01", "Kilo");
+    auto& view = this->open();
+    ASSERT_EQ(this->names(view), (QStringList{"Alfa", "Beta", "Gamma", "Kilo"}));
+    // Texts that read as other keys, or as no plain number at all: a key is never read back from them.
+    view.Flex->setTextMatrix(1, TypeParam::keyColumn, "1");      // Alfa, key 2
+    view.Flex->setTextMatrix(2, TypeParam::keyColumn, "");       // Beta, key 1
+    view.Flex->setTextMatrix(4, TypeParam::keyColumn, "1,234");  // Kilo, key 1234
+
+    const struct {
+        int row;
+        std::int64_t key;
+        const char* code;
+    } cases[] = {{1, 2, "A01"}, {2, 1, "B01"}, {4, 1234, "K01"}};
+    for (const auto& c : cases) {
+        view.Flex->setRow(c.row);
+        this->press(view, ListEdit);
+        EXPECT_EQ(TypeParam::selected(), c.key) << c.code;
+        auto edit = FormRegistry::instance<typename TypeParam::Edit>();
+        ASSERT_TRUE(this->isOpen(edit)) << c.code;
+        EXPECT_EQ(edit->txtKode->text(), c.code);
+        EXPECT_EQ(edit->lblKode->text(), QString::number(c.key));
+        edit->unload();  // the list refills: the texts are its own again
+        for (const auto& other : cases)
+            view.Flex->setTextMatrix(other.row, TypeParam::keyColumn, "1");
+    }
+
+    // Delete goes by the carried key too: Kilo goes, Beta (key 1, which the cell now reads) stays.
+    view.Flex->setRow(4);
+    this->boxes->answer(vbYes).answer(vbOK);
+    this->press(view, ListDelete);
+    EXPECT_EQ(this->boxes->shown().front().prompt, TypeParam::deleteQuestion("Kilo"));
+    EXPECT_EQ(this->names(view), (QStringList{"Alfa", "Beta", "Gamma"}));
+    EXPECT_EQ(countRows(this->conn(), this->table()), 3);
+}
+
 TYPED_TEST(MasterDataListTest, DeleteAsksThenDeletesAndAMissingRestoreRowIsSkipped)
 {
     this->storeThree();
@@ -489,9 +528,9 @@ TYPED_TEST(MasterDataListTest, ListWaitsOnTheWindowItOpensHoweverThatCloses)
                 opened = &edit;
                 close = edit.cmdEntry[1];
             } else {
-                auto& viewer = *FormRegistry::instance<ReportViewerPending>();
+                auto& viewer = *FormRegistry::instance<ViewerStandIn>();
                 opened = &viewer;
-                close = viewer.cmdCust;
+                close = viewer.findChild<QPushButton*>();
             }
             ASSERT_TRUE(this->isOpen(opened)) << opening.name;
             EXPECT_FALSE(view.isEnabled()) << opening.name;
@@ -533,12 +572,13 @@ TYPED_TEST(MasterDataListTest, PrintHandsTheReportNameToTheViewer)
     this->press(view, ListPrint);
 
     EXPECT_EQ(mdlGlbVar::ReportName, TypeParam::reportName);
-    auto viewer = FormRegistry::instance<ReportViewerPending>();
+    // No viewer is registered in the core's tests: its stand-in opens, for the list to wait on.
+    auto viewer = FormRegistry::instance<ViewerStandIn>();
     ASSERT_TRUE(this->isOpen(viewer));
-    EXPECT_EQ(viewer->caption(), TypeParam::viewerCaption);
+    EXPECT_EQ(viewer->caption(), ":: Penampil Laporan :: ");
     EXPECT_FALSE(view.isEnabled());
 
-    viewer->cmdCust->click();
+    viewer->findChild<QPushButton*>()->click();
     EXPECT_TRUE(view.isEnabled());
     EXPECT_EQ(this->names(view), QStringList{"Beta"}) << "grid and filter stay as they were";
     EXPECT_EQ(view.cbocust->currentText(), "Beta");
@@ -579,7 +619,7 @@ TYPED_TEST(MasterDataListTest, KeysActAsTheButtonsTheirCaptionsName)
     EXPECT_EQ(this->boxes->last().title, "Konfirmasi") << "Delete asks";
 
     typeKey(&view, Qt::Key_P, Qt::ControlModifier);
-    auto viewer = FormRegistry::instance<ReportViewerPending>();
+    auto viewer = FormRegistry::instance<ViewerStandIn>();
     ASSERT_TRUE(this->isOpen(viewer)) << "Ctrl+P prints";
     activate(viewer);
     typeKey(viewer, Qt::Key_Escape);

@@ -10,8 +10,11 @@
 #include "vurno/core/Program.h"
 #include "vurno/core/frmHelp_About.h"
 #include "vurno/core/frmLogin.h"
+#include "vurno/core/frmMiscl_DB.h"
 #include "vurno/core/frmMiscl_GP.h"
 #include "vurno/core/frmMiscl_HakAkses.h"
+#include "vurno/core/frmMiscl_Options.h"
+#include "vurno/core/frmMiscl_TutupTahun.h"
 #include "vurno/core/frmMstBarang_Edit.h"
 #include "vurno/core/frmMstBarang_Entry.h"
 #include "vurno/core/frmMstBarang_View.h"
@@ -21,11 +24,14 @@
 #include "vurno/core/frmUtama.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <functional>
 
 using namespace vurno;
@@ -92,6 +98,8 @@ TEST_F(ScreenFitTest, EveryScreenOfTheCoreFitsInsideTheMainWindow)
         {"change password", [] { return std::ref<Form>(FormRegistry::show<frmMiscl_GP>()); }},
         {"new user", [] { return std::ref<Form>(FormRegistry::show<FrmMiscl_NewUser>()); }},
         {"user rights", [] { return std::ref<Form>(FormRegistry::show<frmMiscl_HakAkses>()); }},
+        {"backup", [] { return std::ref<Form>(FormRegistry::show<frmMiscl_DB>()); }},
+        {"year end", [] { return std::ref<Form>(FormRegistry::show<frmMiscl_TutupTahun>()); }},
         {"company list", [] { return std::ref<Form>(FormRegistry::show<frmMstPerusahaan_View>()); }},
         {"company entry", [] { return std::ref<Form>(FormRegistry::show<frmMstPerusahaan_Entry>()); }},
         {"company edit", [] { return std::ref<Form>(FormRegistry::show<frmMstPerusahaan_Edit>()); }},
@@ -111,6 +119,31 @@ TEST_F(ScreenFitTest, EveryScreenOfTheCoreFitsInsideTheMainWindow)
             form->unload();
             flush();
         }
+    }
+    EXPECT_EQ(boxes->unexpected(), 0);
+}
+
+TEST_F(ScreenFitTest, TheSettingsScreenFitsOnEveryTab)
+{
+    logIn();
+    for (const ScreenSize& screen : kCommonScreens) {
+        ASSERT_TRUE(placeWindow(main(), maximisedClientArea(screen.size))) << screen.name;
+        QPointer<frmMiscl_Options> form(&FormRegistry::show<frmMiscl_Options>());
+        ASSERT_TRUE(form && form->isLoaded());
+        // Every control shown, the dependent ones included.
+        form->chkLogoPerusahaan->click();
+        form->chkCetakTiketDraft->click();
+        for (int link = 0; link < 2; ++link) {
+            form->Option1[link]->click();
+            for (int tab = 0; tab < form->tabOption->count(); ++tab) {
+                form->tabOption->setCurrentIndex(tab);
+                flush();
+                const std::string name = "settings, tab " + form->tabOption->tabText(tab).toStdString();
+                expectFits(screen.name, name.c_str());
+            }
+        }
+        form->unload();
+        flush();
     }
     EXPECT_EQ(boxes->unexpected(), 0);
 }

@@ -14,6 +14,8 @@
 #include "vurno/core/PendingScreen.h"
 #include "vurno/core/Program.h"
 #include "vurno/core/frmHelp_About.h"
+#include "vurno/core/frmMiscl_DB.h"
+#include "vurno/core/frmMiscl_TutupTahun.h"
 #include "vurno/core/frmMstBarang_View.h"
 #include "vurno/core/frmMstPerusahaan_View.h"
 #include "vurno/core/frmUtama.h"
@@ -349,7 +351,8 @@ TEST_F(frmLoginTest, AStoredValueThatCannotBeUnscrambledIsAWrongPassword)
 TEST_F(frmLoginTest, MenusFollowTheRights)
 {
     const QStringList all = {QStringLiteral("HA_FPV"), QStringLiteral("HA_FMV"),  QStringLiteral("HA_TransV"),
-                             QStringLiteral("HA_Lap"), QStringLiteral("HA_TOpt"), QStringLiteral("HA_THA")};
+                             QStringLiteral("HA_Lap"), QStringLiteral("HA_TOpt"), QStringLiteral("HA_THA"),
+                             QStringLiteral("HA_TBD")};
     const struct {
         const char* name;
         QStringList rights;
@@ -362,6 +365,7 @@ TEST_F(frmLoginTest, MenusFollowTheRights)
         {"LAP", {QStringLiteral("HA_Lap")}},
         {"OPT", {QStringLiteral("HA_TOpt")}},
         {"THA", {QStringLiteral("HA_THA")}},
+        {"TBD", {QStringLiteral("HA_TBD")}},
     };
     for (const auto& c : cases)
         addUserWithRights(QString::fromLatin1(c.name), c.rights);
@@ -376,6 +380,8 @@ TEST_F(frmLoginTest, MenusFollowTheRights)
         EXPECT_EQ(shown(main.mnuLaporan->menuAction()), has("HA_Lap")) << c.name;
         EXPECT_EQ(shown(main.mnuPengaturan), has("HA_TOpt")) << c.name;
         EXPECT_EQ(shown(main.mnuAkses), has("HA_THA")) << c.name;
+        EXPECT_EQ(shown(main.mnuBackup), has("HA_TBD")) << c.name;
+        EXPECT_EQ(shown(main.mnuTutupTahun), has("HA_TBD")) << c.name;
         // Always there, whatever the rights.
         for (QAction* a : {main.mnuFileLogout, main.mnuFileExit, main.mnuTransEditTimbangI, main.mnuTransEditTimbangII,
                            main.mnuPassword, main.mnuAbout})
@@ -416,6 +422,21 @@ TEST_F(frmLoginTest, AMenuOfAnOpenScreenBringsTheSameScreenForward)
     main.mnuFileMaterial->trigger();
     EXPECT_TRUE(FormRegistry::instance<frmMstPerusahaan_View>());
     EXPECT_TRUE(FormRegistry::instance<frmMstBarang_View>());
+}
+
+TEST_F(frmLoginTest, TheToolsMenusOpenTheBackupAndTheYearEndWindows)
+{
+    logIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
+    frmUtama& main = *mainWindow();
+    main.mnuBackup->trigger();
+    main.mnuTutupTahun->trigger();
+    const QPointer<frmMiscl_DB> backup = FormRegistry::instance<frmMiscl_DB>();
+    const QPointer<frmMiscl_TutupTahun> yearEnd = FormRegistry::instance<frmMiscl_TutupTahun>();
+    ASSERT_TRUE(backup);
+    ASSERT_TRUE(yearEnd);
+    EXPECT_EQ(backup->caption(), QStringLiteral("::  Backup & compact data ::"));
+    EXPECT_EQ(yearEnd->caption(), QStringLiteral(":: Tutup Tahun ::"));
+    EXPECT_TRUE(boxes->shown().empty());  // opening runs nothing
 }
 
 TEST_F(frmLoginTest, LogoutClosesEveryScreenAndStartsAfreshThenMoreRightsShowMoreMenus)

@@ -466,6 +466,35 @@ TEST_F(HakAksesTest, TheLoggedInUserCannotBeDeleted)
     EXPECT_TRUE(stored(QStringLiteral("BUDI")));
 }
 
+TEST_F(HakAksesTest, EveryActionGoesByTheUserTheRowCarriesNotByItsText)
+{
+    addBudiAndCitra();
+    auto& form = open();
+    // The texts of rows 2 and 3 swapped: what the screen loads and deletes is the row's own user.
+    form.Flex->setTextMatrix(2, 0, QStringLiteral("CITRA"));
+    form.Flex->setTextMatrix(3, 0, QStringLiteral("BUDI"));
+
+    clickRow(form, 2);
+    EXPECT_EQ(form.loadedUser(), QStringLiteral("BUDI"));
+    EXPECT_EQ(shown(form), rightsNamed({"HA_FPV", "HA_Lap"}));
+    EXPECT_EQ(form.FraDM->title(), QStringLiteral("Hak Akses untuk BUDI"));
+
+    // Enter on a name finds the row that carries it.
+    form.cboUser->setEditText(QStringLiteral("CITRA"));
+    form.cboUser_KeyPress(13);
+    EXPECT_EQ(form.Flex->Row(), 3);
+    EXPECT_EQ(form.loadedUser(), QStringLiteral("CITRA"));
+
+    clickRow(form, 2);
+    boxes->answer(vbYes).answer(vbOK);
+    form.cmdEntry[kHapus]->click();
+    ASSERT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(boxes->shown().front().prompt, QStringLiteral("Apakah Anda Ingin Menghapus User : BUDI ?"));
+    EXPECT_FALSE(stored(QStringLiteral("BUDI")));
+    EXPECT_TRUE(stored(QStringLiteral("CITRA")));
+    EXPECT_EQ(gridNames(form), (QStringList{"ADMIN", "CITRA"}));
+}
+
 TEST_F(HakAksesTest, DeleteAsksAndYesRemovesTheUserWhileNoKeepsHim)
 {
     addBudiAndCitra();

@@ -54,8 +54,10 @@ TEST_F(frmUtamaTest, MenusHaveTheirCaptionsOrderSeparatorsAndAccessKeys)
          {main.mnuLapHarian, main.mnuLapTruckBlmTimbII, main.mnuSeparator31, main.mnuLapPerusahaan, main.mnuLapMaterial,
           main.mnuSeparator32, main.mnuLapKoreksi}},
         {main.mnuTools,
-         {"Ganti Password", "Hak Akses User", "-", "Pengaturan", "-", "About"},
-         {main.mnuPassword, main.mnuAkses, main.mnuSeparator4, main.mnuPengaturan, main.mnuSeparator42, main.mnuAbout}},
+         {"Ganti Password", "Hak Akses User", "-", "Pengaturan", "Backup dan Compact Database", "Tutup Tahun", "-",
+          "About"},
+         {main.mnuPassword, main.mnuAkses, main.mnuSeparator4, main.mnuPengaturan, main.mnuBackup, main.mnuTutupTahun,
+          main.mnuSeparator42, main.mnuAbout}},
     };
     for (const auto& m : menus) {
         EXPECT_EQ(captions(m.menu), m.captions) << m.menu->title().toStdString();

@@ -2,7 +2,7 @@
 #include "ReportsFixture.h"
 
 #include "platform/reportrt/Application.h"
-#include "vurno/core/ReportHooks.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/reports/ReportFolder.h"
 #include "vurno/reports/frmMiscl_Report.h"
 
@@ -30,7 +30,7 @@ void ReportsFixture::SetUp()
     CoreFixture::SetUp();
     openFreshDatabase();
     setReportFolderForTests(QStringLiteral(VURNO_REPORT_DIR));
-    registerReportViewer();
+    registerScreen(Screen::ReportViewer, frmMiscl_Report::showFor);
     mdlGlbVar::CompanyName = kCompanyName;
     mdlGlbVar::CompanyAddress1 = kCompanyAddress1;
     mdlGlbVar::CompanyAddress2 = kCompanyAddress2;
@@ -39,7 +39,7 @@ void ReportsFixture::SetUp()
 void ReportsFixture::TearDown()
 {
     CoreFixture::TearDown();
-    setReportViewerOpener({});
+    registerScreen(Screen::ReportViewer, {});
     setReportFolderForTests({});
     mdlGlbVar::ReportName.clear();
     mdlGlbVar::ReportPeriod = {};

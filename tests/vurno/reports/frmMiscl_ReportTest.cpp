@@ -8,7 +8,7 @@
 #include "platform/forms/ListWindow.h"
 #include "platform/reportrt/ReportErrors.h"
 #include "platform/reportrt/ReportViewer.h"
-#include "vurno/core/ReportHooks.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/frmMstBarang_View.h"
 #include "vurno/core/frmMstPerusahaan_View.h"
 #include "vurno/reports/ReportCaller.h"
@@ -43,7 +43,7 @@ public:
     {
         mdlGlbVar::ReportName = reportName;
         hide();
-        openReportViewer(*this);
+        openScreen(Screen::ReportViewer, this);
     }
 };
 

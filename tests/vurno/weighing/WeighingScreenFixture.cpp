@@ -5,7 +5,7 @@
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/MsgBox.h"
-#include "vurno/core/ScreenHooks.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/mdlFunction.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ void WeighingScreenFixture::TearDown()
 {
     // A test that opened the screen from the program's menu, or stopped half-way, still closes
     // the program it started.
-    setWeighingScreenOpener({});
+    registerScreen(Screen::WeighingEntry, {});
     endProgram();
     // Every box a test caused was one it planned for, and answered.
     EXPECT_EQ(boxes->unexpected(), 0);

@@ -14,9 +14,10 @@
 #include "platform/forms/StatusBar.h"
 #include "vurno/core/PendingScreen.h"
 #include "vurno/core/Program.h"
-#include "vurno/core/ScreenHooks.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/frmUtama.h"
 #include "vurno/weighing/IndicatorLink.h"
+#include "vurno/weighing/WeighingGrids.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -224,6 +225,35 @@ TEST_F(OpenWeighingsGridTest, DoubleClickTakesThePlateByTheKeyNotTheShownText)
     EXPECT_EQ(form.pickedKodeTimb1(), 2);
 }
 
+TEST_F(OpenWeighingsGridTest, ActionsGoByTheCodeTheRowCarriesNotTheHiddenColumnsText)
+{
+    WeighScreen& form = open();
+    ASSERT_EQ(gridColumn(*form.Flex, 0), (QStringList{"B-3", "B-2", "B-1"}));
+    // The code column of B-2's row reads B-3's code, of B-1's row a formatted number.
+    form.Flex->setTextMatrix(2, kOpenKeyColumn, QStringLiteral("3"));
+    form.Flex->setTextMatrix(3, kOpenKeyColumn, QStringLiteral("1,000"));
+
+    testing::doubleClickRow(*form.Flex, 3);
+    EXPECT_EQ(form.pickedKodeTimb1(), 1);
+    EXPECT_EQ(form.TxtNopol[0]->text(), QStringLiteral("B-1"));
+
+    form.Flex->setTextMatrix(2, kOpenKeyColumn, QStringLiteral("3"));
+    pick(form, QStringLiteral("B-2"));
+    expectBox(vbYes, kDeleteQuestion, QStringLiteral("Konfirmasi"), vbYesNo | vbQuestion, [&] { pressDelete(form); });
+    EXPECT_EQ(openCodes(), (std::vector<std::int64_t>{1, 3}));
+}
+
+TEST_F(OpenWeighingsGridTest, ARefreshKeepsThePickByTheCarriedCode)
+{
+    WeighScreen& form = open();
+    pick(form, QStringLiteral("B-1"));
+    form.Flex->setTextMatrix(3, kOpenKeyColumn, QStringLiteral("2"));  // a text that names another weighing
+    newTruckElsewhere(4);
+    form.timerRefreshData->tick();
+    ASSERT_EQ(gridColumn(*form.Flex, 0), (QStringList{"B-4", "B-3", "B-2", "B-1"}));
+    EXPECT_EQ(form.Flex->Row(), 4) << "B-1 stays picked";
+}
+
 TEST_F(OpenWeighingsGridTest, DoubleClickOnAWeighingGoneAtAnotherStationSaysSo)
 {
     WeighScreen& form = open();
@@ -278,7 +308,7 @@ TEST_F(WeighingScreenLifeTest, MenuOpensTheScreenAndClosingItLeavesReadyInPanel1
     ASSERT_TRUE(mainWindow());
     frmUtama& main = *mainWindow();
     mdlGlbVar::HA_TransI = true;
-    registerWeighingScreen();
+    registerScreen(Screen::WeighingEntry, showScreen<frmTraPenimbangan_Entry>);
 
     boxes->answer(vbOK);  // the camera notice
     main.mnuTransPenimbangan_Click();
@@ -296,8 +326,8 @@ TEST_F(WeighingScreenLifeTest, MenuOpensTheScreenAndClosingItLeavesReadyInPanel1
 
 TEST_F(WeighingScreenLifeTest, WithoutAnOpenerTheMenuShowsThePendingScreen)
 {
-    setWeighingScreenOpener({});
-    openWeighingScreen();
+    registerScreen(Screen::WeighingEntry, {});
+    openScreen(Screen::WeighingEntry);
     EXPECT_TRUE(FormRegistry::instance<PendingScreen<Screen::WeighingEntry>>());
     EXPECT_FALSE(FormRegistry::instance<WeighScreen>());
 }

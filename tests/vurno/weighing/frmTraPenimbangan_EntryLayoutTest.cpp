@@ -12,7 +12,7 @@
 #include "platform/forms/FormTimer.h"
 #include "platform/forms/MsgBox.h"
 #include "vurno/core/Program.h"
-#include "vurno/core/ScreenHooks.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/frmUtama.h"
 #include "vurno/weighing/IndicatorLink.h"
 
@@ -260,7 +260,7 @@ protected:
     QPointer<WeighScreen> openFromTheMenu(frmUtama& main)
     {
         mdlGlbVar::HA_TransI = true;
-        registerWeighingScreen();
+        registerScreen(Screen::WeighingEntry, showScreen<frmTraPenimbangan_Entry>);
         boxes->answer(vbOK);  // the camera notice
         main.mnuTransPenimbangan_Click();
         return FormRegistry::instance<WeighScreen>();

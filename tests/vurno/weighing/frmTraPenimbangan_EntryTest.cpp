@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <optional>
 
 namespace vurno {
 namespace {
@@ -566,6 +567,20 @@ protected:
             .toInt();
     }
     void press(WeighScreen& form) { form.cmdEntry[WeighScreen::ReprintButton]->click(); }
+    // The ticket goes to a file standing in for the text printer, never to a real printer.
+    void textTicketsToAFile()
+    {
+        const QString port = dir.filePath(QStringLiteral("lp0"));
+        QFile(port).open(QIODevice::WriteOnly);
+        tickets.emplace(TicketOutput{port, std::chrono::milliseconds(500), QString(), {}});
+        writeSetting(QStringLiteral("cetakTiketDraft"), QStringLiteral("1"));
+    }
+    void TearDown() override
+    {
+        tickets.reset();
+        frmTraPenimbangan_EntryTest::TearDown();
+    }
+    std::optional<ScopedTicketOutput> tickets;
 };
 
 TEST_F(ReprintTest, WithoutTheRightRefusedBeforeAnyReasonIsAsked)
@@ -606,11 +621,7 @@ TEST_F(ReprintTest, EmptyReasonRefusedAndTheRowStaysPicked)
 
 TEST_F(ReprintTest, ReasonGivenPicksTheRecordAndKeepsTheReason)
 {
-    // The ticket goes to a file standing in for the text printer, never to a real printer.
-    const QString port = dir.filePath(QStringLiteral("lp0"));
-    QFile(port).open(QIODevice::WriteOnly);
-    const ScopedTicketOutput tickets(TicketOutput{port, std::chrono::milliseconds(500), QString(), {}});
-    writeSetting(QStringLiteral("cetakTiketDraft"), QStringLiteral("1"));
+    textTicketsToAFile();
     WeighScreen& form = open();
     form.FlexDataSelesai->setRow(1);
     boxes->type(QStringLiteral(" "));  // a blank is a reason
@@ -621,6 +632,29 @@ TEST_F(ReprintTest, ReasonGivenPicksTheRecordAndKeepsTheReason)
     EXPECT_EQ(form.reprintReason(), QStringLiteral(" "));
     EXPECT_EQ(historyRows(), 1);
     EXPECT_EQ(copies("26000003"), 0);
+}
+
+TEST_F(ReprintTest, TheRecordIsTheOneTheRowCarriesWhateverItsCellShows)
+{
+    textTicketsToAFile();
+    WeighScreen& form = open();
+    // The record number column shows another record's number: the row's own record is printed.
+    form.FlexDataSelesai->setTextMatrix(1, 1, QStringLiteral("26000002"));
+    form.FlexDataSelesai->setRow(1);
+    boxes->cancel().answer(vbOK);  // no reason: the row stays picked, by its record
+    press(form);
+    EXPECT_EQ(form.FlexDataSelesai->Row(), 1);
+    EXPECT_EQ(historyRows(), 0);
+
+    boxes->clear();
+    boxes->type(QStringLiteral("kertas macet"));
+    press(form);
+    EXPECT_EQ(mdlGlbVar::SelectedNoRecord, QStringLiteral("26000003"));
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT NoRecord FROM TblMisc_History WHERE Description = ?"),
+                          {QStringLiteral("kertas macet")})
+                  .toString(),
+              QStringLiteral("26000003"));
 }
 
 // ---- keys and focus colours ----
