@@ -1,11 +1,9 @@
-// Value's conversions and the one stored form of a date-time
-// ("YYYY-MM-DD HH:MM:SS", local time, whole seconds).
+// Value's conversions; date-times go through the stored form of StoredDateTime.
 #include "platform/db/Value.h"
 
 #include "platform/vb/VbError.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 namespace platform::db {
@@ -52,18 +50,6 @@ std::int64_t roundToInt(double d)
     if (!std::isfinite(r) || r >= 9223372036854775808.0 || r < -9223372036854775808.0)
         throw VbError(kOverflow, QStringLiteral("Overflow"));
     return static_cast<std::int64_t>(r);
-}
-
-int digits(const QString& s, int from, int count)
-{
-    int n = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
 }
 
 }  // namespace
@@ -148,32 +134,6 @@ QByteArray Value::toBlob() const
     if (isNull())
         return {};
     return toString().toUtf8();
-}
-
-QString toIsoText(const QDateTime& t)
-{
-    if (!t.isValid())
-        return {};
-    const QDateTime local = t.toLocalTime();
-    const QDate d = local.date();
-    const QTime c = local.time();
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
-                                c.hour(), c.minute(), c.second());
-    return QString::fromLatin1(buf, n);
-}
-
-QDateTime fromIsoText(const QString& s)
-{
-    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
-        return {};
-    const int year = digits(s, 0, 4), month = digits(s, 5, 2), day = digits(s, 8, 2);
-    const int hour = digits(s, 11, 2), minute = digits(s, 14, 2), second = digits(s, 17, 2);
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || !date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
 }
 
 }  // namespace platform::db

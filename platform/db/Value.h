@@ -1,7 +1,9 @@
 // A typed, Null-aware database value: what a bound parameter carries in and
 // what a column gives back. Date-times travel as QDateTime and are stored as
-// ISO text "YYYY-MM-DD HH:MM:SS", converted here and nowhere else.
+// ISO text "YYYY-MM-DD HH:MM:SS", converted by StoredDateTime and nowhere else.
 #pragma once
+
+#include "platform/db/StoredDateTime.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,7 +35,7 @@ public:
     double toDouble() const;
     bool toBool() const;
     QString toString() const;
-    QDateTime toDateTime() const;  // parses the stored ISO text
+    QDateTime toDateTime() const;  // reads the stored ISO text (fromIsoText)
     QByteArray toBlob() const;
 
     using Storage = std::variant<std::monostate, std::int64_t, double, QString, QByteArray>;
@@ -42,10 +44,5 @@ public:
 private:
     Storage v_;
 };
-
-// The stored form of a date-time and back; the second gives an invalid
-// QDateTime for text that is not in the stored form.
-QString toIsoText(const QDateTime& t);
-QDateTime fromIsoText(const QString& s);
 
 }  // namespace platform::db

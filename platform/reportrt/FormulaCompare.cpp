@@ -3,7 +3,6 @@
 // against numbers, stored date-times against dates.
 #include "platform/reportrt/FormulaCompare.h"
 
-#include <QTime>
 #include <cmath>
 #include <optional>
 
@@ -81,18 +80,6 @@ Order threeWay(const LocalDateTime& a, const LocalDateTime& b)
     return byDate != Order::Equal ? byDate : threeWay(a.secondOfDay, b.secondOfDay);
 }
 
-int digits(QStringView s, qsizetype from, qsizetype count)
-{
-    int n = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
 // The date-time a side stands for, when it has one: a DateTime literal, or a
 // text in the stored form.
 std::optional<LocalDateTime> dateTimeOf(const Side& s)
@@ -103,7 +90,7 @@ std::optional<LocalDateTime> dateTimeOf(const Side& s)
         return std::nullopt;
     if (s.stored == Side::Stored::DateTime)
         return s.dateTime;
-    return readStoredDateTime(*s.text);
+    return db::readStoredDateTime(*s.text);
 }
 
 // A Date literal takes the other side's date part, so "in Date (..) to Date (..)"
@@ -184,25 +171,11 @@ bool isDateKind(const Side& side)
     return side.kind == Side::Kind::Date || side.kind == Side::Kind::DateTime;
 }
 
-std::optional<LocalDateTime> readStoredDateTime(QStringView s)
-{
-    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
-        return std::nullopt;
-    const int year = digits(s, 0, 4), month = digits(s, 5, 2), day = digits(s, 8, 2);
-    const int hour = digits(s, 11, 2), minute = digits(s, 14, 2), second = digits(s, 17, 2);
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
-        return std::nullopt;
-    const QDate date(year, month, day);
-    if (!date.isValid() || !QTime::isValid(hour, minute, second, 0))
-        return std::nullopt;
-    return LocalDateTime{date, (hour * 60 + minute) * 60 + second};
-}
-
 void readStoredDateTime(Side& side)
 {
     if (side.kind != Side::Kind::Text || side.stored != Side::Stored::Unread)
         return;
-    const auto read = readStoredDateTime(*side.text);
+    const auto read = db::readStoredDateTime(*side.text);
     side.stored = read ? Side::Stored::DateTime : Side::Stored::NotDateTime;
     if (read)
         side.dateTime = *read;

@@ -32,12 +32,9 @@ Side sideOf(const Literal& literal);
 
 bool isDateKind(const Side& side);
 
-// The date and time of a text in the stored form "YYYY-MM-DD HH:MM:SS", as
-// db::fromIsoText reads it but without making a local QDateTime (a time-zone
-// lookup and an allocation per row); nothing for any other text.
-std::optional<LocalDateTime> readStoredDateTime(QStringView text);
-
-// Reads a text side as a stored date-time ahead of several comparisons with dates.
+// Reads a text side as a stored date-time (db::readStoredDateTime, so a date
+// stored without its time is that day at 00:00:00) ahead of several
+// comparisons with dates.
 void readStoredDateTime(Side& side);
 
 // Unordered: both have a value but no common kind (a Date and a number, a blob).

@@ -2,6 +2,7 @@
 // are literals or fields, a field standing as its place in the formula's list.
 #pragma once
 
+#include "platform/db/StoredDateTime.h"
 #include "platform/reportrt/Formula.h"
 #include "platform/reportrt/FormulaLike.h"
 
@@ -15,12 +16,10 @@
 namespace platform::reportrt::formula {
 
 // A date and a time of day as written, without a time zone: stored date-times
-// are local wall-clock text, so comparing them needs no zone, and reading them
-// this way costs no time-zone lookup per row.
-struct LocalDateTime {
-    QDate date;
-    int secondOfDay = 0;
-};
+// are local wall-clock text, so comparing them needs no zone. The same type the
+// database layer reads stored date-times into, so a DateTime literal and a
+// stored value compare field by field.
+using LocalDateTime = db::LocalDateTime;
 
 // Texts keep the case they were written in: '=' and '<' compare through
 // QString::compare without case, which needs no folded copy.

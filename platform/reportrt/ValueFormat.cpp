@@ -11,36 +11,16 @@ namespace platform::reportrt {
 
 namespace {
 
-// The stored "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DD") read as a wall-clock time.
-// A local-time QDateTime would consult the machine's time zone files for
-// every value, which dominated the layout of long reports.
-int digitsAt(const QString& s, int from, int count)
-{
-    int n = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
+// A stored date-time read as a wall-clock time. A local-time QDateTime would
+// consult the machine's time zone files for every value, which dominated the
+// layout of long reports; the pattern shows the same fields either way.
 QDateTime storedDateTime(const platform::db::Value& value)
 {
     const auto* text = std::get_if<QString>(&value.storage());
-    if (!text || (text->size() != 19 && text->size() != 10) || (*text)[4] != u'-' || (*text)[7] != u'-')
-        return value.toDateTime();
-    const QDate date(digitsAt(*text, 0, 4), digitsAt(*text, 5, 2), digitsAt(*text, 8, 2));
-    QTime time(0, 0);
-    if (text->size() == 19) {
-        if ((*text)[10] != u' ' || (*text)[13] != u':' || (*text)[16] != u':')
-            return value.toDateTime();
-        time = QTime(digitsAt(*text, 11, 2), digitsAt(*text, 14, 2), digitsAt(*text, 17, 2));
-    }
-    if (!date.isValid() || !time.isValid())
+    const auto read = text ? platform::db::readStoredDateTime(*text) : std::nullopt;
+    if (!read)
         return {};
-    return QDateTime(date, time, Qt::UTC);
+    return QDateTime(read->date, read->time(), Qt::UTC);
 }
 
 bool isNumberPattern(const QString& pattern)

@@ -112,11 +112,17 @@ TEST(ValueTest, IsoTextRoundTripsAcrossTheYear)
     }
 }
 
+TEST(ValueTest, ADateStoredWithoutItsTimeIsThatDayAtMidnight)
+{
+    EXPECT_EQ(Value("2025-03-05").toDateTime(), QDateTime(QDate(2025, 3, 5), QTime(0, 0, 0)));
+    EXPECT_FALSE(Value("2025-02-29").toDateTime().isValid());
+}
+
 TEST(ValueTest, TextNotInTheStoredFormIsNoDateTime)
 {
     const char* texts[] = {
         "",
-        "2025-03-05",
+        "2025-03-05 ",
         "2025-03-05T14:07:09",
         "2025-3-5 14:07:09",
         "2025-03-05 14:07:09.5",

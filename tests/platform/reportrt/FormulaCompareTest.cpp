@@ -1,6 +1,6 @@
-// The formula reads stored date-times itself, to spare a local QDateTime per
-// row; it must take exactly the texts the database layer takes, with the same
-// date and time.
+// The formula reads a row's stored date-time once into the comparison side,
+// without a local QDateTime per row; it must take exactly the texts the
+// database layer takes, with the same date and time.
 #include "platform/reportrt/FormulaCompare.h"
 
 #include "platform/db/Value.h"
@@ -31,15 +31,41 @@ TEST(FormulaCompareTest, ReadsStoredDateTimesAsTheDatabaseLayerDoes)
         "01/03/2024 10:00:00",  "2024-03-01 10:00:0x",
     };
     for (const char* t : texts) {
-        const QString text = QString::fromLatin1(t);
-        const QDateTime expected = db::fromIsoText(text);
-        const auto read = readStoredDateTime(QStringView(text));
-        ASSERT_EQ(read.has_value(), expected.isValid()) << '"' << t << '"';
-        if (read) {
-            EXPECT_EQ(read->date, expected.date()) << t;
-            EXPECT_EQ(read->secondOfDay, expected.time().msecsSinceStartOfDay() / 1000) << t;
+        const db::Value value(QString::fromLatin1(t));
+        const QDateTime expected = value.toDateTime();
+        Side side = sideOf(value);
+        readStoredDateTime(side);
+        ASSERT_EQ(side.stored, expected.isValid() ? Side::Stored::DateTime : Side::Stored::NotDateTime)
+            << '"' << t << '"';
+        if (expected.isValid()) {
+            EXPECT_EQ(side.dateTime.date, expected.date()) << t;
+            EXPECT_EQ(side.dateTime.secondOfDay, expected.time().msecsSinceStartOfDay() / 1000) << t;
         }
     }
+}
+
+// A date stored without its time: that day at 00:00:00, whether the side was
+// read ahead of the comparison or not.
+TEST(FormulaCompareTest, ADateStoredWithoutItsTimeComparesAsThatDayAtMidnight)
+{
+    const db::Value stored(QStringLiteral("2026-03-15"));
+    const Literal sameDay = QDate(2026, 3, 15);
+    const Literal dayAfter = QDate(2026, 3, 16);
+    const Literal midnight = LocalDateTime{QDate(2026, 3, 15), 0};
+    const Literal secondPast = LocalDateTime{QDate(2026, 3, 15), 1};
+    for (const bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "read in the comparison");
+        Side side = sideOf(stored);
+        if (readAhead)
+            readStoredDateTime(side);
+        EXPECT_EQ(compare(side, sideOf(sameDay)), Order::Equal);
+        EXPECT_EQ(compare(side, sideOf(dayAfter)), Order::Less);
+        EXPECT_EQ(compare(side, sideOf(midnight)), Order::Equal);
+        EXPECT_EQ(compare(side, sideOf(secondPast)), Order::Less);
+    }
+    // Anything else that is not the stored form still compares with no date.
+    const db::Value garbage(QStringLiteral("2026-03-15x"));
+    EXPECT_EQ(compare(sideOf(garbage), sideOf(sameDay)), Order::Unordered);
 }
 
 }  // namespace

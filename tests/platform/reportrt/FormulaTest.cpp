@@ -275,8 +275,13 @@ TEST(FormulaTest, DatesTakeTheDatePartDateTimesTheWhole)
         {"{A.When} = DateTime (2024,3,5,0,0,0)", {{"a.when", "2024-03-05 00:00:01"}}, false},
         {"{A.When} in Date (2024,3,1) to DateTime (2024,3,1,12,0,0)", {{"a.when", "2024-03-01 12:00:01"}}, false},
         {"{A.When} in Date (2024,3,1) to DateTime (2024,3,1,12,0,0)", {{"a.when", "2024-03-01 00:00:00"}}, true},
+        // A date stored without its time is that day at 00:00:00.
+        {"{A.When} = Date (2024,3,5)", {{"a.when", "2024-03-05"}}, true},
+        {"{A.When} = DateTime (2024,3,5,0,0,0)", {{"a.when", "2024-03-05"}}, true},
+        {"{A.When} < DateTime (2024,3,5,0,0,1)", {{"a.when", "2024-03-05"}}, true},
         // Something that is no stored date-time is never equal to a date.
-        {"{A.When} = Date (2024,3,5)", {{"a.when", "2024-03-05"}}, false},
+        {"{A.When} = Date (2024,3,5)", {{"a.when", "2024-03-05 "}}, false},
+        {"{A.When} = Date (2024,3,5)", {{"a.when", "2024-03-05 10:00"}}, false},
         {"{A.When} <> Date (2024,3,5)", {{"a.when", 5}}, true},
         {"{A.When} < Date (2024,3,5)", {{"a.when", 5}}, false},
         {"{A.When} = Date (2024,3,5)", {{"a.when", "2024-02-30 10:00:00"}}, false},
