@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <string>
+
 namespace vurno::testing {
 
 void CoreFixture::SetUp()
@@ -30,6 +32,9 @@ void CoreFixture::TearDown()
 {
     platform::forms::FormRegistry::unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // After the windows closed, so a box asked on the way out counts too.
+    if (checkBoxesAtEnd)
+        expectBoxesSettled();
     mdlGlbVar::Conn.reset();
     mdlGlbVar::DBPath.clear();
     mdlGlbVar::IniFile.clear();
@@ -39,6 +44,17 @@ void CoreFixture::TearDown()
     setEndHandler({});
     qunsetenv("VURNO_DATA_DIR");
     keepTemporaryFolder();
+}
+
+void CoreFixture::expectBoxesSettled() const
+{
+    std::string seen;
+    for (const platform::forms::Box& box : boxes->shown())
+        seen += "\n  [" + box.title.toStdString() + "] " + box.prompt.toStdString();
+    if (seen.empty())
+        seen = " none";
+    EXPECT_EQ(boxes->unexpected(), 0) << "boxes with no scripted answer; boxes shown:" << seen;
+    EXPECT_EQ(boxes->pending(), 0) << "scripted answers left unused; boxes shown:" << seen;
 }
 
 void CoreFixture::keepTemporaryFolder()

@@ -150,6 +150,7 @@ TEST_F(FirstStartTest, SettingsNamingAMissingOrForeignDatabaseEndTheProgramAfter
         QDir().mkpath(programDataDir());
         ASSERT_TRUE(WriteINI(kSettingsSection, QStringLiteral("AlamatDB"), target, settingsFilePath()));
         boxes->clear();
+        boxes->answer(platform::forms::vbOK);
 
         try {
             frmUtama main;
@@ -162,6 +163,7 @@ TEST_F(FirstStartTest, SettingsNamingAMissingOrForeignDatabaseEndTheProgramAfter
         EXPECT_EQ(boxes->last().style, platform::forms::vbInformation);
         EXPECT_FALSE(boxes->last().prompt.isEmpty());
         EXPECT_FALSE(mdlGlbVar::Conn);
+        expectBoxesSettled();  // before the next case's clear forgets it
     }
     EXPECT_FALSE(QFile::exists(missing));
 }

@@ -130,7 +130,7 @@ TEST_F(NewUserTest, RefusesMissingOrTakenInputWithItsWordsAndStoresNothing)
         EXPECT_EQ(boxes->last().prompt, c.message);
         EXPECT_EQ(boxes->last().title, QStringLiteral("Pesan"));
         EXPECT_EQ(boxes->last().style, vbInformation);
-        EXPECT_EQ(boxes->unexpected(), 0);
+        expectBoxesSettled();  // before the next case's clear forgets it
         EXPECT_EQ(form.focusWidget(), c.focusPassword ? form.txtPwd : form.txtNama);
         EXPECT_EQ(userCount(), 1);
         // The fields stay as typed, to be put right.

@@ -64,12 +64,6 @@ protected:
         storeMaster(*mdlGlbVar::Conn, Kind::table(), 2, QStringLiteral("A01"), QStringLiteral("Alfa"));
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(boxes->unexpected(), 0);
-        ProgramFixture::TearDown();
-    }
-
     typename Kind::View& openList()
     {
         auto& view = FormRegistry::show<typename Kind::View>();

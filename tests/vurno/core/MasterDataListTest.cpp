@@ -122,14 +122,6 @@ protected:
         Kind::canAdd() = Kind::canEdit() = Kind::canDelete() = true;
     }
 
-    void TearDown() override
-    {
-        // Every box a test caused was one it planned for, and answered.
-        EXPECT_EQ(boxes->unexpected(), 0);
-        EXPECT_EQ(boxes->pending(), 0);
-        CoreFixture::TearDown();
-    }
-
     platform::db::Connection& conn() { return *mdlGlbVar::Conn; }
     platform::db::Connection otherStation() { return platform::db::Connection::open(mdlGlbVar::DBPath); }
     const MasterTable& table() const { return Kind::table(); }

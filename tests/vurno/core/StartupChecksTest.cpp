@@ -65,6 +65,7 @@ protected:
     QString startStops()
     {
         boxes->clear();
+        boxes->answer(vbOK);
         try {
             frmUtama main;
             ADD_FAILURE() << "the program went on";
@@ -72,6 +73,7 @@ protected:
             EXPECT_EQ(e.exitCode, 1);
         }
         EXPECT_FALSE(mdlGlbVar::Conn);
+        expectBoxesSettled();  // before the next start's clear forgets it
         EXPECT_EQ(boxes->shown().size(), 1u);
         if (boxes->shown().size() != 1u)
             return {};
@@ -80,11 +82,11 @@ protected:
         return boxes->last().prompt;
     }
 
-    // Loads the main window, which must start; the boxes it showed.
+    // Loads the main window, which must start; the boxes it showed. A test that expects a
+    // warning scripts its answer first.
     std::vector<platform::forms::Box> startGoesOn()
     {
         boxes->clear();
-        boxes->answer(vbOK);
         try {
             frmUtama main;
             EXPECT_TRUE(mdlGlbVar::Conn);
@@ -204,6 +206,7 @@ TEST_F(StartupChecksTest, AReadOnlyDatabaseStartsWithAWarningSoTheFirstSaveIsNoS
     if (runningAsRoot())
         GTEST_SKIP() << "root writes to read-only files";
     ASSERT_TRUE(QFile::setPermissions(defaultDatabasePath(), QFile::ReadOwner));
+    boxes->answer(vbOK);
     const auto shown = startGoesOn();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Peringatan"));
@@ -219,6 +222,7 @@ TEST_F(StartupChecksTest, AReadOnlyDataFolderStartsWithAWarning)
     if (runningAsRoot())
         GTEST_SKIP() << "root writes into read-only folders";
     ASSERT_TRUE(QFile::setPermissions(programDataDir(), QFile::ReadOwner | QFile::ExeOwner));
+    boxes->answer(vbOK);
     const auto shown = startGoesOn();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Peringatan"));
@@ -240,6 +244,7 @@ TEST_F(StartupChecksTest, ADatabaseInAReadOnlyFolderElsewhereIsToldApartFromTheD
     ASSERT_TRUE(WriteINI(kSettingsSection, QStringLiteral("AlamatDB"), database, settingsFilePath()));
     ASSERT_TRUE(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::ExeOwner));
 
+    boxes->answer(vbOK);
     const auto shown = startGoesOn();
     QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(shown.size(), 1u);
@@ -265,6 +270,7 @@ TEST_F(StartupChecksTest, AFirstStartThatCannotBeMadeSaysWhyInIndonesian)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     boxes->clear();
+    boxes->answer(vbOK);
     EXPECT_FALSE(prepareFirstStart(other + QStringLiteral("/Vurno.conf"), blocker + QStringLiteral("/dbVurno.mdb")));
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->last().title, QStringLiteral("Pesan"));
@@ -272,6 +278,7 @@ TEST_F(StartupChecksTest, AFirstStartThatCannotBeMadeSaysWhyInIndonesian)
                                                    "Folder database \"%1\" tidak dapat dibuat.")
                                         .arg(blocker));
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("/Vurno.conf")));
+    expectBoxesSettled();  // before the clear below forgets it
 
     // With settings in place there is nothing to prepare, and nothing is said.
     boxes->clear();
@@ -287,6 +294,7 @@ TEST_F(StartupChecksTest, AFirstStartInAReadOnlyFolderSaysSoBeforeMakingAnything
     ASSERT_TRUE(QDir().mkpath(other));
     ASSERT_TRUE(QFile::setPermissions(other, QFile::ReadOwner | QFile::ExeOwner));
     boxes->clear();
+    boxes->answer(vbOK);
     const bool prepared =
         prepareFirstStart(other + QStringLiteral("/Vurno.conf"), other + QStringLiteral("/dbVurno.mdb"));
     QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -148,9 +148,12 @@ TEST_F(frmLoginTest, ThePasswordComparisonTrimsAndIsCaseSensitive)
         login().txtUser->setText(QStringLiteral("ADMIN"));
         login().txtPwd->setText(QString::fromLatin1(c.typed));
         boxes->clear();
+        if (!c.enters)
+            boxes->answer(vbOK);
         login().CheckPassword();
         EXPECT_EQ(login().cmdEntry->isEnabled(), c.enters) << c.typed;
         EXPECT_EQ(boxes->shown().empty(), c.enters) << c.typed;
+        expectBoxesSettled();  // before the next case's clear forgets it
     }
 }
 
@@ -158,6 +161,7 @@ TEST_F(frmLoginTest, UnknownUserIsToldAndNotCounted)
 {
     login().txtUser->setText(QStringLiteral("SIAPA"));
     login().txtPwd->setText(QStringLiteral("x"));
+    boxes->answer(vbOK);
     pressEnter(login().txtPwd);
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("Nama user : SIAPA belum terdaftar !"));
@@ -170,6 +174,7 @@ TEST_F(frmLoginTest, UnknownUserIsToldAndNotCounted)
 TEST_F(frmLoginTest, ThreeWrongPasswordsThenTheRightOneEnters)
 {
     for (int i = 0; i < 3; ++i) {
+        boxes->answer(vbOK);
         checkLogin(QStringLiteral("ADMIN"), QStringLiteral("salah"));
         EXPECT_TRUE(login().txtPwd->text().isEmpty());
         EXPECT_FALSE(login().cmdEntry->isEnabled());
@@ -187,6 +192,7 @@ TEST_F(frmLoginTest, TheFourthWrongPasswordEndsTheProgramEvenAfterASuccess)
     login().txtUser->setText(QStringLiteral("ADMIN"));
     for (int i = 0; i < 3; ++i) {
         login().txtPwd->setText(QStringLiteral("salah"));
+        boxes->answer(vbOK);
         login().CheckPassword();
     }
     login().txtPwd->setText(QStringLiteral("admin"));
@@ -194,6 +200,7 @@ TEST_F(frmLoginTest, TheFourthWrongPasswordEndsTheProgramEvenAfterASuccess)
     EXPECT_EQ(login().wrongPasswords(), 3);
 
     login().txtPwd->setText(QStringLiteral("salah"));
+    boxes->answer(vbOK).answer(vbOK);
     EXPECT_THROW(login().CheckPassword(), ProgramEnded);
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("Anda tidak dapat mengakses aplikasi ini !"));
     EXPECT_EQ(boxes->last().title, QStringLiteral("Peringatan"));
@@ -219,12 +226,14 @@ TEST_F(frmLoginTest, EntryRefusesEmptyFieldsInOrder)
     login().txtUser->setText(QString());
     login().txtPwd->setText(QStringLiteral("  "));
     login().cmdEntry->setEnabled(true);  // as after a check
+    boxes->answer(vbOK);
     login().cmdEntry->click();
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("Anda harus mengisi password terlebih dulu"));
     EXPECT_EQ(boxes->last().style, vbExclamation);
 
     login().txtPwd->setText(QStringLiteral("x"));
     login().cmdEntry->setEnabled(true);
+    boxes->answer(vbOK);
     login().cmdEntry->click();
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("Anda harus mengisi user name anda terlebih dulu"));
     EXPECT_TRUE(FormRegistry::instance<frmLogin>());
@@ -239,6 +248,7 @@ TEST_F(frmLoginTest, ANameWithAnApostropheIsOnlyEverAValue)
 
     logout();
     flush();
+    boxes->answer(vbOK);
     checkLogin(QStringLiteral("X' OR '1'='1"), QStringLiteral("x"));
     EXPECT_TRUE(boxes->last().prompt.endsWith(QStringLiteral(" belum terdaftar !")));
 }
@@ -300,6 +310,7 @@ TEST_F(frmLoginTest, ADatabaseLockedForReadingIsToldInIndonesianAndNotCounted)
     auto station = platform::db::Connection::open(defaultDatabasePath());
     station.exec(QStringLiteral("BEGIN EXCLUSIVE"));
 
+    boxes->answer(vbOK);
     checkLogin(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("File database \"%1\" sedang dikunci oleh komputer atau program "
@@ -343,6 +354,7 @@ TEST_F(frmLoginTest, AStoredValueThatCannotBeUnscrambledIsAWrongPassword)
 {
     mdlGlbVar::Conn->exec(QStringLiteral("INSERT INTO TblMst_Login (Nama, pwd, Bagian) VALUES ('RUSAK', ?, 'X')"),
                           {QStringLiteral("\u0001")});
+    boxes->answer(vbOK);
     checkLogin(QStringLiteral("RUSAK"), QStringLiteral("apa"));
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("Password salah ! Periksa status tombol Caps Lock"));
     EXPECT_EQ(login().wrongPasswords(), 1);
@@ -389,7 +401,6 @@ TEST_F(frmLoginTest, MenusFollowTheRights)
         logout();
         flush();
     }
-    EXPECT_EQ(boxes->unexpected(), 0);
 }
 
 TEST_F(frmLoginTest, WeighingEntryWithoutTheInputRightIsRefused)
@@ -398,6 +409,7 @@ TEST_F(frmLoginTest, WeighingEntryWithoutTheInputRightIsRefused)
     logIn(QStringLiteral("LIHAT"), QStringLiteral("rahasia"));
     frmUtama& main = *mainWindow();
     ASSERT_TRUE(main.mnuTransPenimbangan->isVisible());
+    boxes->answer(vbOK);
     main.mnuTransPenimbangan->trigger();
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->last().prompt,

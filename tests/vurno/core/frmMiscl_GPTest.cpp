@@ -34,14 +34,6 @@ protected:
         mdlGlbVar::UserName = kUser;
     }
 
-    void TearDown() override
-    {
-        // Every box a test caused was one it planned for, and answered.
-        EXPECT_EQ(boxes->unexpected(), 0);
-        EXPECT_EQ(boxes->pending(), 0);
-        CoreFixture::TearDown();
-    }
-
     frmMiscl_GP& open()
     {
         frmMiscl_GP& form = FormRegistry::show<frmMiscl_GP>();

@@ -187,7 +187,7 @@ protected:
         EXPECT_EQ(boxes->last().prompt, prompt);
         EXPECT_EQ(boxes->last().style, style);
         EXPECT_EQ(boxes->last().title, title);
-        EXPECT_EQ(boxes->unexpected(), 0);
+        expectBoxesSettled();  // a test may clear the boxes afterwards, forgetting an unplanned one
     }
 
     std::shared_ptr<Presenter> scripted = platform::forms::currentPresenter();
@@ -434,7 +434,6 @@ TEST_F(HakAksesTest, TheLastHolderIsCheckedInsideTheWriteSoTwoStationsCannotBoth
     ASSERT_EQ(boxes->shown().size(), 2u);
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("Minimal satu user harus memiliki hak akses Edit hak akses user !"));
     EXPECT_TRUE(stored(QStringLiteral("ADMIN")));
-    EXPECT_EQ(boxes->unexpected(), 0);
 }
 
 TEST_F(HakAksesTest, TheOnlyUserWhoMayEditRightsCannotBeDeleted)
@@ -513,7 +512,7 @@ TEST_F(HakAksesTest, DeleteAsksAndYesRemovesTheUserWhileNoKeepsHim)
         EXPECT_EQ(question.prompt, QStringLiteral("Apakah Anda Ingin Menghapus User : BUDI ?"));
         EXPECT_EQ(question.title, QStringLiteral("Konfirmasi"));
         EXPECT_EQ(question.style, vbYesNo | vbQuestion);
-        EXPECT_EQ(boxes->unexpected(), 0);
+        expectBoxesSettled();  // before the next case's clear forgets it
         if (answer == vbNo) {
             EXPECT_EQ(boxes->shown().size(), 1u);
             EXPECT_TRUE(stored(QStringLiteral("BUDI")));
@@ -576,7 +575,7 @@ TEST_F(HakAksesTest, NewPasswordIsTrimmedCheckedAndStoredAsAHash)
         EXPECT_EQ(boxes->last().prompt, c.message);
         EXPECT_EQ(boxes->last().style, c.style);
         EXPECT_EQ(boxes->last().title, QStringLiteral("Pesan"));
-        EXPECT_EQ(boxes->unexpected(), 0);
+        expectBoxesSettled();  // before the next case's clear forgets it
 
         const QString pwd =
             mdlGlbVar::Conn->scalar(QStringLiteral("SELECT pwd FROM TblMst_Login WHERE Nama = 'BUDI'")).toString();
@@ -626,7 +625,7 @@ TEST_F(HakAksesTest, ActionsOnAUserAnotherStationDeletedReportFailureNotSuccess)
         EXPECT_EQ(boxes->last().prompt, QStringLiteral("User Belum Ada !!"));
         EXPECT_FALSE(stored(QStringLiteral("BUDI")));
         EXPECT_EQ(gridNames(form), (QStringList{"ADMIN", "CITRA"}));
-        EXPECT_EQ(boxes->unexpected(), 0);
+        expectBoxesSettled();  // before the next step's clear forgets it
         form.unload();
     }
     addUser(QStringLiteral("BUDI"), QStringLiteral("budi"), QStringLiteral("GUDANG"));
@@ -642,7 +641,6 @@ TEST_F(HakAksesTest, ActionsOnAUserAnotherStationDeletedReportFailureNotSuccess)
         ASSERT_EQ(boxes->shown().size(), 2u);
         EXPECT_EQ(boxes->last().prompt, QStringLiteral("User Belum Ada !!"));
         EXPECT_EQ(gridNames(form), (QStringList{"ADMIN", "CITRA"}));
-        EXPECT_EQ(boxes->unexpected(), 0);
     }
 }
 
@@ -821,7 +819,6 @@ TEST_F(HakAksesTest, ANameWithAnApostropheWorksFromEntryToDelete)
     EXPECT_EQ(boxes->last().prompt, QStringLiteral("Data Telah Terhapus"));
     EXPECT_FALSE(stored(name));
     EXPECT_EQ(mdlGlbVar::Conn->scalar(QStringLiteral("SELECT COUNT(*) FROM TblMst_Login")).toInt(), 1);
-    EXPECT_EQ(boxes->unexpected(), 0);
 }
 
 TEST_F(HakAksesTest, DatabaseFailuresAreReportedAndTheScreenStaysOpen)
@@ -867,8 +864,7 @@ TEST_F(HakAksesTest, DatabaseFailuresAreReportedAndTheScreenStaysOpen)
             EXPECT_TRUE(messages.front().prompt.endsWith(
                 QStringLiteral(" Ada Kesalahan Harap Hubungi IT ! (Err on :Simpan Data)")));
         }
-        EXPECT_EQ(boxes->unexpected(), 0);
-        EXPECT_EQ(boxes->pending(), 0);
+        expectBoxesSettled();  // before the next case's clear forgets it
         if (std::string_view(c.what) == "grid click") {
             // Nobody is shown rather than BUDI's rights under another row, where Simpan would write them.
             EXPECT_TRUE(form.loadedUser().isEmpty());

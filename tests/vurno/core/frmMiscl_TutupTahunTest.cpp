@@ -44,7 +44,6 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_EQ(boxes->unexpected(), 0);
         Connection::setBusyTimeoutForTests(5000);
         CoreFixture::TearDown();
     }

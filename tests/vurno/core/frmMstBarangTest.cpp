@@ -35,13 +35,6 @@ protected:
         mdlGlbVar::HA_FMI = mdlGlbVar::HA_FME = mdlGlbVar::HA_FMH = true;
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(boxes->unexpected(), 0);
-        EXPECT_EQ(boxes->pending(), 0);
-        CoreFixture::TearDown();
-    }
-
     template <class T>
     T& open()
     {

@@ -36,13 +36,6 @@ protected:
         mdlGlbVar::HA_FPI = mdlGlbVar::HA_FPE = mdlGlbVar::HA_FPH = true;
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(boxes->unexpected(), 0);
-        EXPECT_EQ(boxes->pending(), 0);
-        CoreFixture::TearDown();
-    }
-
     template <class T>
     T& open()
     {

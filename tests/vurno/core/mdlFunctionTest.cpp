@@ -38,13 +38,14 @@ TEST_F(mdlFunctionTest, LongDateIsTwoDigitDayIndonesianMonthAndYear)
         QDate date;
         const char* expected;
     } cases[] = {
-        {{2025, 1, 1}, "01 Januari 2025"},    {{2025, 2, 28}, "28 Februari 2025"}, {{2025, 3, 5}, "05 Maret 2025"},
-        {{2024, 4, 30}, "30 April 2024"},     {{2024, 5, 9}, "09 Mei 2024"},       {{2024, 6, 15}, "15 Juni 2024"},
-        {{2024, 7, 1}, "01 Juli 2024"},       {{2024, 8, 17}, "17 Agustus 2024"},  {{2024, 9, 2}, "02 September 2024"},
-        {{2024, 10, 31}, "31 Oktober 2024"},  {{2024, 11, 11}, "11 November 2024"}, {{2024, 12, 31}, "31 Desember 2024"},
+        {{2025, 1, 1}, "01 Januari 2025"},   {{2025, 2, 28}, "28 Februari 2025"},  {{2025, 3, 5}, "05 Maret 2025"},
+        {{2024, 4, 30}, "30 April 2024"},    {{2024, 5, 9}, "09 Mei 2024"},        {{2024, 6, 15}, "15 Juni 2024"},
+        {{2024, 7, 1}, "01 Juli 2024"},      {{2024, 8, 17}, "17 Agustus 2024"},   {{2024, 9, 2}, "02 September 2024"},
+        {{2024, 10, 31}, "31 Oktober 2024"}, {{2024, 11, 11}, "11 November 2024"}, {{2024, 12, 31}, "31 Desember 2024"},
     };
     for (const auto& c : cases) {
-        platform::vb::ScopedClock clock(std::make_shared<platform::vb::FixedClock>(QDateTime(c.date, QTime(23, 59, 59))));
+        platform::vb::ScopedClock clock(
+            std::make_shared<platform::vb::FixedClock>(QDateTime(c.date, QTime(23, 59, 59))));
         EXPECT_EQ(LongDate(), QString::fromLatin1(c.expected));
     }
 }
@@ -57,8 +58,8 @@ TEST_F(mdlFunctionTest, CentredPositionNeverLeavesTheArea)
     } cases[] = {
         {{1000, 800}, {400, 300}, {300, 250 - 66}},  // raised above the centre, as the screens always were
         {{1001, 801}, {400, 300}, {300, 250 - 66}},
-        {{1000, 800}, {400, 700}, {300, 0}},   // taller than the area less the raise: top stays at 0
-        {{1000, 800}, {1200, 900}, {0, 0}},    // larger than the area: title bar still reachable
+        {{1000, 800}, {400, 700}, {300, 0}},  // taller than the area less the raise: top stays at 0
+        {{1000, 800}, {1200, 900}, {0, 0}},   // larger than the area: title bar still reachable
         {{1000, 800}, {1000, 800}, {0, 0}},
     };
     for (const auto& c : cases)
@@ -140,7 +141,8 @@ TEST_F(mdlFunctionTest, SaveFileToFieldRoundTripsThroughTheDatabase)
 
 TEST_F(mdlFunctionTest, SaveFileToFieldChangesNothingForAnEmptyPathOrFile)
 {
-    const FieldValues before{{QStringLiteral("Logo"), Value(QByteArray("old"))}, {QStringLiteral("LogoSize"), Value(3)}};
+    const FieldValues before{{QStringLiteral("Logo"), Value(QByteArray("old"))},
+                             {QStringLiteral("LogoSize"), Value(3)}};
     for (const QString& path : {QString(), writeFile(QStringLiteral("empty.jpg"), {})}) {
         FieldValues row = before;
         EXPECT_FALSE(SaveFileToField(path, row, QStringLiteral("Logo"), QStringLiteral("LogoSize")));
@@ -177,11 +179,13 @@ private:
 
 TEST_F(mdlFunctionTest, SaveFileToFieldLeavesTheRowUntouchedWhenTheReadFails)
 {
-    const FieldValues before{{QStringLiteral("Logo"), Value(QByteArray("old"))}, {QStringLiteral("LogoSize"), Value(3)}};
+    const FieldValues before{{QStringLiteral("Logo"), Value(QByteArray("old"))},
+                             {QStringLiteral("LogoSize"), Value(3)}};
     for (qint64 good : {0, 10000, 24999}) {
         FailingDevice device(25000, good);
         FieldValues row = before;
         boxes->clear();
+        boxes->answer(platform::forms::vbOK);
 
         EXPECT_FALSE(SaveFileToField(device, row, QStringLiteral("Logo"), QStringLiteral("LogoSize")));
 
@@ -190,12 +194,14 @@ TEST_F(mdlFunctionTest, SaveFileToFieldLeavesTheRowUntouchedWhenTheReadFails)
         ASSERT_EQ(boxes->shown().size(), 1u);
         EXPECT_EQ(boxes->last().title, platform::forms::programTitle());
         EXPECT_EQ(boxes->last().prompt, QStringLiteral("Device I/O error"));
+        expectBoxesSettled();  // before the next case's clear forgets it
     }
 }
 
 TEST_F(mdlFunctionTest, SaveFileToFieldReportsAFileThatCannotBeOpened)
 {
     FieldValues row;
+    boxes->answer(platform::forms::vbOK);
     EXPECT_FALSE(SaveFileToField(dir.filePath(QStringLiteral("nope.jpg")), row, QStringLiteral("Logo"),
                                  QStringLiteral("LogoSize")));
     EXPECT_TRUE(row.isEmpty());

@@ -45,7 +45,6 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_EQ(boxes->unexpected(), 0);
         endProgram();
         ReportsFixture::TearDown();
     }

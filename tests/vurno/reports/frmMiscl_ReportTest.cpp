@@ -55,12 +55,6 @@ protected:
         addStandardRows();
     }
 
-    void TearDown() override
-    {
-        EXPECT_EQ(boxes->unexpected(), 0);
-        ReportsFixture::TearDown();
-    }
-
     static QPointer<frmMiscl_Report> viewer() { return FormRegistry::instance<frmMiscl_Report>(); }
     static bool isOpen(const QPointer<frmMiscl_Report>& v) { return !v.isNull() && v->isLoaded(); }
     static const PageModel& shown(const QPointer<frmMiscl_Report>& v) { return v->QXViewer91->pageModel(); }
@@ -291,7 +285,6 @@ TEST_F(frmMiscl_ReportTest, AReportThatCannotBeShownIsReportedAndTheCallerComesB
     EXPECT_EQ(boxes->last().title, "Pesan");
     EXPECT_FALSE(isOpen(viewer()));
     expectBack(list, "the list");
-    EXPECT_EQ(boxes->pending(), 0);
 }
 
 TEST_F(frmMiscl_ReportTest, ASelectionOfNoRowsIsShownWithItsHeadingsAndZeroTotals)

@@ -185,8 +185,7 @@ protected:
     // The one box shown (answered with OK), checked to be a "Pesan" box with these words.
     void expectOneBox(const QString& words, int style)
     {
-        EXPECT_EQ(boxes->unexpected(), 0);
-        EXPECT_EQ(boxes->pending(), 0);
+        expectBoxesSettled();  // a test may clear the boxes afterwards, forgetting an unplanned one
         ASSERT_EQ(boxes->shown().size(), 1u);
         EXPECT_EQ(boxes->last().title, QStringLiteral("Pesan"));
         EXPECT_EQ(boxes->last().style, style);

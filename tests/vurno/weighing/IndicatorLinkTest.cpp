@@ -123,7 +123,7 @@ TEST_F(SetCommTest, MessagesAndModes)
             EXPECT_EQ(boxes->last().title, QString::fromLatin1(c.title));
             EXPECT_EQ(boxes->last().style, vbOKOnly | vbCritical);
         }
-        EXPECT_EQ(boxes->unexpected(), 0);
+        expectBoxesSettled();  // before the next case's clear forgets it
         EXPECT_EQ(link->Comm->PortOpen(), c.mode == IndicatorLink::Mode::Serial);
         EXPECT_EQ(link->tcpClient->state() != platform::comm::TcpClientControl::State::Closed,
                   c.mode == IndicatorLink::Mode::Tcp);

@@ -115,7 +115,6 @@ TEST_F(UnprintedTicketsTest, APrintedTicketClearsItsNoteAndAFailedOneKeepsIt)
     noteFor("timbangan-dua", "26000001");
     EXPECT_TRUE(print(port));
     EXPECT_EQ(notes(), 0);
-    EXPECT_EQ(boxes->unexpected(), 0);
 }
 
 TEST_F(UnprintedTicketsTest, AFirstWeighingTicketLeavesTheNotesAlone)

@@ -94,15 +94,17 @@ protected:
     }
 
     // The program's next start on the file: what the main window's load settles. Returns the
-    // boxes it showed.
-    std::vector<platform::forms::Box> restart()
+    // boxes it showed; with `ticketOwed` the notice of an unprinted ticket is expected and answered.
+    std::vector<platform::forms::Box> restart(bool ticketOwed)
     {
         mdlGlbVar::Conn = std::make_unique<platform::db::Connection>(
             platform::db::Connection::open(mdlGlbVar::DBPath, weighingTables()));
         boxes->clear();
-        boxes->answer(platform::forms::vbOK);
+        if (ticketOwed)
+            boxes->answer(platform::forms::vbOK);
         settleOwedTraces();
         mdlGlbVar::Conn.reset();
+        expectBoxesSettled();  // before the next start's clear forgets it
         return boxes->shown();
     }
 
@@ -243,7 +245,7 @@ TEST_F(WeighingCrashTest, SecondWeighingIsAtomicUnderKill)
 
         // The next start: the completed weighing has its one line, and the operator hears of its
         // ticket; a start after that has nothing more to do.
-        const std::vector<platform::forms::Box> told = restart();
+        const std::vector<platform::forms::Box> told = restart(c.completed);
         const QList<QByteArray> linesAfterStart = logLines();
         ASSERT_EQ(linesAfterStart.size(), c.completed ? 1 : 0);
         if (c.completed) {
@@ -258,7 +260,7 @@ TEST_F(WeighingCrashTest, SecondWeighingIsAtomicUnderKill)
         } else {
             EXPECT_TRUE(told.empty());
         }
-        EXPECT_TRUE(restart().empty());
+        EXPECT_TRUE(restart(false).empty());
         EXPECT_EQ(logLines(), linesAfterStart);
     }
 }

@@ -35,9 +35,6 @@ void WeighingScreenFixture::TearDown()
     // the program it started.
     registerScreen(Screen::WeighingEntry, {});
     endProgram();
-    // Every box a test caused was one it planned for, and answered.
-    EXPECT_EQ(boxes->unexpected(), 0);
-    EXPECT_EQ(boxes->pending(), 0);
     CoreFixture::TearDown();
     clock.reset();
 }
