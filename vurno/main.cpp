@@ -6,7 +6,9 @@
 #include "vurno/core/StartupChecks.h"
 #include "vurno/reports/frmMiscl_Report.h"
 #include "vurno/weighing/OwedTracesAtStart.h"
+#include "vurno/weighing/frmTraBelumTimbang2_View.h"
 #include "vurno/weighing/frmTraPenimbangan_Entry.h"
+#include "vurno/weighing/frmTra_View.h"
 
 #include <QApplication>
 
@@ -28,6 +30,8 @@ int main(int argc, char* argv[])
 
     // The screens that live outside the core, which its menus and lists open by name.
     vurno::registerScreen(vurno::Screen::WeighingEntry, vurno::showScreen<vurno::frmTraPenimbangan_Entry>);
+    vurno::registerScreen(vurno::Screen::OpenWeighings, vurno::showScreen<vurno::frmTraBelumTimbang2_View>);
+    vurno::registerScreen(vurno::Screen::CompletedWeighings, vurno::showScreen<vurno::frmTra_View>);
     vurno::registerScreen(vurno::Screen::ReportViewer, vurno::frmMiscl_Report::showFor);
     vurno::registerOwedTracesAtStart();
     vurno::startProgram();

@@ -1,10 +1,13 @@
 // The list windows' shared pattern: grid layout, button array and keys.
 #include "platform/forms/ListWindow.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/forms/FlexGrid.h"
+#include "platform/forms/Twips.h"
 
 namespace platform::forms {
 
@@ -32,6 +35,30 @@ void initListGrid(FlexGrid& grid, const std::vector<ListColumn>& columns)
         grid.setCellAlignment(0, col, flexAlignCenterCenter);
     }
     grid.setRowHeight(0, ListHeadingTwips);
+}
+
+namespace {
+
+// Room around a cell's text, in pixels.
+constexpr int kCellPadding = 12;
+
+}  // namespace
+
+void initSizedGrid(FlexGrid& grid, const std::vector<SizedColumn>& columns)
+{
+    std::vector<ListColumn> looks;
+    looks.reserve(columns.size());
+    const QFontMetrics metrics = grid.fontMetrics();
+    for (const SizedColumn& column : columns) {
+        ListColumn look = column.look;
+        if (look.widthTwips >= TwipsPerPixel) {
+            const int text =
+                std::max(metrics.horizontalAdvance(look.heading), metrics.horizontalAdvance(column.widest));
+            look.widthTwips = std::max(look.widthTwips, pixelsToTwips(text + kCellPadding));
+        }
+        looks.push_back(look);
+    }
+    initListGrid(grid, looks);
 }
 
 std::optional<int> listButtonForKey(const QKeyEvent& event)

@@ -48,6 +48,17 @@ inline constexpr int ListHeadingTwips = 395;
 // and leaves it with the heading row alone.
 void initListGrid(FlexGrid& grid, const std::vector<ListColumn>& columns);
 
+// A list column with the widest text it is meant to show.
+struct SizedColumn {
+    ListColumn look;
+    QString widest;
+};
+
+// As initListGrid, but the widths were drawn for a small system font: on today's fonts a visible
+// column is never narrower than its heading and its widest text. Columns under one pixel wide
+// (there for the program, not for the eye) keep their width.
+void initSizedGrid(FlexGrid& grid, const std::vector<SizedColumn>& columns);
+
 // The button a key presses in a list window, which sees every key before its controls:
 // Ctrl+B new and Ctrl+P print (Ctrl alone as modifier), Enter edit and Delete delete (any modifier).
 // Esc is not among them: it goes to the button whose caption names it (bindEscapeToCaption).

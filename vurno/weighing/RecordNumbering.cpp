@@ -1,8 +1,11 @@
-// Record numbering: both numbers are the highest in use + 1, read with MAX so that the order in
-// which the database returns rows never matters.
+// Record numbering: both numbers are one above the highest in use (the record number also above
+// the last one issued), read highest first so that the order in which the rows were stored never
+// matters.
 #include "vurno/weighing/RecordNumbering.h"
 
 #include "platform/vb/Strings.h"
+
+#include <algorithm>
 
 namespace vurno {
 
@@ -14,6 +17,10 @@ const QString kMaxKodeTimb1 = QStringLiteral("SELECT MAX(KodeTimb1) FROM TblTran
 // pattern keeps numbers of another length from outranking the year's real numbers.
 const QString kNoRecordsOfYear =
     QStringLiteral("SELECT NoRecord FROM TblTrans_Penimbangan2 WHERE NoRecord LIKE ? ORDER BY NoRecord DESC");
+
+// The last number issued, kept by every save; the same pattern keeps another year's number out.
+const QString kLastIssuedOfYear =
+    QStringLiteral("SELECT noRecord FROM TblMst_NoRec WHERE noRecord LIKE ? ORDER BY noRecord DESC");
 
 const QString kStoreLastNoRecord = QStringLiteral("UPDATE TblMst_NoRec SET noRecord = ?");
 
@@ -32,6 +39,19 @@ int sequenceOf(const QString& number)
         sequence = sequence * 10 + (c.unicode() - u'0');
     }
     return sequence;
+}
+
+// The highest six-digit sequence among the numbers the query gives, highest first; 0 when there
+// is none. A number with other characters in it was not issued by the program and does not count.
+int highestSequence(platform::db::Connection& conn, const QString& sql, const QString& pattern)
+{
+    platform::db::Cursor numbers = conn.cursor(sql, {pattern});
+    while (numbers.next()) {
+        const int sequence = sequenceOf(numbers.value(0).toString());
+        if (sequence >= 0)
+            return sequence;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -55,18 +75,13 @@ QString formatNoRecord(QDate day, int sequence)
 std::optional<QString> nextNoRecord(platform::db::Connection& conn, QDate day)
 {
     const QString pattern = noRecordYear(day) + QString(kSequenceDigits, u'_');
-    platform::db::Cursor numbers = conn.cursor(kNoRecordsOfYear, {pattern});
-    // The first number with six digits is the highest; one with other characters in it was not
-    // issued by the program and does not count.
-    while (numbers.next()) {
-        const int last = sequenceOf(numbers.value(0).toString());
-        if (last < 0)
-            continue;
-        if (last >= kNoRecordSequenceMax)
-            return std::nullopt;
-        return formatNoRecord(day, last + 1);
-    }
-    return formatNoRecord(day, 1);
+    // The number of a deleted weighing is gone from the weighings but not from the last number
+    // issued: taking the higher of the two never hands it out again.
+    const int last =
+        std::max(highestSequence(conn, kNoRecordsOfYear, pattern), highestSequence(conn, kLastIssuedOfYear, pattern));
+    if (last >= kNoRecordSequenceMax)
+        return std::nullopt;
+    return formatNoRecord(day, last + 1);
 }
 
 bool isFirstNoRecordOfYear(const QString& number)

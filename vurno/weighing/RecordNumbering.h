@@ -24,8 +24,10 @@ QString noRecordYear(QDate day);
 // "26000042" for the 42nd record of 2026.
 QString formatNoRecord(QDate day, int sequence);
 
-// The next record number of the year of `day`: the highest of that year's numbers + 1, or the
-// year's first number when there is none. None when the year's sequence is used up.
+// The next record number of the year of `day`: one above the higher of that year's highest stored
+// number and the last number issued (TblMst_NoRec), so that the number of a deleted weighing is
+// never issued again; the year's first number when neither has one of that year. None when the
+// year's sequence is used up.
 std::optional<QString> nextNoRecord(platform::db::Connection& conn, QDate day);
 
 // The year's first number: its two digits followed by 000001.

@@ -14,6 +14,7 @@
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/weighing/CetakTiket.h"
+#include "vurno/weighing/CorrectionHistory.h"
 #include "vurno/weighing/IndicatorLink.h"
 #include "vurno/weighing/PhotoNames.h"
 #include "vurno/weighing/WeighingQueries.h"
@@ -309,7 +310,8 @@ void frmTraPenimbangan_Entry::CetakUlangTiket()
     const QString noRecord = mdlGlbVar::SelectedNoRecord;
     // The reason is kept before anything prints: a reprint without its trace is refused.
     try {
-        storeReprintReason(weighingConnection(), noRecord, mdlGlbVar::UserName, platform::vb::Now(), reprintReason_);
+        storeCorrection(weighingConnection(), kReprintCompleted.jenis, noRecord, mdlGlbVar::UserName,
+                        platform::vb::Now(), reprintReason_);
     } catch (const VbError& e) {
         reportError(e);
         return;

@@ -8,8 +8,6 @@
 #include "platform/vb/Strings.h"
 #include "vurno/weighing/WeighingQueries.h"
 
-#include <QFontMetrics>
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -26,33 +24,6 @@ constexpr int kOpenHeadingTwips = 250;
 constexpr int kHiddenTwips = 10;
 
 const QString kShortDateTime = QStringLiteral("DD/MM/YY HH:MM");
-
-// Room around a cell's text, in pixels.
-constexpr int kCellPadding = 12;
-
-// A grid column: its design width and the widest text it is meant to show.
-struct SizedColumn {
-    ListColumn look;
-    QString widest;
-};
-
-// The widths were drawn for a small system font; on today's fonts a column is never narrower
-// than its heading and its widest expected text.
-void initSizedGrid(FlexGrid& grid, const std::vector<SizedColumn>& columns)
-{
-    std::vector<ListColumn> looks;
-    const QFontMetrics metrics = grid.fontMetrics();
-    for (const SizedColumn& column : columns) {
-        ListColumn look = column.look;
-        if (look.widthTwips >= TwipsPerPixel) {
-            const int text =
-                std::max(metrics.horizontalAdvance(look.heading), metrics.horizontalAdvance(column.widest));
-            look.widthTwips = std::max(look.widthTwips, pixelsToTwips(text + kCellPadding));
-        }
-        looks.push_back(look);
-    }
-    initListGrid(grid, looks);
-}
 
 // Grows the grid by one row that carries `key` and gives it the texts, column by column.
 void appendRow(FlexGrid& grid, const QVariant& key, const std::vector<QString>& texts, int firstCol = 0)

@@ -2,6 +2,7 @@
 // before its controls, and the fill behind the progress bar.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/ListFill.h"
 #include "platform/forms/ListWindow.h"
+#include "platform/forms/Twips.h"
 #include "platform/vb/VbError.h"
 
 namespace platform::forms {
@@ -43,6 +45,29 @@ TEST(ListWindowTest, GridIsLaidOutFromItsColumnsWithTheHeadingAlone)
     EXPECT_TRUE(grid.isColumnHidden(2)) << "a 2-twip column carries the key unseen";
     grid.setRows(2);
     EXPECT_EQ(grid.TextMatrix(1, 0), "") << "no text of the rows before comes back";
+}
+
+TEST(ListWindowTest, SizedGridWidensColumnsToTheirTextOnly)
+{
+    FlexGrid grid;
+    const QFontMetrics metrics = grid.fontMetrics();
+    const QString longText = QStringLiteral("WWWWWWWWWWWWWWWWWWWW");
+    const int longTwips = pixelsToTwips(metrics.horizontalAdvance(longText));
+    initSizedGrid(grid, {
+                            {{"Key", 10}, longText},
+                            {{"No", 300}, longText},
+                            {{"Nama Perusahaan Yang Panjang Sekali", 300}, {}},
+                            {{"Kode", longTwips * 3}, "0"},
+                        });
+
+    ASSERT_EQ(grid.Cols(), 4);
+    EXPECT_EQ(grid.ColWidth(0), 10) << "a column under a pixel stays unseen, whatever it holds";
+    EXPECT_GT(grid.ColWidth(1), longTwips) << "never narrower than its widest text";
+    EXPECT_GT(grid.ColWidth(2), pixelsToTwips(metrics.horizontalAdvance("Nama Perusahaan Yang Panjang Sekali")))
+        << "never narrower than its heading";
+    EXPECT_EQ(grid.ColWidth(3), longTwips * 3) << "a wide enough column keeps its design width";
+    EXPECT_EQ(grid.TextMatrix(0, 2), "Nama Perusahaan Yang Panjang Sekali");
+    EXPECT_EQ(grid.RowHeight(0), ListHeadingTwips);
 }
 
 TEST(ListWindowTest, ButtonArrayHasOneButtonPerCaptionUnderItsIndex)

@@ -1,6 +1,7 @@
 // Record numbering on a real database: the next weighing code and the next record number of
 // the year, whatever order the rows were stored in, other years' numbers, the year's first
-// number and a year whose numbers are used up.
+// number, a year whose numbers are used up, and the last number issued, which a deleted weighing
+// leaves behind.
 #include "vurno/weighing/RecordNumbering.h"
 
 #include "CoreFixture.h"
@@ -95,6 +96,36 @@ TEST_F(RecordNumberingTest, NoRecordCases)
         for (const char* number : c.stored)
             storeRecordNumber(conn(), QString::fromLatin1(number));
         EXPECT_EQ(nextNoRecord(conn(), c.day), c.expected);
+    }
+}
+
+// A deleted weighing's number is never issued again: the last number issued counts as much as
+// the year's stored numbers, whichever is higher.
+TEST_F(RecordNumberingTest, NoRecordIsAboveTheLastNumberIssued)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> stored;
+        std::optional<const char*> lastIssued;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"the newest weighing deleted", {"26000040", "26000041"}, "26000042", QStringLiteral("26000043")},
+        {"every weighing of the year deleted", {}, "26000007", QStringLiteral("26000008")},
+        {"stored numbers above the last issued", {"26000050"}, "26000042", QStringLiteral("26000051")},
+        {"last issued of another year ignored", {"26000005"}, "25000900", QStringLiteral("26000006")},
+        {"last issued of a later year ignored", {}, "27000900", QStringLiteral("26000001")},
+        {"last issued with letters ignored", {"26000005"}, "26ABCDEF", QStringLiteral("26000006")},
+        {"nothing issued yet", {"26000005"}, std::nullopt, QStringLiteral("26000006")},
+        {"the year's last number issued and deleted", {"26000010"}, "26999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().exec(QStringLiteral("DELETE FROM TblTrans_Penimbangan2"));
+        conn().exec(QStringLiteral("UPDATE TblMst_NoRec SET noRecord = ?"),
+                    {c.lastIssued ? platform::db::Value(QString::fromLatin1(*c.lastIssued)) : platform::db::Value()});
+        for (const char* number : c.stored)
+            storeRecordNumber(conn(), QString::fromLatin1(number));
+        EXPECT_EQ(nextNoRecord(conn(), kDay2026), c.expected);
     }
 }
 

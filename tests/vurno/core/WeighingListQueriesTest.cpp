@@ -1,0 +1,129 @@
+// The browsers' SQL on a real database: the completed weighings by exit period (whole days),
+// record range with each end open on its own, plate, order, and the COUNT that agrees with the
+// rows; and the typed record-range fields read as numbers or refused.
+#include "vurno/core/WeighingListQueries.h"
+
+#include "CoreFixture.h"
+
+#include <QDateTime>
+
+namespace vurno {
+namespace {
+
+class WeighingListQueriesTest : public testing::CoreFixture {
+protected:
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        openFreshDatabase();
+        conn().exec(
+            QStringLiteral("INSERT INTO TblMst_Perusahaan (KodePeru, NoPeru, NamaPeru) VALUES (3, 'P03', 'Sinar')"));
+        conn().exec(QStringLiteral("INSERT INTO TblMst_Barang (KodeBrg, NoBrg, NamaBrg) VALUES (1, 'M01', 'Pasir')"));
+        store("25000999", QDateTime(QDate(2026, 3, 1), QTime(0, 0, 0)), "B-1-AA");
+        store("26000001", QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)), "B-2-BB");
+        store("26000002", QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0)), "B-1-AA");
+        store("26000010", QDateTime(QDate(2026, 3, 3), QTime(0, 0, 0)), "B-3-CC");      // after the period
+        store("26000003", QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)), "B-3-CC");  // before it
+    }
+
+    platform::db::Connection& conn() { return *mdlGlbVar::Conn; }
+
+    void store(const char* noRecord, const QDateTime& keluar, const char* plate)
+    {
+        conn().exec(QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, TglMasuk, TglKeluar, NoPolisi, "
+                                   "KodePeru, KodeBrg, Berat1, Berat2) VALUES (?, ?, ?, ?, 3, 1, 10, 20)"),
+                    {QString::fromLatin1(noRecord), keluar.addSecs(-3600), keluar, QString::fromLatin1(plate)});
+    }
+
+    // The record numbers the list gives, checked against its COUNT.
+    QStringList listed(const CompletedWeighingFilter& filter)
+    {
+        QStringList numbers;
+        platform::db::Cursor rows = completedWeighingList(conn(), filter);
+        while (rows.next())
+            numbers << rows.value(completedcol::NoRecord).toString();
+        EXPECT_EQ(countCompletedWeighingList(conn(), filter), numbers.size());
+        return numbers;
+    }
+
+    static CompletedWeighingFilter march1to2() { return {QDate(2026, 3, 1), QDate(2026, 3, 2), {}, {}, {}}; }
+};
+
+TEST_F(WeighingListQueriesTest, ExitPeriodTakesWholeDaysHighestRecordFirst)
+{
+    EXPECT_EQ(listed(march1to2()), (QStringList{"26000002", "26000001", "25000999"}));
+}
+
+TEST_F(WeighingListQueriesTest, RecordRangeEndsAreOpenOnTheirOwn)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> from, to;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"both ends", 26000001, 26000001, {"26000001"}},
+        {"start only", 26000001, std::nullopt, {"26000002", "26000001"}},
+        {"end only", std::nullopt, 26000001, {"26000001", "25000999"}},
+        {"none", std::nullopt, std::nullopt, {"26000002", "26000001", "25000999"}},
+        {"reversed", 26000002, 26000001, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompletedWeighingFilter filter = march1to2();
+        filter.recordFrom = c.from;
+        filter.recordTo = c.to;
+        EXPECT_EQ(listed(filter), c.expected);
+    }
+}
+
+TEST_F(WeighingListQueriesTest, PlateMatchesExactlyWithoutCase)
+{
+    CompletedWeighingFilter filter = march1to2();
+    filter.plate = QStringLiteral("b-1-aa");
+    EXPECT_EQ(listed(filter), (QStringList{"26000002", "25000999"}));
+    filter.plate = QStringLiteral("B-1");
+    EXPECT_TRUE(listed(filter).isEmpty());
+    filter.plate = QStringLiteral("B-1-AA' OR '1'='1");
+    EXPECT_TRUE(listed(filter).isEmpty());
+}
+
+TEST_F(WeighingListQueriesTest, RecordBoundReadsDigitsAndRefusesAnythingElse)
+{
+    struct Case {
+        const char *year, *number;
+        bool valid;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"26", "000042", true, 26000042},
+        {" 26", "000042 ", true, 26000042},
+        {"26", "", true, std::nullopt},  // open, whatever the year holds
+        {"xx", "  ", true, std::nullopt},
+        {"", "42", true, 42},
+        {"26", "00004A", false, std::nullopt},
+        {"2A", "000042", false, std::nullopt},
+        {"26", "-1", false, std::nullopt},
+        {"26", "1 2", false, std::nullopt},
+        {"26", "1234567890123456789", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.year) + "|" + c.number);
+        const RecordBound b = recordBound(QString::fromLatin1(c.year), QString::fromLatin1(c.number));
+        EXPECT_EQ(b.valid, c.valid);
+        EXPECT_EQ(b.number, c.value);
+    }
+}
+
+TEST_F(WeighingListQueriesTest, PadRecordNumberKeepsTheLastSixDigits)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"42", "000042"}, {"000042", "000042"}, {"26000042", "000042"},
+        {"", ""},         {"12a", "12a"},       {"abcdefgh", "abcdefgh"},
+    };
+    for (const auto& [typed, shown] : cases)
+        EXPECT_EQ(padRecordNumber(QString::fromLatin1(typed)), QString::fromLatin1(shown)) << typed;
+}
+
+}  // namespace
+}  // namespace vurno

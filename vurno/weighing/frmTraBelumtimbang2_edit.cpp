@@ -1,0 +1,305 @@
+// The open-weighing editor.
+#include "vurno/weighing/frmTraBelumtimbang2_edit.h"
+
+#include "platform/forms/DataCombo.h"
+#include "platform/forms/FocusColours.h"
+#include "platform/forms/KeyNavigation.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/vb/Clock.h"
+#include "platform/vb/DateText.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/Val.h"
+#include "platform/vb/VbError.h"
+#include "vurno/core/mdlFunction.h"
+#include "vurno/core/mdlGlbVar.h"
+#include "vurno/weighing/CorrectionHistory.h"
+#include "vurno/weighing/FirstTicketReprint.h"
+#include "vurno/weighing/OpenWeighingEdits.h"
+#include "vurno/weighing/PhotoNames.h"
+#include "vurno/weighing/PhotoRename.h"
+#include "vurno/weighing/PlateNumber.h"
+#include "vurno/weighing/WeighingQueries.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vurno {
+
+using namespace platform::forms;
+using platform::VbError;
+using platform::vb::Trim;
+
+namespace {
+
+const QString kPesan = QStringLiteral("Pesan");
+const QString kKesalahan = QStringLiteral("Kesalahan");
+
+const QString kSaved = QStringLiteral("Data Telah Disimpan.");
+const QString kReprintQuestion = QStringLiteral("Data sudah Tersimpan, Apakah anda akan mencetak ulang tiket?");
+const QString kReprintTitle = QStringLiteral("konfirmasi");
+const QString kComboHint = QStringLiteral("Tekan F4 untuk menampilkan list data");
+
+const QString kPlateRequired = QStringLiteral("No Polisi harus diisi");
+const QString kCompanyRequired = QStringLiteral("Perusahaan belum dipilih. Pilih perusahaan dari daftar.");
+const QString kMaterialRequired = QStringLiteral("Barang belum dipilih. Pilih barang dari daftar.");
+const QString kRowGone = QStringLiteral(
+    "Data tidak ditemukan: kendaraan ini sudah ditimbang atau dihapus di stasiun lain. Perubahan tidak disimpan.");
+const QString kPlateStillOpen =
+    QStringLiteral("No Polisi %1 masih memiliki data timbang 1 yang belum selesai. Perubahan tidak disimpan.");
+
+const QString kFillTail = QStringLiteral(" Hubungi Divisi IT PT KORADUN ");
+const QString kSaveTail = QStringLiteral(" Perubahan tidak disimpan. Hubungi Divisi IT PT KORADUN ");
+
+const QString kWeightPattern = QStringLiteral("#,##0");
+const QSize kPhotoSize(240, 180);
+constexpr int kIconNumber = 27;
+
+void showTrapped(const VbError& e, const QString& tail)
+{
+    MsgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description() + tail, vbInformation, kKesalahan);
+}
+
+QString cetakTiket1(const QString& defaultValue)
+{
+    return ReadINI(QStringLiteral("Vurno"), QStringLiteral("cetakTiket1"), defaultValue, mdlGlbVar::IniFile);
+}
+
+}  // namespace
+
+frmTraBelumtimbang2_edit::frmTraBelumtimbang2_edit()
+    : TxtNopol(new QLineEdit(this)),
+      cboPeru(new DataCombo(this)),
+      cboBrg(new DataCombo(this)),
+      txtNama(new QLineEdit(this)),
+      TxtKet(new QLineEdit(this)),
+      lblTglJam1(new QLabel(this)),
+      lblBerat1(new QLabel(this)),
+      imgTimbang1(new QLabel(this)),
+      lblNoPhoto(new QLabel(QStringLiteral("Foto tidak ditemukan"), this)),
+      cmdEntry{new QPushButton(QStringLiteral("Simpan"), this), new QPushButton(QStringLiteral("Tutup"), this)}
+{
+    setCaption(QStringLiteral(":: Edit Transaksi belum timbang 2 ::"));
+
+    // The plate names the truck's photo files: plate characters only, upper case.
+    TxtNopol->setValidator(new PlateValidator(kPlateLength, TxtNopol));
+    txtNama->setMaxLength(50);
+    TxtKet->setMaxLength(100);
+    cboPeru->setToolTip(kComboHint);
+    cboBrg->setToolTip(kComboHint);
+
+    auto* fields = new QGridLayout;
+    const auto addField = [&](int row, const QString& label, QWidget* field) {
+        fields->addWidget(new QLabel(label, this), row, 0);
+        fields->addWidget(field, row, 1);
+    };
+    addField(0, QStringLiteral("No Polisi : "), TxtNopol);
+    addField(1, QStringLiteral("Perusahaan : "), cboPeru);
+    addField(2, QStringLiteral("Barang  : "), cboBrg);
+    addField(3, QStringLiteral("Nama Sopir : "), txtNama);
+    addField(4, QStringLiteral("Keterangan : "), TxtKet);
+    addField(5, QStringLiteral("Waktu Penimbangan I   :"), lblTglJam1);
+    addField(6, QStringLiteral("Berat 1 (Kg)"), lblBerat1);
+    fields->setColumnStretch(1, 1);
+    fields->setRowStretch(7, 1);
+    auto* fieldBox = new QGroupBox(this);
+    fieldBox->setLayout(fields);
+
+    // The photo, or the notice that there is none, in one fixed slot.
+    auto* photoSlot = new QWidget(this);
+    photoSlot->setFixedSize(kPhotoSize);
+    for (QLabel* shown : {lblNoPhoto, imgTimbang1}) {
+        shown->setParent(photoSlot);
+        shown->setGeometry(QRect(QPoint(0, 0), kPhotoSize));
+    }
+    lblNoPhoto->setAlignment(Qt::AlignCenter);
+    imgTimbang1->setAlignment(Qt::AlignCenter);
+    auto* photo = new QVBoxLayout;
+    photo->addWidget(new QLabel(QStringLiteral("Penimbangan I"), this));
+    photo->addWidget(photoSlot);
+    photo->addStretch();
+    auto* photoBox = new QGroupBox(this);
+    photoBox->setLayout(photo);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(fieldBox, 1);
+    top->addWidget(photoBox);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdEntry[SaveButton]);
+    buttons->addWidget(cmdEntry[CloseButton]);
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(top, 1);
+    page->addLayout(buttons);
+
+    for (int index : {SaveButton, CloseButton}) {
+        cmdEntry[index]->setAutoDefault(true);
+        connect(cmdEntry[index], &QPushButton::clicked, this, [this, index] { cmdEntry_Click(index); });
+    }
+    setEnterOrder({TxtNopol, cboPeru, cboBrg, txtNama, TxtKet, cmdEntry[SaveButton]});
+    applyFocusColours(this);
+    setFixedClientSize(QSize(720, 330));
+}
+
+void frmTraBelumtimbang2_edit::Form_Load()
+{
+    CenterForm(this);
+    SetFormIcon(this, kIconNumber);
+    IsiCbo();
+    PanggilData();
+}
+
+void frmTraBelumtimbang2_edit::IsiCbo()
+{
+    const auto fill = [](DataCombo& combo, platform::db::Cursor rows) {
+        combo.clearRows();
+        while (rows.next())
+            combo.addRow(Trim(rows.value(0).toString()), Trim(rows.value(1).toString()), rows.value(2).toInt());
+    };
+    try {
+        fill(*cboBrg, materialChoices(weighingConnection()));
+        fill(*cboPeru, companyChoices(weighingConnection()));
+    } catch (const VbError& e) {
+        // The window still loads its weighing; a list left short refuses nothing but its own pick.
+        showTrapped(e, kFillTail);
+    }
+}
+
+bool frmTraBelumtimbang2_edit::PanggilData()
+{
+    kodeTimb1_ = mdlGlbVar::SelectedKodeTimb1;
+    std::optional<OpenWeighing> weighing;
+    try {
+        weighing = loadOpenWeighing(weighingConnection(), kodeTimb1_);
+    } catch (const VbError& e) {
+        showTrapped(e, kFillTail);
+    }
+    if (!weighing) {
+        // Gone meanwhile (or unreadable): nothing to edit; the browser refreshes as the window closes.
+        unload();
+        return false;
+    }
+    TxtNopol->setText(weighing->plate);
+    // Chosen by the stored key: two companies may share a name.
+    cboPeru->setSelectedKey(weighing->kodePeru);
+    cboBrg->setSelectedKey(weighing->kodeBrg);
+    txtNama->setText(weighing->sopir);
+    TxtKet->setText(weighing->deliveryNote);
+    lblTglJam1->setText(platform::vb::generalDateTime(weighing->tgl));
+    lblBerat1->setText(platform::vb::Format(weighing->berat1, kWeightPattern));
+    showPhoto(weighing->plate);
+    return true;
+}
+
+void frmTraBelumtimbang2_edit::showPhoto(const QString& plate)
+{
+    QPixmap photo;
+    const QString file = fotoFileName(openFirstPhotoName(plate));
+    if (QFileInfo::exists(file) && photo.load(file)) {
+        imgTimbang1->setPixmap(photo.scaled(kPhotoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        imgTimbang1->show();
+    } else {
+        imgTimbang1->clear();
+        imgTimbang1->hide();
+    }
+}
+
+void frmTraBelumtimbang2_edit::cmdEntry_Click(int Index)
+{
+    switch (Index) {
+        case SaveButton:
+            saveSequence();
+            break;
+        case CloseButton:
+            unload();
+            break;
+        default:
+            break;
+    }
+}
+
+// Checked before the reason is asked, so the operator never types a reason for a save that
+// cannot be made.
+bool frmTraBelumtimbang2_edit::inputComplete()
+{
+    const auto refuse = [](const QString& text, QWidget* field) {
+        MsgBox(text, vbExclamation, kPesan);
+        field->setFocus();
+        return false;
+    };
+    if (Trim(TxtNopol->text()).isEmpty())
+        return refuse(kPlateRequired, TxtNopol);
+    if (!cboPeru->selectedKey())
+        return refuse(kCompanyRequired, cboPeru);
+    if (!cboBrg->selectedKey())
+        return refuse(kMaterialRequired, cboBrg);
+    return true;
+}
+
+void frmTraBelumtimbang2_edit::saveSequence()
+{
+    if (!inputComplete())
+        return;
+    const std::optional<QString> reason = askCorrectionReason(kEditOpen);
+    if (!reason) {
+        cmdEntry[SaveButton]->setFocus();
+        return;
+    }
+
+    const OpenWeighingChange change{Trim(TxtNopol->text()), *cboPeru->selectedKey(), *cboBrg->selectedKey(),
+                                    txtNama->text(), TxtKet->text()};
+    OpenWeighingSave saved;
+    try {
+        saved = saveOpenWeighingChange(weighingConnection(), kodeTimb1_, change,
+                                       {mdlGlbVar::UserName, platform::vb::Now(), *reason});
+    } catch (const VbError& e) {
+        showTrapped(e, kSaveTail);
+        cmdEntry[SaveButton]->setFocus();
+        return;
+    }
+    switch (saved.outcome) {
+        case OpenWeighingSave::Outcome::Missing:
+            MsgBox(kRowGone, vbExclamation, kPesan);
+            unload();
+            return;
+        case OpenWeighingSave::Outcome::PlateOpen:
+            MsgBox(kPlateStillOpen.arg(change.plate), vbExclamation, kPesan);
+            TxtNopol->setFocus();
+            return;
+        case OpenWeighingSave::Outcome::Saved:
+            break;
+    }
+
+    // The photo follows the stored plate once the change is committed.
+    renamePhotoAfterSave(saved.previousPlate, change.plate);
+
+    // Two reads with two defaults: with the key missing the notice and the question both come.
+    if (platform::vb::Val(cetakTiket1(QStringLiteral("0"))) == 0)
+        MsgBox(kSaved, vbInformation, kPesan);
+    cmdEntry[CloseButton]->setFocus();
+    if (platform::vb::Val(cetakTiket1(QStringLiteral("1"))) == 1 && mdlGlbVar::HA_TransCU &&
+        MsgBox(kReprintQuestion, vbYesNo | vbQuestion, kReprintTitle) == vbYes)
+        reprintFirstTicket(this, kodeTimb1_);
+    unload();
+}
+
+void frmTraBelumtimbang2_edit::renamePhotoAfterSave(const QString& previousPlate, const QString& plate)
+{
+    if (previousPlate == plate)
+        return;
+    const PhotoRenameResult result =
+        renamePhoto(fotoFileName(openFirstPhotoName(previousPlate)), fotoFileName(openFirstPhotoName(plate)));
+    if (result.status == PhotoRenameResult::Status::TargetExists || result.status == PhotoRenameResult::Status::Failed)
+        MsgBox(result.message(), vbExclamation, kPesan);
+}
+
+}  // namespace vurno
