@@ -10,6 +10,8 @@ namespace platform::forms {
 namespace {
 // The bar's range reaches a little past the last row, as the lists always drew it.
 constexpr std::int64_t RangeBeyondLastRow = 3;
+// More steps than a bar has pixels show nothing more.
+constexpr std::int64_t kVisibleSteps = 256;
 }  // namespace
 
 ListFill::ListFill(FlexGrid& grid, QProgressBar& progress, std::int64_t expectedRows)
@@ -21,6 +23,7 @@ ListFill::ListFill(FlexGrid& grid, QProgressBar& progress, std::int64_t expected
     const std::int64_t maximum =
         std::min<std::int64_t>(expectedRows + RangeBeyondLastRow, std::numeric_limits<int>::max());
     progress_.setRange(1, static_cast<int>(maximum));
+    stride_ = std::max(1, static_cast<int>(maximum / kVisibleSteps));
     progress_.setValue(1);
     progress_.show();
     grid_.hide();
@@ -40,7 +43,10 @@ void ListFill::step(int row)
 {
     if (progress_.isHidden())
         return;
-    progress_.setValue(std::clamp(row, progress_.minimum(), progress_.maximum()));
+    const int value = std::clamp(row, progress_.minimum(), progress_.maximum());
+    if (value != progress_.maximum() && value < progress_.value() + stride_)
+        return;
+    progress_.setValue(value);
 }
 
 }  // namespace platform::forms

@@ -26,7 +26,9 @@ public:
     ListFill(const ListFill&) = delete;
     ListFill& operator=(const ListFill&) = delete;
 
-    // The bar's value for the row being filled; past the end it stays full.
+    // The bar's value for the row being filled; past the end it stays full. The bar moves in
+    // steps of a 256th of its range (and always to its end): each move repaints it and tells the
+    // accessibility layer, which costs more than reading a row of a long list.
     void step(int row);
 
 private:
@@ -34,6 +36,7 @@ private:
     QProgressBar& progress_;
     std::optional<FillScope> scope_;
     bool hadFocus_ = false;
+    int stride_ = 1;
 };
 
 }  // namespace platform::forms

@@ -156,6 +156,21 @@ protected:
     QProgressBar* progress = new QProgressBar(&window);
 };
 
+// A long list moves the bar in a few hundred visible steps, not once a row, and still ends full.
+TEST_F(ListFillTest, ALongFillMovesTheBarInVisibleStepsAndEndsFull)
+{
+    int moves = 0;
+    QObject::connect(progress, &QProgressBar::valueChanged, [&moves] { ++moves; });
+    {
+        ListFill fill(*grid, *progress, 100000);
+        for (int row = 1; row <= 100003; ++row)
+            fill.step(row);
+        EXPECT_EQ(progress->value(), progress->maximum());
+    }
+    EXPECT_GT(moves, 200);
+    EXPECT_LE(moves, 260);
+}
+
 TEST_F(ListFillTest, ProgressBarStandsInForTheGridWhileRowsArrive)
 {
     fillRows(3, 3);
