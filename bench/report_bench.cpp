@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -198,7 +197,7 @@ void printGoals()
             std::printf("  %6d rows: run %.1f ms / query and fetch %.1f ms = %.2fx   (goal: within 3x)\n", n,
                         1e3 * f[{"run", n}], 1e3 * f[{"query", n}], f[{"run", n}] / f[{"query", n}]);
         if (has("pdf", n))
-            std::printf("  %6d rows: PDF %.2f ms a page over %d pages   (goal: under 10 ms a page)\n", n,
+            std::printf("  %6d rows: PDF %.2f ms a page over %d pages   (goal: within 3 ms a page)\n", n,
                         1e3 * f[{"pdf", n}] / pdfPages()[n], pdfPages()[n]);
     }
     if (has("run", 10000) && has("run", 100000)) {

@@ -4,6 +4,11 @@
 #include "vurno/core/Program.h"
 #include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/StartupChecks.h"
+#include "vurno/reports/frmLapBelumTimbang2_View.h"
+#include "vurno/reports/frmLapHarian_View.h"
+#include "vurno/reports/frmLapKoreksi_View.h"
+#include "vurno/reports/frmLapMaterial_View.h"
+#include "vurno/reports/frmLapSupplier_View.h"
 #include "vurno/reports/frmMiscl_Report.h"
 #include "vurno/weighing/OwedTracesAtStart.h"
 #include "vurno/weighing/frmTraBelumTimbang2_View.h"
@@ -33,6 +38,11 @@ int main(int argc, char* argv[])
     vurno::registerScreen(vurno::Screen::OpenWeighings, vurno::showScreen<vurno::frmTraBelumTimbang2_View>);
     vurno::registerScreen(vurno::Screen::CompletedWeighings, vurno::showScreen<vurno::frmTra_View>);
     vurno::registerScreen(vurno::Screen::ReportViewer, vurno::frmMiscl_Report::showFor);
+    vurno::registerScreen(vurno::Screen::DailyReport, vurno::showScreen<vurno::frmLapHarian_View>);
+    vurno::registerScreen(vurno::Screen::CorrectionsReport, vurno::showScreen<vurno::frmLapKoreksi_View>);
+    vurno::registerScreen(vurno::Screen::OpenWeighingsReport, vurno::showScreen<vurno::frmLapBelumTimbang2_View>);
+    vurno::registerScreen(vurno::Screen::CompanyReport, vurno::showScreen<vurno::frmLapSupplier_View>);
+    vurno::registerScreen(vurno::Screen::MaterialReport, vurno::showScreen<vurno::frmLapMaterial_View>);
     vurno::registerOwedTracesAtStart();
     vurno::startProgram();
     return app.exec();

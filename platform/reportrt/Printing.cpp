@@ -3,6 +3,7 @@
 
 #include "platform/reportrt/PagePainter.h"
 #include "platform/reportrt/ReportErrors.h"
+#include "platform/reportrt/ShapedTexts.h"
 #include "platform/vb/VbError.h"
 
 #include <QPainter>
@@ -54,10 +55,11 @@ void printOn(QPrinter& printer, const PageModel& model)
     if (!isUsable(printer) || !painter.begin(&printer))
         noPrinter();
     const double dotsPerMm = printer.resolution() / 25.4;
+    ShapedTexts shaped;  // the pages share their texts' shapes
     for (int page = first; page <= last; ++page) {
         if (page > first && !printer.newPage())
             noPrinter();
-        paintPage(painter, model, page - 1, dotsPerMm);
+        paintPage(painter, model, page - 1, dotsPerMm, shaped);
     }
     if (!painter.end())
         noPrinter();
@@ -107,10 +109,11 @@ void writePdf(const PageModel& model, QIODevice& device)
         throw VbError(err::CannotWritePdf,
                       QStringLiteral("Cannot begin writing the PDF of \"%1\".").arg(model.documentName));
     const double dotsPerMm = writer.resolution() / 25.4;
+    ShapedTexts shaped;  // the pages share their texts' shapes
     for (int page = 0; page < model.pageCount(); ++page) {
         if (page > 0)
             writer.newPage();
-        paintPage(painter, model, page, dotsPerMm);
+        paintPage(painter, model, page, dotsPerMm, shaped);
     }
     if (!painter.end())
         throw VbError(err::CannotWritePdf, QStringLiteral("Cannot finish the PDF of \"%1\".").arg(model.documentName));

@@ -19,7 +19,9 @@ const QString kCompletedFrom = QStringLiteral(
     "WHERE TblTrans_Penimbangan2.TglKeluar >= ? AND TblTrans_Penimbangan2.TglKeluar <= ? "
     "AND (? IS NULL OR CAST(TblTrans_Penimbangan2.NoRecord AS INTEGER) >= ?) "
     "AND (? IS NULL OR CAST(TblTrans_Penimbangan2.NoRecord AS INTEGER) <= ?) "
-    "AND (? = '' OR TblTrans_Penimbangan2.NoPolisi = ?) ");
+    "AND (? = '' OR TblTrans_Penimbangan2.NoPolisi = ?) "
+    "AND (? IS NULL OR TblMst_Perusahaan.NamaPeru = ?) "
+    "AND (? IS NULL OR TblMst_Barang.NamaBrg = ?) ");
 
 const QString kCompletedList =
     QStringLiteral(
@@ -27,7 +29,7 @@ const QString kCompletedList =
         "TblTrans_Penimbangan2.NoPolisi, TblMst_Perusahaan.NamaPeru, TblMst_Barang.NamaBrg, "
         "TblTrans_Penimbangan2.DeliveryNote, TblTrans_Penimbangan2.Berat1, TblTrans_Penimbangan2.Berat2, "
         "TblTrans_Penimbangan2.Clerk1, TblTrans_Penimbangan2.Clerk2, TblTrans_Penimbangan2.KodePeru, "
-        "TblTrans_Penimbangan2.KodeBrg ") +
+        "TblTrans_Penimbangan2.KodeBrg, TblTrans_Penimbangan2.Sopir ") +
     kCompletedFrom + QStringLiteral("ORDER BY TblTrans_Penimbangan2.NoRecord DESC");
 
 const QString kCompletedCount = QStringLiteral("SELECT COUNT(*) ") + kCompletedFrom;
@@ -61,6 +63,22 @@ QDateTime periodStart(const CompletedWeighingFilter& f)
 QDateTime periodEnd(const CompletedWeighingFilter& f)
 {
     return QDateTime(f.exitTo, QTime(23, 59, 59));
+}
+
+Value optionalText(const std::optional<QString>& text)
+{
+    return text ? Value(*text) : Value();
+}
+
+// The list and its count run the same filter with the same values in the same order.
+template <typename Run>
+auto withCompletedParameters(const CompletedWeighingFilter& f, Run run)
+{
+    const Value lo = optionalNumber(f.recordFrom);
+    const Value hi = optionalNumber(f.recordTo);
+    const Value company = optionalText(f.companyName);
+    const Value material = optionalText(f.materialName);
+    return run({periodStart(f), periodEnd(f), lo, lo, hi, hi, f.plate, f.plate, company, company, material, material});
 }
 
 bool allDigits(const QString& text)
@@ -98,19 +116,14 @@ QString padRecordNumber(const QString& text)
 
 platform::db::Cursor completedWeighingList(platform::db::Connection& conn, const CompletedWeighingFilter& filter)
 {
-    const Value lo = optionalNumber(filter.recordFrom);
-    const Value hi = optionalNumber(filter.recordTo);
-    return conn.cursor(kCompletedList,
-                       {periodStart(filter), periodEnd(filter), lo, lo, hi, hi, filter.plate, filter.plate});
+    return withCompletedParameters(filter,
+                                   [&](platform::db::Params params) { return conn.cursor(kCompletedList, params); });
 }
 
 std::int64_t countCompletedWeighingList(platform::db::Connection& conn, const CompletedWeighingFilter& filter)
 {
-    const Value lo = optionalNumber(filter.recordFrom);
-    const Value hi = optionalNumber(filter.recordTo);
-    return conn
-        .scalar(kCompletedCount, {periodStart(filter), periodEnd(filter), lo, lo, hi, hi, filter.plate, filter.plate})
-        .toInt();
+    return withCompletedParameters(
+        filter, [&](platform::db::Params params) { return conn.scalar(kCompletedCount, params).toInt(); });
 }
 
 platform::db::Cursor openWeighingsByCode(platform::db::Connection& conn)
@@ -121,6 +134,27 @@ platform::db::Cursor openWeighingsByCode(platform::db::Connection& conn)
 std::int64_t countOpenWeighings(platform::db::Connection& conn)
 {
     return conn.scalar(kOpenCount).toInt();
+}
+
+namespace {
+
+const QString kHistoryFrom = QStringLiteral("FROM TblMisc_History WHERE Waktu >= ? AND Waktu <= ? ");
+// The order of recording (the row id), not of the time column: a correction recorded with a
+// clock set back still lists where it was made.
+const QString kHistoryList = QStringLiteral("SELECT Waktu, NoRecord, jenis, Description, Operator ") + kHistoryFrom +
+                             QStringLiteral("ORDER BY rowid");
+const QString kHistoryCount = QStringLiteral("SELECT COUNT(*) ") + kHistoryFrom;
+
+}  // namespace
+
+platform::db::Cursor correctionHistory(platform::db::Connection& conn, QDate from, QDate to)
+{
+    return conn.cursor(kHistoryList, {QDateTime(from, QTime(0, 0, 0)), QDateTime(to, QTime(23, 59, 59))});
+}
+
+std::int64_t countCorrectionHistory(platform::db::Connection& conn, QDate from, QDate to)
+{
+    return conn.scalar(kHistoryCount, {QDateTime(from, QTime(0, 0, 0)), QDateTime(to, QTime(23, 59, 59))}).toInt();
 }
 
 }  // namespace vurno

@@ -36,18 +36,22 @@ struct CompletedWeighingFilter {
     std::optional<std::int64_t> recordFrom;
     std::optional<std::int64_t> recordTo;
     QString plate;  // trimmed by the caller
+    // The company and material by whole name, without regard to case; none lets every name through.
+    std::optional<QString> companyName;
+    std::optional<QString> materialName;
 };
 
 // The rows, highest record number first, joined with both masters. Columns: NoRecord, TglMasuk,
 // TglKeluar, NoPolisi, NamaPeru, NamaBrg, DeliveryNote, Berat1, Berat2, Clerk1, Clerk2, KodePeru,
-// KodeBrg, in that order.
+// KodeBrg, Sopir, in that order.
 platform::db::Cursor completedWeighingList(platform::db::Connection& conn, const CompletedWeighingFilter& filter);
 std::int64_t countCompletedWeighingList(platform::db::Connection& conn, const CompletedWeighingFilter& filter);
 
 // The column positions of completedWeighingList.
 namespace completedcol {
 inline constexpr int NoRecord = 0, TglMasuk = 1, TglKeluar = 2, NoPolisi = 3, NamaPeru = 4, NamaBrg = 5,
-                     DeliveryNote = 6, Berat1 = 7, Berat2 = 8, Clerk1 = 9, Clerk2 = 10, KodePeru = 11, KodeBrg = 12;
+                     DeliveryNote = 6, Berat1 = 7, Berat2 = 8, Clerk1 = 9, Clerk2 = 10, KodePeru = 11, KodeBrg = 12,
+                     Sopir = 13;
 }
 
 // What the open-weighings browser shows: every open first weighing joined with both masters,
@@ -55,5 +59,16 @@ inline constexpr int NoRecord = 0, TglMasuk = 1, TglKeluar = 2, NoPolisi = 3, Na
 // KodePeru, KodeBrg, DeliveryNote, in that order.
 platform::db::Cursor openWeighingsByCode(platform::db::Connection& conn);
 std::int64_t countOpenWeighings(platform::db::Connection& conn);
+
+// What the corrections report shows: the correction history whose time lies from the first second
+// of `from` to the last second of `to`, in the order the corrections were recorded. Columns:
+// Waktu, NoRecord, jenis, Description, Operator, in that order.
+platform::db::Cursor correctionHistory(platform::db::Connection& conn, QDate from, QDate to);
+std::int64_t countCorrectionHistory(platform::db::Connection& conn, QDate from, QDate to);
+
+// The column positions of correctionHistory.
+namespace historycol {
+inline constexpr int Waktu = 0, NoRecord = 1, Jenis = 2, Description = 3, Operator = 4;
+}
 
 }  // namespace vurno

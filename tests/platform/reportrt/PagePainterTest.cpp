@@ -138,5 +138,32 @@ TEST_F(PagePainterPdfTest, PdfPutsTheInkWhereTheScreenDoes)
     EXPECT_GT(same, cells - cells / 50) << same << " of " << cells << " cells agree";
 }
 
+// In a PDF too, text wider than its box is cut at the box, and the other texts of the page,
+// painted together, keep their places and read in their order.
+TEST_F(PagePainterPdfTest, PdfCutsWideTextAtItsBoxAndKeepsTheOthersWhole)
+{
+    const PageModel model = handMadePage();
+    const QString pdf = pathOf(QStringLiteral("hand.pdf"));
+    writePdf(model, pdf);
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(kDotsPerMm * 25.4), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), pdf, pathOf(QStringLiteral("hand"))});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not available";
+    const QImage image(pathOf(QStringLiteral("hand.png")));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(inkIn(image, QRectF(10, 10, 15, 6)), 50) << "the wide text is painted in its box";
+    EXPECT_EQ(inkIn(image, QRectF(25.5, 9, 100, 8)), 0) << "and cut at its right edge";
+    EXPECT_GT(inkIn(image, QRectF(95, 30, 15, 6)), 30) << "right-aligned text ends at the right";
+    EXPECT_EQ(inkIn(image, QRectF(50, 30, 40, 6)), 0);
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(QStringLiteral("8,200"))) << read.toStdString();
+}
+
 }  // namespace
 }  // namespace platform::reportrt::test

@@ -115,6 +115,48 @@ TEST_F(WeighingListQueriesTest, RecordBoundReadsDigitsAndRefusesAnythingElse)
     }
 }
 
+TEST_F(WeighingListQueriesTest, CompanyAndMaterialMatchWholeNamesWithoutCase)
+{
+    conn().exec(
+        QStringLiteral("INSERT INTO TblMst_Perusahaan (KodePeru, NoPeru, NamaPeru) VALUES (4, 'P04', "
+                       "'Sinar Abadi'), (5, 'P05', 'O''Neil')"));
+    conn().exec(QStringLiteral("INSERT INTO TblMst_Barang (KodeBrg, NoBrg, NamaBrg) VALUES (2, 'M02', 'Pasir Halus')"));
+    const auto storeFor = [this](const char* noRecord, int kodePeru, int kodeBrg) {
+        conn().exec(QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, TglMasuk, TglKeluar, NoPolisi, "
+                                   "KodePeru, KodeBrg, Berat1, Berat2) VALUES (?, ?, ?, 'B-9-ZZ', ?, ?, 10, 20)"),
+                    {QString::fromLatin1(noRecord), QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0)),
+                     QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)), kodePeru, kodeBrg});
+    };
+    storeFor("26000004", 4, 1);
+    storeFor("26000005", 3, 2);
+    storeFor("26000006", 5, 2);
+    struct Case {
+        const char* name;
+        std::optional<QString> company, material;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"no names",
+         std::nullopt,
+         std::nullopt,
+         {"26000006", "26000005", "26000004", "26000002", "26000001", "25000999"}},
+        {"a name inside another is not it", "Sinar", std::nullopt, {"26000005", "26000002", "26000001", "25000999"}},
+        {"without case", "sinar abadi", std::nullopt, {"26000004"}},
+        {"material", std::nullopt, "Pasir", {"26000004", "26000002", "26000001", "25000999"}},
+        {"both", "Sinar", "Pasir Halus", {"26000005"}},
+        {"a quote is a value", "O'Neil", std::nullopt, {"26000006"}},
+        {"no wildcard", "Sinar%", std::nullopt, {}},
+        {"nothing matches", "Sinar", "Batu", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompletedWeighingFilter filter = march1to2();
+        filter.companyName = c.company;
+        filter.materialName = c.material;
+        EXPECT_EQ(listed(filter), c.expected);
+    }
+}
+
 TEST_F(WeighingListQueriesTest, PadRecordNumberKeepsTheLastSixDigits)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -123,6 +165,43 @@ TEST_F(WeighingListQueriesTest, PadRecordNumberKeepsTheLastSixDigits)
     };
     for (const auto& [typed, shown] : cases)
         EXPECT_EQ(padRecordNumber(QString::fromLatin1(typed)), QString::fromLatin1(shown)) << typed;
+}
+
+TEST_F(WeighingListQueriesTest, CorrectionHistoryTakesWholeDaysInRecordingOrder)
+{
+    const auto record = [this](const QDateTime& waktu, const char* noRecord) {
+        conn().exec(QStringLiteral("INSERT INTO TblMisc_History (Operator, Waktu, NoRecord, jenis, Description) "
+                                   "VALUES ('ADMIN', ?, ?, 'Edit', 'alasan')"),
+                    {waktu, QString::fromLatin1(noRecord)});
+    };
+    record(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)), "26000002");   // last second: in
+    record(QDateTime(QDate(2026, 3, 3), QTime(0, 0, 0)), "26000010");      // next day: out
+    record(QDateTime(QDate(2026, 3, 1), QTime(0, 0, 0)), "26000001");      // first second: in
+    record(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)), "26000003");  // day before: out
+    record(QDateTime(QDate(2026, 3, 1), QTime(12, 0, 0)), "25000999");
+
+    const struct {
+        const char* name;
+        QDate from, to;
+        QStringList expected;
+    } cases[] = {
+        {"whole days, as recorded", QDate(2026, 3, 1), QDate(2026, 3, 2), {"26000002", "26000001", "25000999"}},
+        {"one day", QDate(2026, 3, 3), QDate(2026, 3, 3), {"26000010"}},
+        {"first day after the last", QDate(2026, 3, 2), QDate(2026, 3, 1), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList numbers;
+        platform::db::Cursor rows = correctionHistory(conn(), c.from, c.to);
+        while (rows.next()) {
+            numbers << rows.value(historycol::NoRecord).toString();
+            EXPECT_EQ(rows.value(historycol::Jenis).toString(), "Edit");
+            EXPECT_EQ(rows.value(historycol::Operator).toString(), "ADMIN");
+            EXPECT_EQ(rows.value(historycol::Description).toString(), "alasan");
+        }
+        EXPECT_EQ(numbers, c.expected);
+        EXPECT_EQ(countCorrectionHistory(conn(), c.from, c.to), numbers.size());
+    }
 }
 
 }  // namespace

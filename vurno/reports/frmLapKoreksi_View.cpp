@@ -1,0 +1,94 @@
+// The corrections report screen.
+#include "vurno/reports/frmLapKoreksi_View.h"
+
+#include "platform/forms/DatePicker.h"
+#include "platform/forms/FlexGrid.h"
+#include "platform/forms/ListFill.h"
+#include "platform/vb/VbError.h"
+#include "vurno/core/WeighingListQueries.h"
+#include "vurno/core/mdlGlbVar.h"
+#include "vurno/reports/ReportNames.h"
+
+#include <algorithm>
+
+namespace vurno {
+
+using namespace platform::forms;
+
+namespace {
+
+// A count past this is not trusted to size the grid up front.
+constexpr std::int64_t kMaxRows = 10'000'000;
+constexpr int kBarStep = 64;
+
+ReportScreen::Setup setup()
+{
+    ReportScreen::Setup s;
+    s.caption = QStringLiteral(":: Laporan Koreksi Data ::");
+    s.periodLabel = QStringLiteral("Tanggal Koreksi : ");
+    s.reportName = kLaporanKoreksi;
+    s.icon = 15;
+    s.columns = {
+        {QStringLiteral("Tgl/Jam"), 1500, flexAlignCenterCenter},
+        {QStringLiteral("No Record"), 1200, flexAlignLeftCenter},
+        {QStringLiteral("Jenis koreksi"), 1500, flexAlignLeftCenter},
+        {QStringLiteral("Alasan koreksi"), 4500, flexAlignLeftCenter},
+        {QStringLiteral("User Name"), 1300, flexAlignLeftCenter},
+    };
+    s.nettoTotal = false;
+    s.rowAfterLoad = 1;
+    return s;
+}
+
+}  // namespace
+
+frmLapKoreksi_View::frmLapKoreksi_View() : ReportScreen(setup()) {}
+
+void frmLapKoreksi_View::refresh_data()
+{
+    if (!mdlGlbVar::Conn)
+        throw platform::VbError(platform::db::err::Failed, QStringLiteral("Tidak ada koneksi ke database."));
+    platform::db::Connection& conn = *mdlGlbVar::Conn;
+    const QDate from = dtPickerFrom->Value();
+    const QDate to = dtPickerTo->Value();
+    // Everything that can fail before a row arrives fails here, leaving the grid as it was.
+    const std::int64_t expected = countCorrectionHistory(conn, from, to);
+    platform::db::Cursor rows = correctionHistory(conn, from, to);
+
+    namespace h = historycol;
+    int row = 1;
+    {
+        ListFill fill(*Flex, *pgbLoad, expected);
+        Flex->setRows(static_cast<int>(std::clamp<std::int64_t>(expected, 0, kMaxRows)) + 1);
+        try {
+            while (rows.next()) {
+                // As the weighings' fill: the bar moves every kBarStep rows, not at every row.
+                if (row % kBarStep == 1)
+                    fill.step(row);
+                if (row >= Flex->Rows())
+                    Flex->setRows(row + 1);
+                const QString texts[] = {
+                    reportDateTimeText(rows.value(h::Waktu)), reportText(rows.value(h::NoRecord)),
+                    reportText(rows.value(h::Jenis)),         reportText(rows.value(h::Description)),
+                    reportText(rows.value(h::Operator)),
+                };
+                int col = 0;
+                for (const QString& text : texts) {
+                    if (!text.isEmpty())
+                        Flex->setTextMatrix(row, col, text);
+                    ++col;
+                }
+                ++row;
+            }
+        } catch (...) {
+            // A failure half-way keeps the rows read so far, counted, and no empty row.
+            Flex->setRows(row);
+            showTotals(row - 1, 0);
+            throw;
+        }
+        Flex->setRows(row);
+    }
+    showTotals(row - 1, 0);
+}
+
+}  // namespace vurno
