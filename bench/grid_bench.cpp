@@ -12,7 +12,7 @@
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 
-#include "bench/ProcessMemory.h"
+#include "bench/ListFillBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,12 +39,13 @@ void prepare(QTemporaryDir& dir, int n)
         auto conn = platform::db::Connection::open(db);
         platform::db::Transaction tx(conn);
         for (int i = 1; i <= n; ++i)
-            conn.exec(QStringLiteral("INSERT INTO TblMst_Perusahaan (KodePeru, NoPeru, NamaPeru, AlamatPeru1, AlamatPeru2, "
-                                     "KotaPeru, TelpPeru, FaxPeru) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {i, QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')),
-                       QStringLiteral("PT Perusahaan Nomor %1").arg((i * 7919) % n), QStringLiteral("Jl. Raya No. %1").arg(i),
-                       QStringLiteral("Kawasan Industri"), QStringLiteral("Surabaya"), QStringLiteral("031-555%1").arg(i),
-                       QStringLiteral("031-556%1").arg(i)});
+            conn.exec(
+                QStringLiteral("INSERT INTO TblMst_Perusahaan (KodePeru, NoPeru, NamaPeru, AlamatPeru1, AlamatPeru2, "
+                               "KotaPeru, TelpPeru, FaxPeru) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {i, QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')),
+                 QStringLiteral("PT Perusahaan Nomor %1").arg((i * 7919) % n), QStringLiteral("Jl. Raya No. %1").arg(i),
+                 QStringLiteral("Kawasan Industri"), QStringLiteral("Surabaya"), QStringLiteral("031-555%1").arg(i),
+                 QStringLiteral("031-556%1").arg(i)});
         tx.commit();
     }
     mdlGlbVar::IniFile = settings;
@@ -66,9 +67,7 @@ void BM_QueryOnly(benchmark::State& state)
                 cells += cursor.value(c).toString().size();
         benchmark::DoNotOptimize(cells);
     }
-    state.counters["ns_per_row"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["peak_MiB"] = bench::peakMiB();
+    bench::setRowCounters(state, n);
     mdlGlbVar::Conn.reset();
 }
 
@@ -82,9 +81,7 @@ void BM_ListFill(benchmark::State& state)
         list.refresh_data();
     if (list.Flex->Rows() != n + 1)
         state.SkipWithError("the grid did not get every row");
-    state.counters["ns_per_row"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["peak_MiB"] = bench::peakMiB();
+    bench::setRowCounters(state, n);
     platform::forms::FormRegistry::unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mdlGlbVar::Conn.reset();
@@ -97,12 +94,5 @@ BENCHMARK(BM_ListFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

@@ -2,6 +2,7 @@
 // whole-day period in the grid with their count and 64-bit netto total, the request the viewer
 // builds from the screen, the print hand-over and the return, the keys, and a failing fill that
 // is reported without closing the window.
+#include "DateReportFixture.h"
 #include "ReportScreenChecks.h"
 #include "ReportsFixture.h"
 #include "platform/forms/DatePicker.h"
@@ -43,44 +44,7 @@ protected:
     }
 };
 
-class frmLapHarian_ViewTest : public ReportsFixture {
-protected:
-    void SetUp() override
-    {
-        ReportsFixture::SetUp();
-        addStandardRows();
-    }
-
-    void TearDown() override
-    {
-        if (QPointer<frmMiscl_Report> viewer = FormRegistry::instance<frmMiscl_Report>())
-            viewer->unload();
-        if (QPointer<frmLapHarian_View> screen = FormRegistry::instance<frmLapHarian_View>())
-            screen->unload();
-        flush();
-        ReportsFixture::TearDown();
-    }
-
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    // The screen as the menu opens it, on 31 March 2024.
-    frmLapHarian_View& openScreen()
-    {
-        auto& screen = FormRegistry::show<frmLapHarian_View>();
-        activate(&screen);
-        return screen;
-    }
-
-    static void choosePeriod(frmLapHarian_View& screen, QDate from, QDate to)
-    {
-        screen.dtPickerFrom->setValue(from);
-        screen.dtPickerTo->setValue(to);
-        screen.cmdCust.at(ReportScreen::BtnFilter)->click();
-    }
-
-    platform::vb::ScopedClock clock{
-        std::make_shared<platform::vb::FixedClock>(QDateTime(QDate(2024, 3, 31), QTime(12, 0, 0)))};
-};
+class frmLapHarian_ViewTest : public DateReportFixture<frmLapHarian_View> {};
 
 TEST_F(frmLapHarian_ViewTest, PeriodGivesItsRowsTotalsAndRequest)
 {

@@ -1,6 +1,7 @@
 // The corrections report screen: the corrections recorded in a whole-day period, in the order they
 // were recorded, with their count, the request the viewer builds from the screen, and the print
 // hand-over.
+#include "DateReportFixture.h"
 #include "ReportScreenChecks.h"
 #include "ReportsFixture.h"
 #include "platform/forms/DatePicker.h"
@@ -22,26 +23,8 @@ namespace {
 
 using namespace platform::forms;
 
-class frmLapKoreksi_ViewTest : public ReportsFixture {
+class frmLapKoreksi_ViewTest : public DateReportFixture<frmLapKoreksi_View> {
 protected:
-    void SetUp() override
-    {
-        ReportsFixture::SetUp();
-        addStandardRows();
-    }
-
-    void TearDown() override
-    {
-        if (QPointer<frmMiscl_Report> viewer = FormRegistry::instance<frmMiscl_Report>())
-            viewer->unload();
-        if (QPointer<frmLapKoreksi_View> screen = FormRegistry::instance<frmLapKoreksi_View>())
-            screen->unload();
-        flush();
-        ReportsFixture::TearDown();
-    }
-
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
     // Recorded out of time order, so that the order of recording shows.
     void addCorrections()
     {
@@ -57,23 +40,6 @@ protected:
         addCorrection(at(3, 3, 12, 0, 0), QStringLiteral("00000001"), QStringLiteral("Batal Timbang II"),
                       QStringLiteral("salah truk"), QStringLiteral("CITRA"));
     }
-
-    frmLapKoreksi_View& openScreen()
-    {
-        auto& screen = FormRegistry::show<frmLapKoreksi_View>();
-        activate(&screen);
-        return screen;
-    }
-
-    static void choosePeriod(frmLapKoreksi_View& screen, QDate from, QDate to)
-    {
-        screen.dtPickerFrom->setValue(from);
-        screen.dtPickerTo->setValue(to);
-        screen.cmdCust.at(ReportScreen::BtnFilter)->click();
-    }
-
-    platform::vb::ScopedClock clock{
-        std::make_shared<platform::vb::FixedClock>(QDateTime(QDate(2024, 3, 31), QTime(12, 0, 0)))};
 };
 
 TEST_F(frmLapKoreksi_ViewTest, PeriodGivesItsCorrectionsInRecordingOrderAndTheRequest)
