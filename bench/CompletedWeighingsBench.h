@@ -1,6 +1,6 @@
 // The data and the bare query of the completed-weighing fill benchmarks: a database of n completed
-// weighings over thirty days from 1 January 2026, and the list query over that whole period with
-// every column read, the work a window's fill is set beside.
+// weighings over thirty days from 1 January 2026 (or any other span of days), and the list query
+// over those thirty days with every column read, the work a window's fill is set beside.
 #pragma once
 
 #include "bench/ListFillBench.h"
@@ -23,12 +23,13 @@ namespace bench {
 inline const QDate kFirstDay(2026, 1, 1);
 inline constexpr int kDays = 30;
 
-// A database with n completed weighings spread over kDays days, opened as the program's connection.
-inline void prepareCompletedWeighings(QTemporaryDir& dir, int n)
+// A database with n completed weighings spread evenly over `days` days from `firstDay`, opened as
+// the program's connection. Made once per folder, size and span; later calls only open it.
+inline void prepareCompletedWeighings(QTemporaryDir& dir, int n, QDate firstDay = kFirstDay, int days = kDays)
 {
     using namespace vurno;
     mdlGlbVar::Conn.reset();
-    const QString data = dir.filePath(QStringLiteral("data%1").arg(n));
+    const QString data = dir.filePath(QStringLiteral("data%1_%2_%3").arg(n).arg(firstDay.toJulianDay()).arg(days));
     const QString settings = data + QStringLiteral("/Vurno.conf");
     const QString db = data + QStringLiteral("/dbVurno.mdb");
     if (!QFile::exists(db)) {
@@ -41,9 +42,9 @@ inline void prepareCompletedWeighings(QTemporaryDir& dir, int n)
             conn.exec(QStringLiteral("INSERT INTO TblMst_Barang (KodeBrg, NoBrg, NamaBrg) VALUES (?, ?, ?)"),
                       {i, QStringLiteral("M%1").arg(i), QStringLiteral("Material %1").arg(i)});
         }
-        const int perDaySeconds = 86400 * kDays / n;
+        const qint64 stepSeconds = qint64{86400} * days / n;
         for (int i = 1; i <= n; ++i) {
-            const QDateTime out = QDateTime(kFirstDay, QTime(0, 0, 0)).addSecs(static_cast<qint64>(i) * perDaySeconds);
+            const QDateTime out = QDateTime(firstDay, QTime(0, 0, 0)).addSecs(i * stepSeconds);
             conn.exec(
                 QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, TglMasuk, TglKeluar, NoPolisi, Sopir, "
                                "KodePeru, KodeBrg, DeliveryNote, Berat1, Berat2, Clerk1, Clerk2) "
