@@ -346,7 +346,7 @@ bool frmMiscl_Options::SimpanData()
         return false;
     // A source that could not be made is reported; the settings are saved all the same.
     BuatDSN();
-    if (!writeKeys() || !makePhotoFolder())
+    if (!writeKeys() || !makeFolders())
         return false;
     if (logo && !storeLogo(*logo))
         return false;
@@ -459,15 +459,20 @@ bool frmMiscl_Options::writeKeys()
     return true;
 }
 
-bool frmMiscl_Options::makePhotoFolder()
+bool frmMiscl_Options::makeFolders()
 {
-    const QString folder = Trim(txtFoto->text());
-    if (folder.isEmpty() || QFileInfo(folder).isDir())
-        return true;
-    if (QDir().mkpath(folder))
-        return true;
-    MsgBox(QStringLiteral("Folder foto tidak dapat dibuat: ") + folder, vbCritical, kPesan);
-    return false;
+    const std::pair<QLineEdit*, QString> folders[] = {
+        {txtFoto, QStringLiteral("Folder foto tidak dapat dibuat: ")},
+        {txtBAK, QStringLiteral("Folder backup tidak dapat dibuat: ")},
+    };
+    for (const auto& [box, failure] : folders) {
+        const QString folder = Trim(box->text());
+        if (folder.isEmpty() || QFileInfo(folder).isDir() || QDir().mkpath(folder))
+            continue;
+        MsgBox(failure + folder, vbCritical, kPesan);
+        return false;
+    }
+    return true;
 }
 
 bool frmMiscl_Options::storeLogo(const QByteArray& picture)

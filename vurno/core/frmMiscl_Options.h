@@ -94,7 +94,9 @@ private:
     // to `logo`. False after the message that says what to mend.
     bool validate(std::optional<QByteArray>& logo);
     bool writeKeys();
-    bool makePhotoFolder();
+    // The photo and backup folders as typed, with their parents, so that the camera's pictures
+    // and the first backup find them; false after the message naming the one that failed.
+    bool makeFolders();
     bool storeLogo(const QByteArray& picture);
     // Shows the message, brings the field's tab forward and gives it the focus.
     void refuse(const QString& prompt, QWidget* field);

@@ -503,6 +503,47 @@ TEST_F(frmMiscl_OptionsTest, ThePhotoFolderIsCreatedWithItsParents)
     EXPECT_EQ(key("AlamatFoto"), folder);
 }
 
+// A backup folder typed in the settings is there for the first backup, which refuses a folder
+// that does not exist.
+TEST_F(frmMiscl_OptionsTest, TheBackupFolderIsCreatedWithItsParents)
+{
+    frmMiscl_Options& form = open();
+    form.txtNama->setText(QStringLiteral("PT A"));
+    const QString folder = dir.filePath(QStringLiteral("cadangan/2026/harian"));
+    form.txtBAK->setText(QStringLiteral(" ") + folder + QStringLiteral(" "));
+    EXPECT_EQ(save(form), QStringList{kSaved});
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(key("AlamatBAK"), folder);
+}
+
+TEST_F(frmMiscl_OptionsTest, AFolderThatCannotBeMadeIsNamedAndNeverCalledSaved)
+{
+    // A plain file stands where a parent folder would have to be made.
+    QFile blocker(dir.filePath(QStringLiteral("berkas")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const struct {
+        const char* box;
+        QString prompt;
+    } cases[] = {
+        {"foto", QStringLiteral("Folder foto tidak dapat dibuat: ") + blocker.fileName() + QStringLiteral("/foto")},
+        {"backup",
+         QStringLiteral("Folder backup tidak dapat dibuat: ") + blocker.fileName() + QStringLiteral("/backup")},
+    };
+    for (const auto& c : cases) {
+        frmMiscl_Options& form = open();
+        form.txtNama->setText(QStringLiteral("PT A"));
+        form.txtFoto->clear();
+        form.txtBAK->clear();
+        (QString::fromLatin1(c.box) == u"foto" ? form.txtFoto : form.txtBAK)
+            ->setText(blocker.fileName() + u'/' + QString::fromLatin1(c.box));
+        EXPECT_EQ(save(form), QStringList{c.prompt}) << c.box;
+        EXPECT_EQ(boxes->last().style, platform::forms::vbCritical) << c.box;
+        form.unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(frmMiscl_OptionsTest, AChosenLogoGoesToTheRowAndTheLogoFile)
 {
     const QString picture = dir.filePath(QStringLiteral("gambar/Logo Baru.PNG"));
