@@ -15,6 +15,7 @@
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/weighing/CorrectionHistory.h"
 #include "vurno/weighing/FirstTicketReprint.h"
+#include "vurno/weighing/MasterChoices.h"
 #include "vurno/weighing/OpenWeighingEdits.h"
 #include "vurno/weighing/PhotoNames.h"
 #include "vurno/weighing/PhotoRename.h"
@@ -160,14 +161,9 @@ void frmTraBelumtimbang2_edit::Form_Load()
 
 void frmTraBelumtimbang2_edit::IsiCbo()
 {
-    const auto fill = [](DataCombo& combo, platform::db::Cursor rows) {
-        combo.clearRows();
-        while (rows.next())
-            combo.addRow(Trim(rows.value(0).toString()), Trim(rows.value(1).toString()), rows.value(2).toInt());
-    };
     try {
-        fill(*cboBrg, materialChoices(weighingConnection()));
-        fill(*cboPeru, companyChoices(weighingConnection()));
+        fillMasterChoices(*cboBrg, materialChoices(weighingConnection()));
+        fillMasterChoices(*cboPeru, companyChoices(weighingConnection()));
     } catch (const VbError& e) {
         // The window still loads its weighing; a list left short refuses nothing but its own pick.
         showTrapped(e, kFillTail);

@@ -12,6 +12,7 @@
 #include "platform/vb/VbError.h"
 #include "vurno/core/MasterDataTexts.h"
 #include "vurno/core/mdlGlbVar.h"
+#include "vurno/weighing/MasterChoices.h"
 #include "vurno/weighing/WeighingGrids.h"
 #include "vurno/weighing/WeighingQueries.h"
 
@@ -42,14 +43,9 @@ const QString kReprintNoReason = QStringLiteral("Anda harus mengisi alasan Mence
 
 void frmTraPenimbangan_Entry::IsiCbo()
 {
-    const auto fill = [](DataCombo& combo, platform::db::Cursor rows) {
-        combo.clearRows();
-        while (rows.next())
-            combo.addRow(Trim(rows.value(0).toString()), Trim(rows.value(1).toString()), rows.value(2).toInt());
-    };
     try {
-        fill(*cboBrg, materialChoices(weighingConnection()));
-        fill(*cboPeru, companyChoices(weighingConnection()));
+        fillMasterChoices(*cboBrg, materialChoices(weighingConnection()));
+        fillMasterChoices(*cboPeru, companyChoices(weighingConnection()));
     } catch (const VbError& e) {
         // The list stays as far as it was filled.
         reportError(e);

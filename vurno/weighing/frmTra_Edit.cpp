@@ -15,6 +15,7 @@
 #include "vurno/weighing/CetakTiket.h"
 #include "vurno/weighing/CompletedWeighingChanges.h"
 #include "vurno/weighing/CorrectionHistory.h"
+#include "vurno/weighing/MasterChoices.h"
 #include "vurno/weighing/PhotoNames.h"
 #include "vurno/weighing/PhotoRename.h"
 #include "vurno/weighing/PlateNumber.h"
@@ -176,14 +177,9 @@ void frmTra_Edit::Form_Load()
 
 void frmTra_Edit::IsiCbo()
 {
-    const auto fill = [](DataCombo& combo, platform::db::Cursor rows) {
-        combo.clearRows();
-        while (rows.next())
-            combo.addRow(Trim(rows.value(0).toString()), Trim(rows.value(1).toString()), rows.value(2).toInt());
-    };
     try {
-        fill(*cboPeru, companyChoices(weighingConnection()));
-        fill(*cboBrg, materialChoices(weighingConnection()));
+        fillMasterChoices(*cboPeru, companyChoices(weighingConnection()));
+        fillMasterChoices(*cboBrg, materialChoices(weighingConnection()));
     } catch (const VbError& e) {
         showTrapped(e, kFillTail);
     }
