@@ -1,4 +1,4 @@
-// The fuzz targets of the parsers: each a plain function over arbitrary bytes, run by
+// The fuzz targets of the parsers and conversions: each a plain function over arbitrary bytes, run by
 // libFuzzer (LibFuzzerMain.cpp, clang builds with VURNO_FUZZ=ON) and by the corpus replay
 // test of the normal build (tests/fuzz), which runs every file of fuzz/corpus/<name>/.
 //
@@ -21,6 +21,9 @@ int fuzzComputedField(const std::uint8_t* data, std::size_t size);
 int fuzzReportDefinition(const std::uint8_t* data, std::size_t size);
 int fuzzPrivateProfile(const std::uint8_t* data, std::size_t size);
 int fuzzValFormat(const std::uint8_t* data, std::size_t size);
+int fuzzVariantChange(const std::uint8_t* data, std::size_t size);
+int fuzzGuidText(const std::uint8_t* data, std::size_t size);
+int fuzzRegistryFile(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // its corpus folder under fuzz/corpus/ and its program fuzz_<name>
@@ -35,6 +38,9 @@ inline constexpr Target kTargets[] = {
     {"report_definition", &fuzzReportDefinition},
     {"private_profile", &fuzzPrivateProfile},
     {"val_format", &fuzzValFormat},
+    {"variant_change", &fuzzVariantChange},
+    {"guid_text", &fuzzGuidText},
+    {"registry_file", &fuzzRegistryFile},
 };
 
 }  // namespace vurno::fuzz

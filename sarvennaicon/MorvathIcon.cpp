@@ -80,9 +80,4 @@ HRESULT MorvathIcon::GetIcon(short Index, IPictureDisp** result)
     return S_OK;
 }
 
-HRESULT MorvathIcon::InterfaceSupportsErrorInfo(REFIID riid)
-{
-    return riid == _MorvathIcon::iid ? S_OK : S_FALSE;
-}
-
 }  // namespace sarvennaicon

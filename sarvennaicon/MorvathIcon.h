@@ -2,9 +2,8 @@
 // numbered Index (1 to 111) of the library's icon set; the class keeps no state of its own.
 #pragma once
 
-#include "platform/com/ComObject.h"
+#include "platform/com/ComClass.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/DispatchImpl.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/Picture.h"
@@ -26,18 +25,14 @@ protected:
 
 namespace sarvennaicon {
 
-class MorvathIcon final
-    : public platform::com::ComObject<MorvathIcon, platform::com::DispatchImpl<MorvathIcon, _MorvathIcon>,
-                                      ISupportErrorInfo> {
+class MorvathIcon final : public platform::com::ComClass<MorvathIcon, _MorvathIcon> {
 public:
     static const platform::com::DispatchTable<MorvathIcon>& dispatchTable();
 
     HRESULT GetIcon(short Index, IPictureDisp** result) override;
-    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
 private:
-    friend class platform::com::ComObject<MorvathIcon, platform::com::DispatchImpl<MorvathIcon, _MorvathIcon>,
-                                          ISupportErrorInfo>;
+    friend platform::com::ClassAccess;
     MorvathIcon();
     ~MorvathIcon() override;
 

@@ -1,6 +1,7 @@
 // The icon library's object map and its four exports.
 #include "sarvennaicon/SarvennaIconModule.h"
 
+#include "platform/com/ServerExports.h"
 #include "sarvennaicon/MorvathIcon.h"
 
 namespace sarvennaicon {
@@ -38,23 +39,23 @@ platform::com::ObjectMap& objectMap()
 
 }  // namespace sarvennaicon
 
+// Each export is guarded: the map is built on first use, and building it allocates.
 COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {
-    return sarvennaicon::objectMap().getClassObject(clsid, riid, ppv);
+    return platform::com::serverGetClassObject(&sarvennaicon::objectMap, clsid, riid, ppv);
 }
 
 COM_SERVER_EXPORT HRESULT DllCanUnloadNow()
 {
-    return sarvennaicon::objectMap().canUnloadNow();
+    return platform::com::serverCanUnloadNow(&sarvennaicon::objectMap);
 }
 
 COM_SERVER_EXPORT HRESULT DllRegisterServer()
 {
-    return sarvennaicon::objectMap().registerServer(
-        platform::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));
+    return platform::com::serverRegister(&sarvennaicon::objectMap);
 }
 
 COM_SERVER_EXPORT HRESULT DllUnregisterServer()
 {
-    return sarvennaicon::objectMap().unregisterServer();
+    return platform::com::serverUnregister(&sarvennaicon::objectMap);
 }

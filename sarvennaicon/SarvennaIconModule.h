@@ -8,6 +8,7 @@
 namespace sarvennaicon {
 
 platform::com::ServerModule& module();
+// Built on first call; building it allocates, so only the guarded exports call it.
 platform::com::ObjectMap& objectMap();
 
 }  // namespace sarvennaicon

@@ -1,25 +1,11 @@
-// The interfaces and enumerations of the report-controller library, gathered in one header so
-// that the controllers, the value objects and their tests agree on one declaration of each.
+// The interfaces and enumerations of the report-controller library, so that the controllers, the
+// value objects and their tests agree on one declaration of each. Each family of interfaces has a
+// header of its own under tolvark/interfaces/, and this header gathers them.
+//
+// A family that gets its first interface adds its header there and one include here, for
+// instance interfaces/Controllers.h (the controllers), interfaces/Requests.h (request contexts
+// and fetch options) and interfaces/UndoActions.h (the undo actions of the controllers). Code that
+// needs one family includes that family's header rather than this one.
 #pragma once
 
-#include "platform/com/ComTypes.h"
-#include "platform/com/Guid.h"
-#include "platform/com/Hresult.h"
-#include "platform/com/Unknown.h"
-#include "platform/com/Variant.h"
-
-// The generic side of every value object: lets code that does not know an object's class clone,
-// copy and compare it. Each call is forwarded to the object's own typed interface, so a target of
-// another class fails (E_POINTER) rather than comparing unequal.
-struct IPQXObject : IUnknown {
-    static constexpr IID iid = platform::com::guid("{F9C44610-5566-4337-8E61-07295BD02432}");
-
-    virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXObject** clone) = 0;
-    virtual HRESULT CopyTo(IPQXObject* target, VARIANT_BOOL deepCopy) = 0;
-    virtual HRESULT Equals(IPQXObject* other, VARIANT_BOOL* result) = 0;
-
-protected:
-    ~IPQXObject() = default;
-};
-
-inline constexpr IID IID_IPQXObject = IPQXObject::iid;
+#include "tolvark/interfaces/ValueObjects.h"

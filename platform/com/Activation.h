@@ -17,13 +17,13 @@ using DllGetClassObjectFunction = HRESULT (*)(REFCLSID clsid, REFIID riid, void*
 
 // Through com::registry::defaultRegistry(). clsctx must include CLSCTX_INPROC_SERVER (the only
 // kind of server there is); reserved must be nullptr.
-PLATFORM_COM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void* reserved, REFIID riid, void** ppv);
-PLATFORM_COM_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID riid, void** ppv);
+PLATFORM_COM_C_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void* reserved, REFIID riid, void** ppv);
+PLATFORM_COM_C_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID riid, void** ppv);
 // CO_E_CLASSSTRING for a ProgID that is not registered, REGDB_E_CLASSNOTREG when its CLSID entry is
 // missing or malformed; *clsid is CLSID_NULL on failure.
-PLATFORM_COM_API HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* clsid);
+PLATFORM_COM_C_API HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* clsid);
 // *progId is allocated with CoTaskMemAlloc (the caller frees it), nullptr on failure.
-PLATFORM_COM_API HRESULT ProgIDFromCLSID(REFCLSID clsid, char16_t** progId);
+PLATFORM_COM_C_API HRESULT ProgIDFromCLSID(REFCLSID clsid, char16_t** progId);
 
 namespace platform::com {
 

@@ -11,17 +11,17 @@
 using BSTR = OLECHAR*;
 
 // Null text gives nullptr.
-PLATFORM_COM_API BSTR SysAllocString(const OLECHAR* text);
+PLATFORM_COM_C_API BSTR SysAllocString(const OLECHAR* text);
 // Null text gives a zero-filled string of that length.
-PLATFORM_COM_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+PLATFORM_COM_C_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
 // Copies bytes, not characters; null text gives a zero-filled string of that many bytes.
-PLATFORM_COM_API BSTR SysAllocStringByteLen(const char* bytes, UINT byteLength);
+PLATFORM_COM_C_API BSTR SysAllocStringByteLen(const char* bytes, UINT byteLength);
 // Replace *target with a copy of text (which may point into *target); TRUE on success, *target kept on failure.
-PLATFORM_COM_API INT SysReAllocString(BSTR* target, const OLECHAR* text);
-PLATFORM_COM_API INT SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT length);
-PLATFORM_COM_API UINT SysStringLen(BSTR text);
-PLATFORM_COM_API UINT SysStringByteLen(BSTR text);
-PLATFORM_COM_API void SysFreeString(BSTR text);
+PLATFORM_COM_C_API INT SysReAllocString(BSTR* target, const OLECHAR* text);
+PLATFORM_COM_C_API INT SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT length);
+PLATFORM_COM_C_API UINT SysStringLen(BSTR text);
+PLATFORM_COM_C_API UINT SysStringByteLen(BSTR text);
+PLATFORM_COM_C_API void SysFreeString(BSTR text);
 
 namespace platform::com {
 

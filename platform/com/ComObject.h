@@ -5,6 +5,15 @@
 // Interface identifiers: iidOf<I>() names the IID of an interface. By default it reads a static
 // member `static constexpr IID iid` of the interface; interfaces declared without one (the base
 // interfaces in Interfaces.h) get their own InterfaceId entry below.
+//
+// Derived interfaces: an interface that extends another names it, `using Base = IPQXExportOptions;`,
+// and QueryInterface for the base's IID answers the listed interface's pointer (the chain is
+// followed through each Base in turn). So a derived interface is one entry in the list. An interface
+// derived from one that names a base must name its own, or it would inherit its parent's.
+//
+// Construction: ComObject::Create makes the object through ClassAccess, so a class with a private
+// constructor and destructor befriends that one struct (`friend platform::com::ClassAccess;`)
+// whatever its bases are. A class that befriends its ComObject base directly still works.
 #pragma once
 
 #include <atomic>
@@ -52,6 +61,21 @@ const IID& iidOf() noexcept
 {
     return InterfaceId<Interface>::get();
 }
+
+// The one creator a component class befriends.
+struct ClassAccess {
+    template <typename Derived, typename... Args>
+    static constexpr bool canMake = requires(Args&&... args)
+    {
+        new Derived(std::forward<Args>(args)...);
+    };
+
+    template <typename Derived, typename... Args>
+    static Derived* make(Args&&... args)
+    {
+        return new Derived(std::forward<Args>(args)...);
+    }
+};
 
 // The reference count, the aggregation state and the non-delegating IUnknown. Objects are destroyed
 // through the virtual destructor here, so a derived class may keep its own destructor private.
@@ -136,7 +160,11 @@ public:
         }
         Derived* object = nullptr;
         try {
-            object = new Derived(std::forward<Args>(args)...);
+            if constexpr (ClassAccess::canMake<Derived, Args...>) {
+                object = ClassAccess::make<Derived>(std::forward<Args>(args)...);
+            } else {
+                object = new Derived(std::forward<Args>(args)...);  // a class that befriends ComObject
+            }
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         } catch (...) {
@@ -188,10 +216,37 @@ private:
     void* match(REFIID riid) noexcept
     {
         void* found = nullptr;
-        // Stops at the first interface whose IID matches, so a repeated IID answers the first.
-        static_cast<void>(
-            ((riid == iidOf<Interfaces>() ? (found = static_cast<Interfaces*>(this), true) : false) || ...));
+        // Stops at the first interface whose IID (or a base's) matches, so a repeated IID answers the
+        // first.
+        static_cast<void>((((found = matchOne<Interfaces>(riid)) != nullptr) || ...));
         return found;
+    }
+    template <typename Interface>
+    void* matchOne(REFIID riid) noexcept
+    {
+        if (riid == iidOf<Interface>()) {
+            return static_cast<Interface*>(this);
+        }
+        if constexpr (requires { typename Interface::Base; }) {
+            return matchBase<Interface, typename Interface::Base>(riid);
+        } else {
+            return nullptr;
+        }
+    }
+    // The base's pointer is the listed interface's own (single inheritance), seen as the base.
+    template <typename Interface, typename Base>
+    void* matchBase(REFIID riid) noexcept
+    {
+        static_assert(std::is_base_of_v<Base, Interface>, "an interface's Base must be one of its base classes");
+        if (riid == iidOf<Base>()) {
+            return static_cast<Base*>(static_cast<Interface*>(this));
+        }
+        if constexpr (requires { typename Base::Base; }) {
+            if constexpr (!std::is_same_v<typename Base::Base, Base>) {
+                return matchBase<Interface, typename Base::Base>(riid);
+            }
+        }
+        return nullptr;
     }
     IUnknown* identity() noexcept final { return static_cast<First*>(this); }
 };

@@ -2,6 +2,7 @@
 #include "platform/com/ConnectionPoint.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <utility>
 
@@ -106,28 +107,36 @@ using PointEnumerator = SnapshotEnumerator<IEnumConnectionPoints, IConnectionPoi
 }  // namespace
 
 // Counts one firing in progress for its whole length, so Advise keeps to appending meanwhile, and
-// fixes how many positions it walks.
+// fixes how many positions it walks. It picks the first sink under the same lock: most events have
+// one sink, and the lock is the larger part of what a firing costs beside the sink's own work.
 class ConnectionPoint::Firing {
 public:
     explicit Firing(ConnectionPoint& point) : point_(point)
     {
         CriticalSectionLock hold(point_.lock_);
-        ++point_.firing_;
+        point_.firing_.fetch_add(1, std::memory_order_relaxed);
         positions_ = point_.connections_.size();
+        if (positions_ > 0) {
+            first_ = point_.connections_[0].sink;
+        }
     }
-    ~Firing()
-    {
-        CriticalSectionLock hold(point_.lock_);
-        --point_.firing_;
-    }
+    // Its reads of the list were made under the lock, which orders them before any later
+    // compaction; the count itself carries nothing, so relaxed is enough.
+    ~Firing() { point_.firing_.fetch_sub(1, std::memory_order_relaxed); }
     Firing(const Firing&) = delete;
     Firing& operator=(const Firing&) = delete;
 
     std::size_t positions() const noexcept { return positions_; }
+    // The sink at a position, the first as picked when the firing started.
+    ComPtr<IDispatch> sinkAt(std::size_t position)
+    {
+        return position == 0 ? std::move(first_) : point_.sinkAt(position);
+    }
 
 private:
     ConnectionPoint& point_;
     std::size_t positions_ = 0;
+    ComPtr<IDispatch> first_;
 };
 
 ConnectionPoint::ConnectionPoint(IConnectionPointContainer& container, CriticalSection& lock, const IID& events)
@@ -197,12 +206,13 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie)
     }
     try {
         CriticalSectionLock hold(lock_);
-        if (firing_ == 0) {
+        if (firing_.load(std::memory_order_relaxed) == 0) {
             std::erase_if(connections_, [](const Connection& c) { return c.cookie == 0; });
         }
         connections_.reserve(connections_.size() + 1);  // the only step that can fail
         const DWORD assigned = nextCookie();
         connections_.push_back(Connection{assigned, std::move(events)});
+        connected_.fetch_add(1, std::memory_order_relaxed);
         *cookie = assigned;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -225,6 +235,7 @@ HRESULT ConnectionPoint::Unadvise(DWORD cookie)
         }
         slot->cookie = 0;
         released = std::move(slot->sink);
+        connected_.fetch_sub(1, std::memory_order_relaxed);
     }
     // The sink's last reference goes outside the lock: its destruction may call back into us.
     return S_OK;
@@ -278,9 +289,9 @@ DWORD ConnectionPoint::nextCookie() noexcept
 void ConnectionPoint::fire(DISPID dispId, std::span<const VARIANT> args, const std::function<void()>& beforeEachSink,
                            const std::function<bool()>& stopAfterSink)
 {
-    const Firing firing(*this);
+    Firing firing(*this);
     for (std::size_t position = 0; position < firing.positions(); ++position) {
-        const ComPtr<IDispatch> sink = sinkAt(position);
+        const ComPtr<IDispatch> sink = firing.sinkAt(position);
         if (!sink) {
             continue;
         }
@@ -300,17 +311,26 @@ void ConnectionPoint::fire(DISPID dispId, std::span<const VARIANT> args, const s
 HRESULT ConnectionPoint::fireVetoable(DISPID dispId, std::span<const VARIANT> inputs, LONG& errorCode,
                                       VARIANT& errorInfo)
 {
-    std::vector<VARIANT> args;
-    try {
-        args.reserve(inputs.size() + 2);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    // Events have a handful of inputs: those fit on the stack, longer lists go to the heap.
+    constexpr std::size_t onStack = 10;
+    std::array<VARIANT, onStack> local;
+    std::vector<VARIANT> heap;
+    std::span<VARIANT> args;
+    if (inputs.size() + 2 <= onStack) {
+        args = std::span<VARIANT>(local.data(), inputs.size() + 2);
+    } else {
+        try {
+            heap.resize(inputs.size() + 2);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        args = heap;
     }
-    args.assign(inputs.begin(), inputs.end());
-    VARIANT& code = args.emplace_back();
+    std::copy(inputs.begin(), inputs.end(), args.begin());
+    VARIANT& code = args[inputs.size()];
     code.vt = VT_BYREF | VT_I4;
     code.plVal = &errorCode;
-    VARIANT& info = args.emplace_back();
+    VARIANT& info = args[inputs.size() + 1];
     info.vt = VT_BYREF | VT_VARIANT;
     info.pvarVal = &errorInfo;
 

@@ -4,34 +4,21 @@
 // connected sink by DISPID. Event interfaces are dispinterfaces: a sink answers the event IID with
 // an IDispatch-shaped pointer.
 //
-//     class DatabaseController final
-//         : public ComObject<DatabaseController, IDatabaseController, ConnectionPoints<IID_DatabaseEvents>> {
-//         void fireAdded(LONG kind, BSTR name)
-//         {
-//             VARIANT args[2];  // natural order; still ours afterwards, firing frees nothing
-//             args[0].vt = VT_I4;
-//             args[0].lVal = kind;
-//             args[1].vt = VT_BSTR;
-//             args[1].bstrVal = name;
-//             connectionPoint(IID_DatabaseEvents)->fire(dispIdOnAdded, args);
-//         }
-//         // A before-change event: ErrorCode and ErrorInfo follow the inputs; the caller aborts the
-//         // change when isVeto(errorCode).
-//         HRESULT fireAdding(LONG kind, LONG& errorCode, VARIANT& errorInfo)
-//         {
-//             VARIANT input;
-//             input.vt = VT_I4;
-//             input.lVal = kind;
-//             ConnectionPoint* events = connectionPoint(IID_DatabaseEvents);
-//             return events->fireVetoable(dispIdOnAdding, {&input, 1}, errorCode, errorInfo);
-//         }
-//     };
+// Classes on the class kit (ComClass.h) list Events<IIDs...> instead and raise events with the
+// typed fire and fireBefore, which build the arguments from C++ values and call fire and
+// fireVetoable below; this layer works on VARIANTs the caller has built:
+//
+//     VARIANT args[2];  // natural order; still the caller's afterwards, firing frees nothing
+//     ...
+//     connectionPoint(IID_DatabaseEvents)->fire(dispIdOnAdded, args);
+//     events->fireVetoable(dispIdOnAdding, {&input, 1}, errorCode, errorInfo);
 //
 // Connection points are sub-objects of the container: their references count on the container's
 // controlling unknown, so a client holding a connection point keeps the container alive, nothing
 // dangles, and aggregating the container needs nothing special.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -80,6 +67,11 @@ public:
 
     const IID& eventInterface() const noexcept { return events_; }
 
+    // Whether any sink is connected, read without the lock: the cheap test that lets an event with
+    // no listener cost next to nothing. A sink connected on another thread at the same moment may
+    // be missed, as it would be by a firing that had counted its connections an instant earlier.
+    bool hasConnections() const noexcept { return connected_.load(std::memory_order_relaxed) != 0; }
+
     // Calls member dispId of every sink connected when the firing starts, in connection order, with
     // args given in natural order (first parameter first) and passed reversed, as Invoke expects;
     // IID_NULL, locale 0x400, DISPATCH_METHOD. The sinks' results are ignored. A sink is picked
@@ -93,7 +85,8 @@ public:
     // A before-change event: inputs, then ErrorCode (VT_BYREF|VT_I4 at errorCode) and ErrorInfo
     // (VT_BYREF|VT_VARIANT at errorInfo, which must hold a valid VARIANT). Both are reset to 0 and
     // VT_EMPTY before each sink; the first sink whose code isVeto ends the firing and both keep what
-    // it left. E_OUTOFMEMORY when the argument list cannot be built (no sink is called then).
+    // it left. E_OUTOFMEMORY when the argument list cannot be built (no sink is called then); up to
+    // eight inputs it is built on the stack.
     HRESULT fireVetoable(DISPID dispId, std::span<const VARIANT> inputs, LONG& errorCode, VARIANT& errorInfo);
 
 private:
@@ -115,7 +108,12 @@ private:
     CriticalSection& lock_;  // the container's, shared by all its connection points
     const IID events_;
     std::vector<Connection> connections_;
-    unsigned firing_ = 0;  // firings in progress, nested or on other threads
+    // Firings in progress, nested or on other threads. Raised under the lock together with the
+    // count of positions, so Advise never compacts the list under a firing that has started;
+    // lowered without it, as a firing that ends has nothing left to read.
+    std::atomic<unsigned> firing_{0};
+    // Live connections; changed under the lock, read without it by hasConnections.
+    std::atomic<std::size_t> connected_{0};
     DWORD lastCookie_ = 0;
 };
 
@@ -132,6 +130,9 @@ public:
     // The connection point of an event interface this object raises, or nullptr. It lives as long
     // as the container.
     ConnectionPoint* connectionPoint(REFIID events) noexcept;
+    // The connection point of the event interface at this position of the list the container was
+    // made with; the position must be in range.
+    ConnectionPoint& connectionPointAt(std::size_t position) noexcept { return *points_[position]; }
 
 protected:
     explicit ConnectionPointContainer(std::initializer_list<IID> events);

@@ -15,6 +15,8 @@ using u128 = unsigned __int128;
 constexpr u128 max96 = (u128(1) << 96) - 1;
 // Keeps products well inside 128 bits while digits are accumulated.
 constexpr u128 accumulateLimit = u128(1) << 120;
+// 10^38 is the largest power of ten in 128 bits; a larger one wraps (to 0 from 10^128 on).
+constexpr int maxPowerOfTen = 38;
 
 u128 powerOfTen(int n)
 {
@@ -41,10 +43,28 @@ DecimalValue decimalValue(const DECIMAL& d)
     return v;
 }
 
+bool decimalScaleValid(const DECIMAL& d)
+{
+    return d.scale <= decimalMaxScale;
+}
+
+HRESULT readDecimal(const DECIMAL& d, DecimalValue* out)
+{
+    if (!decimalScaleValid(d)) {
+        return E_INVALIDARG;
+    }
+    *out = decimalValue(d);
+    return S_OK;
+}
+
 DecimalValue decimalRound(DecimalValue value, int scale)
 {
     if (scale <= 0) {
         return value;
+    }
+    if (scale > maxPowerOfTen) {
+        // Every magnitude is below 10^39 / 2, so the nearest integer is 0.
+        return DecimalValue{value.neg, 0, value.scale - scale};
     }
     u128 divisor = powerOfTen(scale);
     u128 quotient = value.mag / divisor;

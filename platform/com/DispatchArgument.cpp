@@ -80,6 +80,34 @@ void DispatchArgument::setMissing() noexcept
     view_ = &value_;
 }
 
+void DispatchArgument::setValue(const VARIANT& plain) noexcept
+{
+    value_ = plain;
+    view_ = &value_;
+}
+
+HRESULT DispatchArgument::setText(std::u16string_view text) noexcept
+{
+    BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (copy == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    value_.vt = VT_BSTR;
+    value_.bstrVal = copy;
+    view_ = &value_;
+    owned_ = true;
+    return S_OK;
+}
+
+bool DispatchCall::missing(unsigned index) const noexcept
+{
+    if (index >= count_) {
+        return true;
+    }
+    const VARIANT& argument = args_[count_ - 1 - index];
+    return argument.vt == VT_ERROR && argument.scode == DISP_E_PARAMNOTFOUND;
+}
+
 HRESULT DispatchCall::load(unsigned index, VARTYPE vt, DispatchArgument& out) noexcept
 {
     if (index >= count_) {
@@ -109,6 +137,42 @@ HRESULT DispatchCall::loadInterface(unsigned index, REFIID iid, void** out) noex
     if (FAILED(value.punkVal->QueryInterface(iid, out))) {
         return fail(index, DISP_E_TYPEMISMATCH);
     }
+    return S_OK;
+}
+
+HRESULT DispatchCall::loadReference(unsigned index, VARTYPE vt, void** out) noexcept
+{
+    *out = nullptr;
+    const VARIANT& argument = args_[count_ - 1 - index];
+    if ((argument.vt & VT_BYREF) == 0 || argument.byref == nullptr) {
+        return fail(index, DISP_E_TYPEMISMATCH);  // a value cannot be written back to its caller
+    }
+    const VARTYPE target = argument.vt & ~VT_BYREF;
+    if (target == vt) {
+        *out = argument.byref;
+        return S_OK;
+    }
+    if (target != VT_VARIANT) {
+        return fail(index, DISP_E_TYPEMISMATCH);
+    }
+    // A variable of a late-bound caller: the member writes into the VARIANT, which must hold a vt.
+    VARIANT& held = *argument.pvarVal;
+    if (held.vt == (VT_BYREF | vt) && held.byref != nullptr) {
+        *out = held.byref;  // a variable that is itself a reference to one of the right type
+        return S_OK;
+    }
+    if (held.vt & VT_BYREF) {
+        return fail(index, DISP_E_TYPEMISMATCH);
+    }
+    if (held.vt == VT_EMPTY) {
+        held.llVal = 0;  // as wide as a pointer: a null BSTR or interface, a zero number
+        held.vt = vt;
+    } else if (held.vt != vt) {
+        if (HRESULT hr = VariantChangeTypeEx(&held, &held, lcid_, 0, vt); FAILED(hr)) {
+            return fail(index, hr);
+        }
+    }
+    *out = &held.llVal;  // every value member of the union starts here
     return S_OK;
 }
 

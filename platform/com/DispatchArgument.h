@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -12,13 +13,14 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/DispatchOptions.h"
 #include "platform/com/Variant.h"
 #include "platform/com/VariantChange.h"
 
 namespace platform::com::detail {
 
 // One in-argument as a plain VARIANT of the wanted type: a view of the caller's value when it
-// already has that type (no copy, no allocation), else a converted value this object owns.
+// already has that type (no copy, no allocation), else a converted value or default this object owns.
 class PLATFORM_COM_API DispatchArgument {
 public:
     DispatchArgument() noexcept { value_.vt = VT_EMPTY; }
@@ -35,6 +37,9 @@ public:
     HRESULT load(const VARIANT& argument, VARTYPE vt, LCID lcid) noexcept;
     // A missing optional argument, as the dispatch convention spells it.
     void setMissing() noexcept;
+    // A default standing in for a missing argument: a value that owns nothing, or a text.
+    void setValue(const VARIANT& plain) noexcept;
+    HRESULT setText(std::u16string_view text) noexcept;
     const VARIANT& get() const noexcept { return *view_; }
 
 private:
@@ -56,6 +61,12 @@ public:
     HRESULT load(unsigned index, VARTYPE vt, DispatchArgument& out) noexcept;
     // Parameter `index` queried for iid: a new reference in *out, or nullptr for a null pointer.
     HRESULT loadInterface(unsigned index, REFIID iid, void** out) noexcept;
+    // Where by-reference parameter `index` of type vt lives: the caller's VT_BYREF|vt storage, or the
+    // value inside the caller's VT_BYREF|VT_VARIANT, which is first made a vt (VT_EMPTY becomes
+    // vt's zero, anything else is coerced in place).
+    HRESULT loadReference(unsigned index, VARTYPE vt, void** out) noexcept;
+    // Left out: beyond the arguments given, or passed as VT_ERROR DISP_E_PARAMNOTFOUND.
+    bool missing(unsigned index) const noexcept;
 
     VARIANT* result() const noexcept { return result_; }
     // True when the call failed on an argument rather than in the member.
@@ -172,11 +183,42 @@ constexpr auto& field(VARIANT& v) noexcept
     }
 }
 
-// Holds in-parameter T, loaded as Vt, for the length of one call.
+// Why a default cannot fill a parameter of type T travelling as Vt; fits when it can.
+enum class DefaultFit { fits, notNull, notText, notBoolean, outOfRange, unsupportedType };
+
 template <typename T, VARTYPE Vt>
+constexpr DefaultFit defaultFit(const DefaultValue& value) noexcept
+{
+    using Kind = DefaultValue::Kind;
+    if constexpr (InterfacePointer<T>) {
+        return value.kind == Kind::null ? DefaultFit::fits : DefaultFit::notNull;
+    } else if constexpr (Vt == VT_BSTR) {
+        return value.kind == Kind::text ? DefaultFit::fits : DefaultFit::notText;
+    } else if constexpr (Vt == VT_BOOL) {
+        const bool fits =
+            value.kind == Kind::boolean || (value.kind == Kind::number && (value.number == 0 || value.number == -1));
+        return fits ? DefaultFit::fits : DefaultFit::notBoolean;
+    } else if constexpr (std::is_integral_v<T> && Vt != VT_DATE) {
+        return value.kind == Kind::number && std::in_range<T>(value.number) ? DefaultFit::fits : DefaultFit::outOfRange;
+    } else {
+        return DefaultFit::unsupportedType;
+    }
+}
+
+// Holds in-parameter T, loaded as Vt, for the length of one call; Default (when it has a kind)
+// stands in for the argument when it is left out.
+template <typename T, VARTYPE Vt, DefaultValue Default = DefaultValue{}>
 class InArgument {
 public:
-    HRESULT load(DispatchCall& call, unsigned index) noexcept { return call.load(index, Vt, argument_); }
+    HRESULT load(DispatchCall& call, unsigned index) noexcept
+    {
+        if constexpr (Default.kind != DefaultValue::Kind::none) {
+            if (call.missing(index)) {
+                return useDefault();
+            }
+        }
+        return call.load(index, Vt, argument_);
+    }
     T get() const noexcept
     {
         if constexpr (std::is_same_v<T, VARIANT> || std::is_same_v<T, const VARIANT&>) {
@@ -190,20 +232,68 @@ public:
     }
 
 private:
+    HRESULT useDefault() noexcept
+    {
+        static_assert(defaultFit<T, Vt>(Default) == DefaultFit::fits, "the default does not fit the parameter");
+        if constexpr (Vt == VT_BSTR) {
+            return argument_.setText(Default.view());  // a string of its own, valid during the call
+        } else {
+            VARIANT value{};
+            value.vt = Vt;
+            if constexpr (Vt == VT_BOOL) {
+                value.boolVal = Default.kind == DefaultValue::Kind::boolean
+                                    ? (Default.number != 0 ? VARIANT_TRUE : VARIANT_FALSE)
+                                    : static_cast<VARIANT_BOOL>(Default.number);
+            } else {
+                field<Vt>(value) = static_cast<T>(Default.number);
+            }
+            argument_.setValue(value);
+            return S_OK;
+        }
+    }
+
     DispatchArgument argument_;
 };
 
-template <typename T>
-class InArgument<T*, VT_UNKNOWN> {
+template <typename T, DefaultValue Default>
+class InArgument<T*, VT_UNKNOWN, Default> {
 public:
     HRESULT load(DispatchCall& call, unsigned index) noexcept
     {
+        if constexpr (Default.kind != DefaultValue::Kind::none) {
+            if (call.missing(index)) {
+                return S_OK;  // the only default an interface takes is nullptr
+            }
+        }
         return call.loadInterface(index, iidOf<T>(), pointer_.putVoid());
     }
     T* get() const noexcept { return pointer_.get(); }
 
 private:
     ComPtr<T> pointer_;
+};
+
+// A by-reference parameter: a pointer into the caller's storage, which the member writes through;
+// nullptr for an optional one left out. Nothing is copied, so nothing is copied back or freed here.
+template <typename T, VARTYPE Vt, bool Optional>
+class ByRefArgument {
+public:
+    HRESULT load(DispatchCall& call, unsigned index) noexcept
+    {
+        if constexpr (Optional) {
+            if (call.missing(index)) {
+                return S_OK;
+            }
+        }
+        void* target = nullptr;
+        HRESULT hr = call.loadReference(index, Vt, &target);
+        pointer_ = static_cast<T*>(target);
+        return hr;
+    }
+    T* get() const noexcept { return pointer_; }
+
+private:
+    T* pointer_ = nullptr;
 };
 
 // The slot a member writes its result to, moved into Invoke's result on success and freed

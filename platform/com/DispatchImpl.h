@@ -2,8 +2,7 @@
 // interfaces. Dual is the dual interface (or dispatch interface) the class implements; Derived
 // provides a public `static const DispatchTable<Derived>& dispatchTable()`.
 //
-//     class MorvathIcon final
-//         : public ComObject<MorvathIcon, DispatchImpl<MorvathIcon, _MorvathIcon>, ISupportErrorInfo> {
+//     class MorvathIcon final : public ComClass<MorvathIcon, _MorvathIcon> {   // ComClass lists it
 //     public:
 //         static const DispatchTable<MorvathIcon>& dispatchTable();  // see DispatchTable.h
 //         HRESULT GetIcon(short index, IPictureDisp** result) override;

@@ -12,12 +12,12 @@
 
 // Replaces this thread's error information: the new object is AddRef'd, the old one released;
 // nullptr clears. reserved must be 0.
-PLATFORM_COM_API HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* errorInfo);
+PLATFORM_COM_C_API HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* errorInfo);
 // Hands this thread's error information (and its reference) to the caller and clears the slot,
 // so the same error is never reported twice. S_FALSE and nullptr when there is none.
-PLATFORM_COM_API HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** errorInfo);
+PLATFORM_COM_C_API HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** errorInfo);
 // A new, empty error object; query it for IErrorInfo before passing it to SetErrorInfo.
-PLATFORM_COM_API HRESULT CreateErrorInfo(ICreateErrorInfo** errorInfo);
+PLATFORM_COM_C_API HRESULT CreateErrorInfo(ICreateErrorInfo** errorInfo);
 
 namespace platform::com {
 

@@ -56,7 +56,7 @@ struct InterfaceId<IMarshal> {
 // A new marshaler. With an outer (the aggregating object's controlling unknown) *marshaler is the
 // non-delegating inner unknown the outer keeps and releases; without one it is a stand-alone
 // object's IUnknown. E_POINTER for a null out-parameter.
-PLATFORM_COM_API HRESULT CoCreateFreeThreadedMarshaler(IUnknown* outer, IUnknown** marshaler);
+PLATFORM_COM_C_API HRESULT CoCreateFreeThreadedMarshaler(IUnknown* outer, IUnknown** marshaler);
 
 namespace platform::com {
 

@@ -30,6 +30,7 @@ static_assert(offsetof(GUID, Data4) == 8);
 
 using IID = GUID;
 using CLSID = GUID;
+// References in C++; a C caller passes pointers, which is the same thing to the calling convention.
 using REFGUID = const GUID&;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
@@ -43,11 +44,11 @@ inline constexpr CLSID CLSID_NULL{};
 
 // Text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces required) to a CLSID. A null text gives
 // CLSID_NULL; bad text gives CO_E_CLASSSTRING and CLSID_NULL.
-PLATFORM_COM_API HRESULT CLSIDFromString(const char16_t* text, CLSID* clsid);
+PLATFORM_COM_C_API HRESULT CLSIDFromString(const char16_t* text, CLSID* clsid);
 // As CLSIDFromString, but bad text is E_INVALIDARG, as interface identifiers have no other form.
-PLATFORM_COM_API HRESULT IIDFromString(const char16_t* text, IID* iid);
+PLATFORM_COM_C_API HRESULT IIDFromString(const char16_t* text, IID* iid);
 // Upper-case text with braces; the count written including the terminator, or 0 when it does not fit.
-PLATFORM_COM_API int StringFromGUID2(const GUID& guid, char16_t* buffer, int cchMax);
+PLATFORM_COM_C_API int StringFromGUID2(const GUID& guid, char16_t* buffer, int cchMax);
 
 namespace platform::com {
 

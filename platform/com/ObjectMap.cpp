@@ -2,6 +2,7 @@
 #include "platform/com/ObjectMap.h"
 
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/com/ComObject.h"
@@ -89,7 +90,14 @@ HRESULT ObjectMap::getClassObject(REFCLSID clsid, REFIID riid, void** ppv) noexc
 
 HRESULT ObjectMap::registerServer(const std::string& libraryPath) noexcept
 {
-    return registerServer(::com::registry::defaultRegistry(), libraryPath);
+    // Opening the process's store on first use allocates: inside the guard like the rest.
+    try {
+        return registerServer(::com::registry::defaultRegistry(), libraryPath);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
 }
 
 HRESULT ObjectMap::registerServer(::com::registry::RegistryStore& store, const std::string& libraryPath) noexcept
@@ -105,7 +113,13 @@ HRESULT ObjectMap::registerServer(::com::registry::RegistryStore& store, const s
 
 HRESULT ObjectMap::unregisterServer() noexcept
 {
-    return unregisterServer(::com::registry::defaultRegistry());
+    try {
+        return unregisterServer(::com::registry::defaultRegistry());
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
 }
 
 HRESULT ObjectMap::unregisterServer(::com::registry::RegistryStore& store) noexcept

@@ -1,14 +1,17 @@
 // ObjectMap: the creatable classes of one component library and the work of its four exports.
-// A library lists its classes once and forwards DllGetClassObject, DllCanUnloadNow,
-// DllRegisterServer and DllUnregisterServer to the map:
+// A library lists its classes once, keeps the map behind a function that builds it on first call,
+// and writes its four exports over ServerExports.h, which guards them:
 //
 //   constexpr platform::com::ClassRegistration morvathIcon{CLSID_MorvathIcon, "...", "Lib.Class", ...};
-//   platform::com::ServerModule module;
 //   const platform::com::ObjectMapEntry classes[] = {{morvathIcon, &MorvathIcon::Create}};
-//   platform::com::ObjectMap objectMap(classes, module);
+//   platform::com::ObjectMap& objectMap()
+//   {
+//       static platform::com::ObjectMap map(classes, module());
+//       return map;
+//   }
 //
 //   COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID c, REFIID i, void** p)
-//   { return objectMap.getClassObject(c, i, p); }
+//   { return platform::com::serverGetClassObject(&objectMap, c, i, p); }
 //
 // Each class's factory is made on first request and kept, so a client that asks twice gets the
 // same class object. LockServer on it counts on the library's ServerModule.

@@ -2,6 +2,8 @@
 #include "platform/com/RegistryFile.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace com::registry {
 
@@ -41,7 +43,8 @@ const char* typeName(RegistryValueType type)
     return "sz";
 }
 
-void writeKey(const RegistryKeyNode& node, const std::string& path, std::string& out)
+// One K line and the key's V lines.
+void writeKeyLines(const RegistryKeyNode& node, std::string_view path, std::string& out)
 {
     out += "K ";
     out += path;
@@ -72,9 +75,45 @@ void writeKey(const RegistryKeyNode& node, const std::string& path, std::string&
         }
         out += '\n';
     }
-    for (const auto& [folded, child] : node.subkeys) {
-        writeKey(*child, path + '\\' + escapeRegistryText(child->name), out);
+}
+
+// A hive and everything below it, parents before children. One path buffer is cut back to the
+// parent and extended by one name per key, so each key costs the length of its own line and the
+// walk keeps its depth on the heap.
+void writeHive(const RegistryKeyNode& hive, std::string& out)
+{
+    using Children = decltype(hive.subkeys);
+    struct Level {
+        const RegistryKeyNode* node;
+        Children::const_iterator next;
+        std::size_t pathLength;
+    };
+    std::string path = hive.name;
+    writeKeyLines(hive, path, out);
+    std::vector<Level> levels{{&hive, hive.subkeys.begin(), path.size()}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.node->subkeys.end()) {
+            levels.pop_back();
+            continue;
+        }
+        const RegistryKeyNode& child = *(level.next++)->second;
+        path.resize(level.pathLength);
+        path += '\\';
+        path += escapeRegistryText(child.name);
+        writeKeyLines(child, path, out);
+        levels.push_back({&child, child.subkeys.begin(), path.size()});  // `level` is not used after this
     }
+}
+
+// Components below the hive: escaped names never hold a raw "\", so each one is a separator.
+std::size_t keyDepth(std::string_view escapedPath)
+{
+    std::size_t depth = 0;
+    for (char c : escapedPath) {
+        depth += c == '\\' ? 1 : 0;
+    }
+    return depth;
 }
 
 bool parseHexBytes(std::string_view data, std::vector<std::uint8_t>& bytes)
@@ -194,7 +233,7 @@ std::string serializeRegistry(const RegistryTree& tree)
     out += kHeader;
     out += '\n';
     for (const auto& hive : tree.hives()) {
-        writeKey(*hive, hive->name, out);
+        writeHive(*hive, out);
     }
     out += kEnd;
     out += '\n';
@@ -214,6 +253,7 @@ RegistryError parseRegistry(std::string_view text, RegistryTree& tree, std::stri
         return RegistryError::CorruptFile;
     };
 
+    const std::string tooDeep = "key nested deeper than " + std::to_string(kRegistryMaxKeyDepth) + " levels";
     RegistryTree parsed;
     RegistryKeyNode* current = nullptr;
     bool sawEnd = false;
@@ -239,6 +279,9 @@ RegistryError parseRegistry(std::string_view text, RegistryTree& tree, std::stri
         if (line == kEnd) {
             sawEnd = true;
         } else if (line.starts_with("K ")) {
+            if (keyDepth(line.substr(2)) > kRegistryMaxKeyDepth) {
+                return fail(lineNo, tooDeep.c_str());
+            }
             current = parseKeyPath(line.substr(2), parsed);
             if (current == nullptr) {
                 return fail(lineNo, "bad key path");

@@ -21,6 +21,13 @@
 // empty), subkeys and values sorted by folded name, so equal trees give equal
 // files. An empty file reads as an empty store (an atomic writer never leaves
 // one, but a user may create it).
+//
+// A key nested more than kRegistryMaxKeyDepth levels below its hive makes the
+// file corrupt. That cap is what bounds the file a tree is written as: every
+// key repeats its parents' path, so a K line holds at most 1 + 512 names, and
+// a file that names one key 512 levels deep (one line) is written back as 513
+// lines, up to about 256 times its size. The writer's time is linear in what
+// it writes.
 #pragma once
 
 #include <string>

@@ -18,6 +18,25 @@ std::string foldRegistryName(std::string_view name)
     return folded;
 }
 
+RegistryKeyNode::~RegistryKeyNode()
+{
+    // Each node taken off the list has had its children moved onto it first, so its own
+    // destructor finds no subkeys and the work list, not the stack, holds the depth.
+    std::vector<std::unique_ptr<RegistryKeyNode>> pending;
+    auto detachChildren = [&pending](RegistryKeyNode& node) {
+        for (auto& entry : node.subkeys) {
+            pending.push_back(std::move(entry.second));
+        }
+        node.subkeys.clear();
+    };
+    detachChildren(*this);
+    while (!pending.empty()) {
+        std::unique_ptr<RegistryKeyNode> node = std::move(pending.back());
+        pending.pop_back();
+        detachChildren(*node);
+    }
+}
+
 RegistryKeyNode* RegistryKeyNode::findSubkey(std::string_view subName)
 {
     auto it = subkeys.find(foldRegistryName(subName));
@@ -104,14 +123,21 @@ const RegistryKeyNode* RegistryTree::hive(std::string_view hiveName) const
 
 namespace {
 
-bool sameNode(const RegistryKeyNode& a, const RegistryKeyNode& b)
+// Walks both trees side by side with a work list, so a deep tree costs heap, not stack.
+bool sameNode(const RegistryKeyNode& rootA, const RegistryKeyNode& rootB)
 {
-    if (a.name != b.name || a.values != b.values || a.subkeys.size() != b.subkeys.size()) {
-        return false;
-    }
-    for (auto ia = a.subkeys.begin(), ib = b.subkeys.begin(); ia != a.subkeys.end(); ++ia, ++ib) {
-        if (ia->first != ib->first || !sameNode(*ia->second, *ib->second)) {
+    std::vector<std::pair<const RegistryKeyNode*, const RegistryKeyNode*>> pending{{&rootA, &rootB}};
+    while (!pending.empty()) {
+        const auto [a, b] = pending.back();
+        pending.pop_back();
+        if (a->name != b->name || a->values != b->values || a->subkeys.size() != b->subkeys.size()) {
             return false;
+        }
+        for (auto ia = a->subkeys.begin(), ib = b->subkeys.begin(); ia != a->subkeys.end(); ++ia, ++ib) {
+            if (ia->first != ib->first) {
+                return false;
+            }
+            pending.emplace_back(ia->second.get(), ib->second.get());
         }
     }
     return true;
@@ -137,6 +163,9 @@ bool splitRegistryPath(std::string_view path, std::vector<std::string>& componen
         const std::size_t sep = path.find('\\', start);
         const std::string_view part = path.substr(start, sep == std::string_view::npos ? sep : sep - start);
         if (part.empty()) {
+            return false;
+        }
+        if (components.size() > kRegistryMaxKeyDepth) {
             return false;
         }
         components.emplace_back(part);

@@ -5,6 +5,7 @@
 // makes the file and every enumeration deterministic.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,12 @@
 
 namespace com::registry {
 
+// How many keys deep below its hive a key may lie. Real keys lie a handful of levels deep (a
+// class's server key lies three below HKEY_CLASSES_ROOT); the cap only keeps a damaged or hostile
+// file from building a tree whose every walk is as deep as the file is long. A key path therefore has at most
+// 1 + kRegistryMaxKeyDepth components, and the store neither reads nor creates a deeper key.
+inline constexpr std::size_t kRegistryMaxKeyDepth = 512;
+
 // ASCII lower-casing used as the comparison key for names.
 PLATFORM_COM_API std::string foldRegistryName(std::string_view name);
 
@@ -24,6 +31,10 @@ struct PLATFORM_COM_API RegistryKeyNode {
     // Keyed by folded name; unique_ptr keeps nodes stable while the map grows.
     std::map<std::string, std::unique_ptr<RegistryKeyNode>> subkeys;
     std::map<std::string, RegistryNamedValue> values;
+
+    // Frees the subtree level by level rather than by recursion, so no depth of nesting can
+    // exhaust the stack.
+    ~RegistryKeyNode();
 
     RegistryKeyNode* findSubkey(std::string_view subName);
     const RegistryKeyNode* findSubkey(std::string_view subName) const;
@@ -58,8 +69,9 @@ private:
 };
 
 // Splits a "\"-separated path into components; no component may be empty.
-// Returns false for malformed paths. Callers check the first component
-// against the hives (RegistryTree::hive also accepts HKCR/HKLM/HKCU).
+// Returns false for malformed paths and for paths deeper than kRegistryMaxKeyDepth
+// below the hive. Callers check the first component against the hives
+// (RegistryTree::hive also accepts HKCR/HKLM/HKCU).
 PLATFORM_COM_API bool splitRegistryPath(std::string_view path, std::vector<std::string>& components);
 
 }  // namespace com::registry

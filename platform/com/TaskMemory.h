@@ -7,7 +7,7 @@
 #include "platform/com/ComApi.h"
 
 // Never returns nullptr for a zero size that succeeds, so callers can tell "empty" from "failed".
-PLATFORM_COM_API void* CoTaskMemAlloc(std::size_t cb);
+PLATFORM_COM_C_API void* CoTaskMemAlloc(std::size_t cb);
 // A zero size with a block frees it and returns nullptr; nullptr with a size allocates.
-PLATFORM_COM_API void* CoTaskMemRealloc(void* pv, std::size_t cb);
-PLATFORM_COM_API void CoTaskMemFree(void* pv);
+PLATFORM_COM_C_API void* CoTaskMemRealloc(void* pv, std::size_t cb);
+PLATFORM_COM_C_API void CoTaskMemFree(void* pv);

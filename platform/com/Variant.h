@@ -127,11 +127,11 @@ static_assert(offsetof(VARIANT, lVal) == 8, "the value follows the type and thre
 static_assert(offsetof(VARIANT, decVal) == 0, "DECIMAL overlays the start of the VARIANT");
 
 // Sets VT_EMPTY; does not free what was there (the slot may hold garbage).
-PLATFORM_COM_API void VariantInit(VARIANT* v);
+PLATFORM_COM_C_API void VariantInit(VARIANT* v);
 // Frees what the variant owns (BSTR, interface reference, array) and leaves VT_EMPTY.
 // By-reference members point at storage the variant does not own and are left alone.
-PLATFORM_COM_API HRESULT VariantClear(VARIANT* v);
+PLATFORM_COM_C_API HRESULT VariantClear(VARIANT* v);
 // Clears dest, then copies src into it deeply: BSTRs and arrays are duplicated, interfaces AddRef'd.
-PLATFORM_COM_API HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
+PLATFORM_COM_C_API HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 // As VariantCopy, but a by-reference src is copied as the value it points at.
-PLATFORM_COM_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
+PLATFORM_COM_C_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/Decimal.h"
 #include "platform/com/OleDate.h"
 
 namespace {
@@ -98,7 +99,7 @@ Source readSource(const VARIANT& v)
             s.exact = exactOf(v.cyVal.int64);
             s.exact.scale = 4;
             break;
-        case VT_DECIMAL:
+        case VT_DECIMAL:  // its scale was checked by the caller
             s.kind = Kind::Exact;
             s.exact = platform::com::decimalValue(v.decVal);
             break;
@@ -704,6 +705,11 @@ HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT
     HRESULT hr = VariantCopyInd(&value, src);
     if (FAILED(hr)) {
         return hr;
+    }
+    // A DECIMAL scaled past 28 places holds no number: there is nothing to convert, and handing
+    // it on unchanged would only move the fault to the next reader. Only emptying it reads nothing.
+    if (value.vt == VT_DECIMAL && vt != VT_EMPTY && !platform::com::decimalScaleValid(value.decVal)) {
+        return E_INVALIDARG;  // the copy of a DECIMAL owns nothing
     }
     VARIANT result;
     VariantInit(&result);

@@ -6,7 +6,7 @@
 // and currency. Booleans are "True"/"False" as text and -1/0 as numbers. Dates as text are
 // "dd/MM/yyyy HH:mm:ss" (date only at midnight, time only on day 0); text also reads
 // "dd/MM/yyyy HH:mm", "yyyy-MM-dd[ HH:mm[:ss]]" and "HH:mm[:ss]". DECIMAL and CY become text
-// without trailing fractional zeros.
+// without trailing fractional zeros. A DECIMAL scaled past 28 places is refused (E_INVALIDARG).
 #pragma once
 
 #include "platform/com/ComApi.h"
@@ -22,5 +22,5 @@ inline constexpr USHORT VARIANT_NOUSEROVERRIDE = 0x04;
 inline constexpr USHORT VARIANT_LOCALBOOL = 0x10;
 
 // dest may equal src. On failure dest is left unchanged. Uses the user default locale.
-PLATFORM_COM_API HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
-PLATFORM_COM_API HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags, VARTYPE vt);
+PLATFORM_COM_C_API HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
+PLATFORM_COM_C_API HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags, VARTYPE vt);

@@ -2,11 +2,8 @@
 // adds one line to the object map below; registration and class objects come from the map.
 #include "platform/reportserver/ReportServerModule.h"
 
-#include <new>
-#include <string>
-
-#include "platform/com/ClassRegistration.h"
 #include "platform/com/ObjectMap.h"
+#include "platform/com/ServerExports.h"
 #include "platform/reportserver/ResultInfo.h"
 
 namespace platform::reportserver {
@@ -23,55 +20,33 @@ const com::ObjectMapEntry classes[] = {
     {ResultInfo::registration, &ResultInfo::Create},
 };
 
+}  // namespace
+
 com::ObjectMap& objectMap()
 {
     static com::ObjectMap map(classes, reportServerModule());
     return map;
 }
 
-}  // namespace
-
 }  // namespace platform::reportserver
 
-using platform::reportserver::objectMap;
-
+// Each export is guarded: the map is built on first use, and building it allocates.
 COM_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 {
-    if (ppv != nullptr) {
-        *ppv = nullptr;
-    }
-    // The map is built on first use, and no exception of that may leave the library.
-    try {
-        return objectMap().getClassObject(clsid, riid, ppv);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
+    return platform::com::serverGetClassObject(&platform::reportserver::objectMap, clsid, riid, ppv);
 }
 
 COM_SERVER_EXPORT HRESULT DllCanUnloadNow()
 {
-    return objectMap().canUnloadNow();
+    return platform::com::serverCanUnloadNow(&platform::reportserver::objectMap);
 }
 
 COM_SERVER_EXPORT HRESULT DllRegisterServer()
 {
-    try {
-        // InprocServer32 must name this library wherever it was installed, so ask the loader.
-        const std::string path = platform::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer));
-        if (path.empty()) {
-            return E_UNEXPECTED;
-        }
-        return objectMap().registerServer(path);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
+    return platform::com::serverRegister(&platform::reportserver::objectMap);
 }
 
 COM_SERVER_EXPORT HRESULT DllUnregisterServer()
 {
-    return objectMap().unregisterServer();
+    return platform::com::serverUnregister(&platform::reportserver::objectMap);
 }

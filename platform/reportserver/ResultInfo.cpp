@@ -230,9 +230,4 @@ HRESULT ResultInfo::SetHelpContext(DWORD helpContext)
     return writeField(helpContext_, helpContext);
 }
 
-HRESULT ResultInfo::InterfaceSupportsErrorInfo(REFIID riid)
-{
-    return riid == IPQXResultInfo::iid ? S_OK : S_FALSE;
-}
-
 }  // namespace platform::reportserver

@@ -9,9 +9,8 @@
 #include <string_view>
 
 #include "platform/com/ClassRegistration.h"
-#include "platform/com/ComObject.h"
+#include "platform/com/ComClass.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/DispatchImpl.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/ServerModule.h"
@@ -19,8 +18,9 @@
 
 namespace platform::reportserver {
 
-class ResultInfo final : public com::ComObject<ResultInfo, com::DispatchImpl<ResultInfo, IPQXResultInfo>, IErrorInfo,
-                                               ICreateErrorInfo, ISupportErrorInfo> {
+// IErrorInfo and ICreateErrorInfo are the error object's plumbing: error information is promised
+// for IPQXResultInfo alone.
+class ResultInfo final : public com::ComClass<ResultInfo, IPQXResultInfo, IErrorInfo, ICreateErrorInfo> {
 public:
     static constexpr com::ClassRegistration registration{
         CLSID_ResultInfo, "ResultInfo Class", "ReportServer.ResultInfo", {}, "Both", {}, {}};
@@ -56,12 +56,8 @@ public:
     HRESULT SetHelpFile(LPOLESTR helpFile) override;
     HRESULT SetHelpContext(DWORD helpContext) override;
 
-    // ISupportErrorInfo
-    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
-
 private:
-    friend class com::ComObject<ResultInfo, com::DispatchImpl<ResultInfo, IPQXResultInfo>, IErrorInfo, ICreateErrorInfo,
-                                ISupportErrorInfo>;
+    friend com::ClassAccess;
     ResultInfo();
     ~ResultInfo() override;
 

@@ -12,7 +12,7 @@
 
 #include "platform/com/ComTypes.h"
 #include "platform/com/Locale.h"
-#include "tolvark/resources/ResStringTable.h"
+#include "shared/res/ResStringTable.h"
 
 namespace _res_util {
 

@@ -2,7 +2,7 @@
 #include "shared/lib/res_util.h"
 
 #include "platform/com/ClassRegistration.h"
-#include "tolvark/resources/EnglishStrings.h"
+#include "shared/res/EnglishStrings.h"
 
 namespace _res_util {
 

@@ -1,14 +1,27 @@
-// SAObject: what every object of the controller library shares, and the frame every public method
+// SAObject: what every object of the controller library shares, and the frames every public method
 // runs in. An object holds a lock on the module from construction to destruction, its own
 // critical section, its LocaleID (1024 after construction) and the aggregated free-threaded
-// marshaler. A method body runs under the critical section; an error raised inside is logged and
-// becomes the thread's error information and the method's HRESULT, so no exception leaves it:
+// marshaler. A method body runs in a frame: an error raised inside is logged and becomes the
+// thread's error information and the method's HRESULT, so no exception leaves it.
+//
+// Two frames, the same boundary:
+//   lockFreeFrame(body)  the body runs without the object's lock. Every controller uses it. Its lock
+//                        guards only the references it holds, taken for a short copy with
+//                        locked(fn), and it is never held while an event fires, the remote agent
+//                        works, or another controller or model object is called: any of those may
+//                        call back into this object, possibly from another thread, and would
+//                        deadlock on a lock held across them. Value objects hold a lock but take
+//                        none in their operations; they use this frame too, or no frame where a
+//                        setter only stores.
+//   frame(body)          the body runs under the object's critical section. For the simple objects
+//                        (a probe, a helper) whose methods never call out while they hold it.
 //
 //     HRESULT CRequestContext::get_Name(BSTR* name)
 //     {
 //         if (HRESULT hr = checkPointer(name); FAILED(hr)) return hr;   // E_POINTER, published
-//         return frame([&] {
-//             call([&] { return model_->get_Name(name); });            // a failure is chained here
+//         return lockFreeFrame([&] {
+//             const ComPtr<IModel> model = locked([&] { return model_; });   // a short copy
+//             call([&] { return model->get_Name(name); });                   // a failure is chained here
 //             return S_OK;
 //         });
 //     }
@@ -20,6 +33,8 @@
 #include <exception>
 #include <source_location>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "platform/com/CriticalSection.h"
 #include "platform/com/FreeThreadedMarshaler.h"
@@ -56,18 +71,38 @@ protected:
     }
     HRESULT reportError(HRESULT hr, std::source_location where = std::source_location::current()) const noexcept;
 
-    // The body of a method under the object's critical section, caught at the boundary.
+    // The body of a method without the object's lock, caught at the boundary.
     template <typename Body>
-    HRESULT frame(Body&& body, std::source_location where = std::source_location::current()) noexcept
+    HRESULT lockFreeFrame(Body&& body, std::source_location where = std::source_location::current()) noexcept
     {
         try {
-            platform::com::CriticalSectionLock lock(section_);
-            return body();
+            return std::forward<Body>(body)();
         } catch (const _com_error& error) {
             return boundary(error, where);
         } catch (...) {
             return boundary(std::current_exception(), where);
         }
+    }
+
+    // The body of a method under the object's critical section, caught at the boundary.
+    template <typename Body>
+    HRESULT frame(Body&& body, std::source_location where = std::source_location::current()) noexcept
+    {
+        return lockFreeFrame(
+            [&] {
+                platform::com::CriticalSectionLock lock(section_);
+                return body();
+            },
+            where);
+    }
+
+    // fn() under the object's critical section, for a short read or write of members inside a
+    // lock-free frame; its result is returned (a copy, so it outlives the lock).
+    template <typename Fn>
+    auto locked(Fn&& fn) -> std::invoke_result_t<Fn&>
+    {
+        platform::com::CriticalSectionLock lock(section_);
+        return fn();
     }
 
     // An outgoing call inside a body: a failure is raised at this location, chained to the error

@@ -15,10 +15,11 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/LocaleText.h"
 #include "platform/com/OleDate.h"
+#include "platform/com/SafeArray.h"
 #include "platform/com/Unknown.h"
 #include "platform/com/VarTypeSize.h"
+#include "shared/lib/ipqxobject.h"
 #include "shared/lib/sabstr.h"
-#include "tolvark/OmbrelReportsControllersLib.h"
 
 namespace variantutil {
 namespace {
@@ -127,8 +128,12 @@ DecimalValue canonical(const DECIMAL& decimal)
     return value;
 }
 
+// A DECIMAL scaled past 28 places holds no number, so like a NaN it equals nothing, not even itself.
 bool decimalsEqual(const DECIMAL& a, const DECIMAL& b)
 {
+    if (!platform::com::decimalScaleValid(a) || !platform::com::decimalScaleValid(b)) {
+        return false;
+    }
     const DecimalValue x = canonical(a);
     const DecimalValue y = canonical(b);
     return x.neg == y.neg && x.mag == y.mag && x.scale == y.scale;
@@ -226,7 +231,10 @@ HRESULT longFromReal(double real, LONG* result)
 
 HRESULT longFromDecimal(const DECIMAL& decimal, LONG* result)
 {
-    DecimalValue value = platform::com::decimalValue(decimal);
+    DecimalValue value;
+    if (const HRESULT hr = platform::com::readDecimal(decimal, &value); FAILED(hr)) {
+        return hr;
+    }
     for (; value.scale > 0; --value.scale) {
         value.mag /= 10;  // truncates toward zero, as for the reals
     }
@@ -408,9 +416,14 @@ HRESULT plainToDouble(const VARIANT& plain, double* result)
         case VT_DATE:
             *result = plain.date;
             return S_OK;
-        case VT_DECIMAL:
-            *result = platform::com::decimalValueToDouble(platform::com::decimalValue(plain.decVal));
-            return S_OK;
+        case VT_DECIMAL: {
+            DecimalValue value;
+            const HRESULT hr = platform::com::readDecimal(plain.decVal, &value);
+            if (SUCCEEDED(hr)) {
+                *result = platform::com::decimalValueToDouble(value);
+            }
+            return hr;
+        }
         default:
             return DISP_E_TYPEMISMATCH;
     }
@@ -444,6 +457,134 @@ HRESULT toNumber(const VARIANT& value, VARTYPE textType, HRESULT (*convert)(cons
     }
 }
 
+// VARIANT elements of arrays may hold arrays again; a structure nested deeper than any real value
+// (or one that refers back into itself) is unequal rather than a stack overflow.
+constexpr int maxNestingDepth = 64;
+
+bool plainEqual(const VARIANT& x, const VARIANT& y, int depth);
+
+bool variantsEqual(const VARIANT& a, const VARIANT& b, int depth)
+{
+    VARIANT x;
+    VARIANT y;
+    if (!resolve(a, &x) || !resolve(b, &y)) {
+        return false;
+    }
+    return plainEqual(x, y, depth);
+}
+
+// The array's own element type, or the one its VARIANT names when the array keeps none.
+VARTYPE elementTypeOf(SAFEARRAY* array, VARTYPE variantType)
+{
+    VARTYPE type = VT_EMPTY;
+    return SUCCEEDED(SafeArrayGetVartype(array, &type)) ? type : static_cast<VARTYPE>(variantType & ~VT_ARRAY);
+}
+
+bool sameShape(const SAFEARRAY& a, const SAFEARRAY& b)
+{
+    if (a.cDims != b.cDims || a.cbElements != b.cbElements) {
+        return false;
+    }
+    for (USHORT i = 0; i < a.cDims; ++i) {
+        if (a.rgsabound[i].cElements != b.rgsabound[i].cElements || a.rgsabound[i].lLbound != b.rgsabound[i].lLbound) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One element as a by-value VARIANT of its type. It owns nothing, so it is never cleared.
+VARIANT elementView(const void* slot, VARTYPE type, ULONG size)
+{
+    VARIANT view;
+    std::memset(&view, 0, sizeof(VARIANT));
+    if (type == VT_DECIMAL) {
+        std::memcpy(&view.decVal, slot, sizeof(DECIMAL));
+    } else {
+        std::memcpy(&view.llVal, slot, std::min<std::size_t>(size, sizeof(view.llVal)));
+    }
+    view.vt = type;  // after the DECIMAL, whose reserved word overlays the type
+    return view;
+}
+
+// Locks an array for as long as its elements are read, so nobody can free or redimension it.
+class ArrayLock {
+public:
+    explicit ArrayLock(SAFEARRAY* array) : array_(SUCCEEDED(SafeArrayLock(array)) ? array : nullptr) {}
+    ~ArrayLock()
+    {
+        if (array_ != nullptr) {
+            SafeArrayUnlock(array_);
+        }
+    }
+    ArrayLock(const ArrayLock&) = delete;
+    ArrayLock& operator=(const ArrayLock&) = delete;
+    bool locked() const { return array_ != nullptr; }
+
+private:
+    SAFEARRAY* array_;
+};
+
+// Arrays of the same element type, dimensions and bounds whose elements are pairwise equal by the
+// rules for single values (VARIANT elements recursively, texts by their characters).
+bool arraysEqual(SAFEARRAY* a, VARTYPE typeA, SAFEARRAY* b, VARTYPE typeB, int depth)
+{
+    if (a == b) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    const VARTYPE elementType = elementTypeOf(a, typeA);
+    if (elementType != elementTypeOf(b, typeB) || !sameShape(*a, *b)) {
+        return false;
+    }
+    const ArrayLock lockA(a);
+    const ArrayLock lockB(b);
+    if (!lockA.locked() || !lockB.locked()) {
+        return false;
+    }
+    std::size_t count = 1;
+    for (USHORT i = 0; i < a->cDims; ++i) {
+        count *= a->rgsabound[i].cElements;
+    }
+    const auto* dataA = static_cast<const char*>(a->pvData);
+    const auto* dataB = static_cast<const char*>(b->pvData);
+    for (std::size_t i = 0; i < count; ++i) {
+        const void* slotA = dataA + i * a->cbElements;
+        const void* slotB = dataB + i * b->cbElements;
+        const bool equal =
+            elementType == VT_VARIANT
+                ? variantsEqual(*static_cast<const VARIANT*>(slotA), *static_cast<const VARIANT*>(slotB), depth + 1)
+                : plainEqual(elementView(slotA, elementType, a->cbElements),
+                             elementView(slotB, elementType, b->cbElements), depth + 1);
+        if (!equal) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool plainEqual(const VARIANT& x, const VARIANT& y, int depth)
+{
+    if (depth > maxNestingDepth) {
+        return false;
+    }
+    if (isObject(x.vt) && isObject(y.vt)) {
+        return objectsEqual(objectOf(x), objectOf(y));
+    }
+    if ((x.vt & VT_ARRAY) != 0 && (y.vt & VT_ARRAY) != 0) {
+        return arraysEqual(x.parray, x.vt, y.parray, y.vt, depth);
+    }
+    if (x.vt == y.vt) {
+        return sameTypeEqual(x, y);
+    }
+    if (IsNumericVarType(x.vt) && IsNumericVarType(y.vt)) {
+        return numericValue(x) == numericValue(y);
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsNumericVarType(VARTYPE type)
@@ -453,21 +594,7 @@ bool IsNumericVarType(VARTYPE type)
 
 bool VariantEqual(const VARIANT& a, const VARIANT& b)
 {
-    VARIANT x;
-    VARIANT y;
-    if (!resolve(a, &x) || !resolve(b, &y)) {
-        return false;
-    }
-    if (isObject(x.vt) && isObject(y.vt)) {
-        return objectsEqual(objectOf(x), objectOf(y));
-    }
-    if (x.vt == y.vt) {
-        return sameTypeEqual(x, y);
-    }
-    if (IsNumericVarType(x.vt) && IsNumericVarType(y.vt)) {
-        return numericValue(x) == numericValue(y);
-    }
-    return false;
+    return variantsEqual(a, b, 0);
 }
 
 HRESULT VariantToLong(const VARIANT& value, LONG* result)

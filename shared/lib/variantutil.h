@@ -18,13 +18,14 @@ bool IsNumericVarType(VARTYPE type);
 
 // Objects: value objects (IPQXObject) by the first one's Equals, others by identity, never a mix.
 // Same types by value (texts exactly; a null and an empty text differ); different numeric types
-// as doubles; anything else unequal.
+// as doubles; arrays by element type, dimensions, bounds and elements (each by these rules);
+// a DECIMAL scaled past 28 places equals nothing; anything else unequal.
 bool VariantEqual(const VARIANT& a, const VARIANT& b);
 
 // EMPTY and NULL give 0; text is read as a number (a null BSTR is E_POINTER); whole numbers,
 // booleans (true is -1), VT_INT, VT_UINT, VT_CY and VT_DECIMAL by value; reals and dates truncated
-// toward zero. DISP_E_OVERFLOW outside the 32-bit range and DISP_E_TYPEMISMATCH for other types,
-// the result left untouched on every failure.
+// toward zero. DISP_E_OVERFLOW outside the 32-bit range, E_INVALIDARG for a DECIMAL scaled past 28
+// places and DISP_E_TYPEMISMATCH for other types, the result left untouched on every failure.
 HRESULT VariantToLong(const VARIANT& value, LONG* result);
 // As VariantToLong, without the range limit (VT_UI4 read unsigned, a date as its day number).
 HRESULT VariantToDouble(const VARIANT& value, double* result);

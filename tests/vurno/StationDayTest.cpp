@@ -664,8 +664,9 @@ void StationDayTest::correctedAndReprinted()
             .toInt(),
         1);
     EXPECT_EQ(history().size(), 2);
-    if (history().size() == 2)
+    if (history().size() == 2) {
         EXPECT_EQ(history()[1], QStringLiteral("cetak ulang|%1|kertas macet|ADMIN").arg(completedRecord));
+    }
     EXPECT_EQ(printed(), draftBefore) << "no draft ticket once draft tickets are off";
     ASSERT_TRUE(QFileInfo(pdf).size() > 0) << "the reprint went to tiket2.pdf";
     const QString text = pdfText(pdf);

@@ -1,6 +1,6 @@
 // The English resource module (Tolvark_RES_ENU.so): the library's own table under the English
 // LANGID, for users whose language is English.
-#include "tolvark/resources/EnglishStrings.h"
+#include "shared/res/EnglishStrings.h"
 #include "tolvark/resources/ResModuleExports.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The two functions every resource module exports; a module's sources include this and define them.
 #pragma once
 
-#include "tolvark/resources/ResStringTable.h"
+#include "shared/res/ResStringTable.h"
 
 #define TOLVARK_RES_EXPORT extern "C" __attribute__((visibility("default")))
 

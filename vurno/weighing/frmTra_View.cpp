@@ -256,8 +256,8 @@ void frmTra_View::refresh_data()
         MsgBox(kRecordRangeNotNumber, vbExclamation, kPesan);
         return;
     }
-    CompletedWeighingFilter filter{dtPickerFrom->Value(), dtPickerTo->Value(), lo.number, hi.number,
-                                   Trim(TxtNopol->text())};
+    CompletedWeighingFilter filter{dtPickerFrom->Value(),  dtPickerTo->Value(), lo.number,   hi.number,
+                                   Trim(TxtNopol->text()), std::nullopt,        std::nullopt};
 
     platform::db::Connection& conn = weighingConnection();
     // Everything that can fail before a row arrives fails here, leaving the list as it was.

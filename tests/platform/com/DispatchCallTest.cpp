@@ -8,6 +8,7 @@
 
 namespace {
 
+using platform::com::byReference;
 using platform::com::clearExcepInfo;
 using platform::com::invoke;
 
@@ -112,6 +113,29 @@ TEST(DispatchCall, APropertyPutNamesItsLastArgument)
         ASSERT_EQ(invoke(&target, 3, flags, args, nullptr), S_OK);
         EXPECT_EQ(target.named, std::vector<DISPID>{DISPID_PROPERTYPUT});
         EXPECT_EQ(target.values, (std::vector<LONG>{2, 1}));  // the value first, where the named argument goes
+    }
+}
+
+TEST(DispatchCall, ByReferenceArgumentsPointAtTheCallersVariables)
+{
+    LONG code = 0;
+    BSTR text = nullptr;
+    VARIANT info;
+    VariantInit(&info);
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    const struct {
+        VARIANT argument;
+        VARTYPE vt;
+        void* target;
+    } cases[] = {
+        {byReference(&code), VT_BYREF | VT_I4, &code},
+        {byReference(&text), VT_BYREF | VT_BSTR, &text},
+        {byReference(&info), VT_BYREF | VT_VARIANT, &info},
+        {byReference(VT_BOOL, &flag), VT_BYREF | VT_BOOL, &flag},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.argument.vt, c.vt);
+        EXPECT_EQ(c.argument.byref, c.target);
     }
 }
 

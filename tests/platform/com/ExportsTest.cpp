@@ -21,7 +21,7 @@ TEST(ExportsTest, NoStandardLibrarySymbolIsExported)
     bool foundOwn = false;
     for (const testsupport::DynamicSymbol& symbol : symbols) {
         const std::string_view name = symbol.demangled;
-        foundOwn = foundOwn || name.starts_with("SysAllocString(");
+        foundOwn = foundOwn || name == "SysAllocString";
         for (std::string_view prefix : {"std::", "__gnu_cxx::"}) {
             for (std::string_view kind :
                  {"", "typeinfo for ", "typeinfo name for ", "vtable for ", "VTT for ", "guard variable for "}) {

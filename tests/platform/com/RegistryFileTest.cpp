@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,79 @@ TEST(RegistryFileTest, RejectsDamagedFilesAndKeepsTheTree)
         EXPECT_FALSE(message.empty());
         EXPECT_EQ(serializeRegistry(tree), before);
     }
+}
+
+// `depth` keys named "k" below HKEY_CURRENT_USER, the last one holding a value.
+std::string chainFile(std::size_t depth)
+{
+    std::string text = "vurno-com-registry 1\nK HKEY_CURRENT_USER";
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += "\\k";
+    }
+    return text + "\nV v=dword:00000001\nend\n";
+}
+
+TEST(RegistryFileTest, KeysNestedPastTheCapMakeTheFileCorrupt)
+{
+    for (const std::size_t depth : {kRegistryMaxKeyDepth + 1, std::size_t{265000}}) {
+        SCOPED_TRACE(depth);
+        RegistryTree tree;
+        tree.hive("HKCU")->ensureSubkey("Keep");
+        std::string message;
+        EXPECT_EQ(parseRegistry(chainFile(depth), tree, &message), RegistryError::CorruptFile);
+        EXPECT_EQ(message, "line 2: key nested deeper than 512 levels");
+        EXPECT_NE(tree.hive("HKCU")->findSubkey("Keep"), nullptr) << "the tree is left as it was";
+    }
+}
+
+// At the cap a file still loads, and is written back with one line per key, each naming the
+// whole path: 513 K lines whose lengths grow by 2 bytes a level (the bound the format gives).
+TEST(RegistryFileTest, KeyAtTheCapLoadsAndIsWrittenWithEveryParent)
+{
+    RegistryTree tree;
+    std::string message;
+    ASSERT_EQ(parseRegistry(chainFile(kRegistryMaxKeyDepth), tree, &message), RegistryError::Ok) << message;
+    const std::string text = serializeRegistry(tree);
+    std::size_t keyLines = 0;
+    std::size_t longest = 0;
+    for (std::size_t pos = 0, eol = 0; (eol = text.find('\n', pos)) != std::string::npos; pos = eol + 1) {
+        if (text.compare(pos, 2, "K ") == 0) {
+            ++keyLines;
+            longest = std::max(longest, eol - pos);
+        }
+    }
+    EXPECT_EQ(keyLines, kRegistryMaxKeyDepth + 3);  // the chain below HKCU, and the three hives
+    EXPECT_EQ(longest, std::string("K HKEY_CURRENT_USER").size() + 2 * kRegistryMaxKeyDepth);
+    RegistryTree back;
+    ASSERT_EQ(parseRegistry(text, back, &message), RegistryError::Ok) << message;
+    EXPECT_TRUE(back == tree);
+}
+
+// Trees built in memory are not bound by the file's cap: one 265,000 keys deep is compared and
+// freed without a stack frame per level (it used to overflow the stack as it was freed).
+TEST(RegistryFileTest, VeryDeepTreeIsComparedAndFreedWithoutRecursion)
+{
+    constexpr std::size_t depth = 265000;
+    auto chain = [] {
+        auto tree = std::make_unique<RegistryTree>();
+        RegistryKeyNode* node = tree->hive("HKLM");
+        for (std::size_t i = 0; i < depth; ++i) {
+            node = &node->ensureSubkey("k");
+        }
+        node->setValue("v", RegistryValue::dwordValue(1));
+        return tree;
+    };
+    auto first = chain();
+    auto second = chain();
+    EXPECT_TRUE(*first == *second);
+    RegistryKeyNode* node = second->hive("HKLM");
+    for (std::size_t i = 0; i < depth; ++i) {
+        node = node->findSubkey("k");
+    }
+    node->setValue("v", RegistryValue::dwordValue(2));
+    EXPECT_FALSE(*first == *second);
+    first.reset();
+    second.reset();
 }
 
 }  // namespace

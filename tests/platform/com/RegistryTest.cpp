@@ -477,6 +477,51 @@ TEST_F(RegistryTest, CorruptFileIsReportedAndLeftUntouched)
     EXPECT_EQ(value.dword, 9u);
 }
 
+// "HKEY_CURRENT_USER\k\k..." with `depth` keys below the hive.
+std::string nestedPath(std::size_t depth)
+{
+    std::string path = "HKEY_CURRENT_USER";
+    for (std::size_t i = 0; i < depth; ++i) {
+        path += "\\k";
+    }
+    return path;
+}
+
+// A file naming one key more deeply nested than the store reads (such a file once crashed the
+// reader as its tree was freed) is refused as corrupt, said why, and never replaced by a write.
+TEST_F(RegistryTest, FileWithAKeyNestedPastTheCapIsRefusedAndKept)
+{
+    std::filesystem::create_directories(file().parent_path());
+    const std::string deep =
+        "vurno-com-registry 1\nK " + nestedPath(kRegistryMaxKeyDepth + 1) + "\nV v=dword:00000001\nend\n";
+    writeWholeFile(file(), deep);
+    RegistryStore store(file());
+    EXPECT_EQ(store.loadError(), RegistryError::CorruptFile);
+    EXPECT_NE(store.loadErrorMessage().find("line 2: key nested deeper than 512 levels"), std::string::npos)
+        << store.loadErrorMessage();
+    EXPECT_EQ(store.createKey("HKCU\\B"), RegistryError::CorruptFile);
+    EXPECT_EQ(store.setValue("HKCU", "v", RegistryValue::dwordValue(1)), RegistryError::CorruptFile);
+    EXPECT_EQ(readWholeFile(file()), deep);
+}
+
+// The store creates no key it would refuse to read back, and the deepest it reads round-trips.
+TEST_F(RegistryTest, KeysAreCreatedAndReadUpToTheCap)
+{
+    RegistryStore store(file());
+    const std::string deepest = nestedPath(kRegistryMaxKeyDepth);
+    EXPECT_EQ(store.createKey(deepest + "\\k"), RegistryError::InvalidArgument);
+    EXPECT_EQ(store.openKey(deepest + "\\k"), RegistryError::InvalidArgument);
+    EXPECT_FALSE(std::filesystem::exists(file()));
+
+    ASSERT_EQ(store.createKey(deepest), RegistryError::Ok);
+    ASSERT_EQ(store.setValue(deepest, "v", RegistryValue::dwordValue(5)), RegistryError::Ok);
+    RegistryStore reopened(file());
+    EXPECT_EQ(reopened.loadError(), RegistryError::Ok) << reopened.loadErrorMessage();
+    RegistryValue value;
+    ASSERT_EQ(reopened.queryValue(deepest, "v", value), RegistryError::Ok);
+    EXPECT_EQ(value.dword, 5u);
+}
+
 TEST_F(RegistryTest, CorruptFileLoadedLaterKeepsErrorUntilRepaired)
 {
     RegistryStore store(file());

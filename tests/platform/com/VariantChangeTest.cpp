@@ -331,6 +331,52 @@ TEST(VariantChangeTest, DecimalFromNumbers)
     EXPECT_EQ(convert(ComVariant(1e30), VT_DECIMAL, &out), DISP_E_OVERFLOW);
 }
 
+// A DECIMAL of the given scale holding 15 (1.5 at scale 1), as a caller could hand one in.
+ComVariant decimalWithScale(int scale)
+{
+    DECIMAL value{};
+    value.scale = static_cast<BYTE>(scale);
+    value.Lo64 = 15;
+    return ComVariant(value);
+}
+
+// Scales past 28 are no number: 128 and up once divided by zero (10^scale wraps to 0 in 128
+// bits) and 29 to 127 gave wrong values. Every target refuses them, the same type included, and
+// the destination stays as it was.
+TEST(VariantChangeTest, DecimalScaledPast28IsRefusedForEveryTarget)
+{
+    const VARTYPE targets[] = {VT_I1, VT_UI1, VT_I2, VT_UI2,  VT_I4,   VT_UI4,  VT_I8,   VT_UI8,   VT_INT,    VT_UINT,
+                               VT_R4, VT_R8,  VT_CY, VT_DATE, VT_BSTR, VT_BOOL, VT_NULL, VT_ERROR, VT_DECIMAL};
+    for (int scale : {29, 38, 39, 127, 128, 200, 255}) {
+        const ComVariant source = decimalWithScale(scale);
+        for (VARTYPE vt : targets) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + " to type " + std::to_string(vt));
+            VARIANT dest;
+            VariantInit(&dest);
+            dest.vt = VT_I4;
+            dest.lVal = 77;
+            EXPECT_EQ(VariantChangeTypeEx(&dest, &source.get(), enGb, 0, vt), E_INVALIDARG);
+            EXPECT_EQ(dest.vt, VT_I4);
+            EXPECT_EQ(dest.lVal, 77);
+            EXPECT_EQ(VariantChangeType(&dest, &source.get(), 0, vt), E_INVALIDARG);
+        }
+        ComVariant emptied;
+        EXPECT_EQ(convert(source, VT_EMPTY, &emptied), S_OK) << "emptying reads no value";
+        EXPECT_EQ(emptied.type(), VT_EMPTY);
+    }
+}
+
+TEST(VariantChangeTest, DecimalAtScale28IsStillANumber)
+{
+    ComVariant out;
+    ASSERT_EQ(convert(decimalWithScale(28), VT_BSTR, &out), S_OK);
+    EXPECT_EQ(ascii(platform::com::bstrView(out.get().bstrVal)), "0.0000000000000000000000000015");
+    ASSERT_EQ(convert(decimalWithScale(28), VT_I4, &out), S_OK);
+    EXPECT_EQ(out.get().lVal, 0);
+    ASSERT_EQ(convert(decimalWithScale(28), VT_DECIMAL, &out), S_OK);
+    EXPECT_EQ(out.get().decVal.scale, 28);
+}
+
 TEST(VariantChangeTest, CurrencyTable)
 {
     struct Row {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/com/ComBstr.h"
-#include "tolvark/resources/EnglishStrings.h"
+#include "shared/res/EnglishStrings.h"
 
 namespace {
 

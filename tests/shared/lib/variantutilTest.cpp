@@ -1,10 +1,12 @@
 // Tests of variantutil: numeric type codes, VARIANT equality (numbers across types, texts,
-// decimals by value, objects by value-object equality or identity), conversion to whole and real
-// numbers with their failures, reading typed values from text, and optional object arguments.
+// decimals by value, objects by value-object equality or identity, arrays element by element),
+// conversion to whole and real numbers with their failures, reading typed values from text, and
+// optional object arguments.
 #include "shared/lib/variantutil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -16,7 +18,8 @@
 #include "platform/com/ComVariant.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/OleDate.h"
-#include "tolvark/OmbrelReportsControllersLib.h"
+#include "platform/com/SafeArray.h"
+#include "shared/lib/ipqxobject.h"
 
 namespace {
 
@@ -113,6 +116,81 @@ ComVariant refToI4(LONG* target)
 ComVariant refToUnknown(IUnknown** target)
 {
     return make(VT_BYREF | VT_UNKNOWN, [=](VARIANT& v) { v.ppunkVal = target; });
+}
+
+// ---- Arrays; the ComVariant owns the array and what its elements hold.
+
+// A VT_ARRAY variant of a new array of `type` with the given bounds; fill writes its elements
+// into the zeroed data (first dimension varying fastest).
+template <typename Fill>
+ComVariant arrayOf(VARTYPE type, std::vector<SAFEARRAYBOUND> bounds, Fill fill)
+{
+    SAFEARRAY* array = SafeArrayCreate(type, static_cast<UINT>(bounds.size()), bounds.data());
+    EXPECT_NE(array, nullptr);
+    void* data = nullptr;
+    EXPECT_EQ(SafeArrayAccessData(array, &data), S_OK);
+    fill(data);
+    SafeArrayUnaccessData(array);
+    return make(static_cast<VARTYPE>(VT_ARRAY | type), [=](VARIANT& v) { v.parray = array; });
+}
+
+template <typename Element>
+ComVariant vectorOf(VARTYPE type, const std::vector<Element>& values, LONG lowerBound = 0)
+{
+    return arrayOf(type, {{static_cast<ULONG>(values.size()), lowerBound}},
+                   [&](void* data) { std::copy(values.begin(), values.end(), static_cast<Element*>(data)); });
+}
+
+ComVariant longs(const std::vector<LONG>& values, LONG lowerBound = 0)
+{
+    return vectorOf(VT_I4, values, lowerBound);
+}
+
+ComVariant texts(const std::vector<const char16_t*>& values)
+{
+    std::vector<BSTR> strings;
+    for (const char16_t* value : values) {
+        strings.push_back(value == nullptr ? nullptr : SysAllocString(value));
+    }
+    return vectorOf(VT_BSTR, strings);
+}
+
+// The array holds a reference of its own to each object.
+ComVariant objects(const std::vector<IUnknown*>& values)
+{
+    for (IUnknown* object : values) {
+        object->AddRef();
+    }
+    return vectorOf(VT_UNKNOWN, values);
+}
+
+ComVariant variants(const std::vector<ComVariant>& values)
+{
+    return arrayOf(VT_VARIANT, {{static_cast<ULONG>(values.size()), 0}}, [&](void* data) {
+        auto* slots = static_cast<VARIANT*>(data);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(VariantCopy(&slots[i], &values[i].get()), S_OK);
+        }
+    });
+}
+
+// A 2-D array of LONG, rows x columns, holding 1, 2, 3... in storage order.
+ComVariant grid(ULONG rows, ULONG columns)
+{
+    return arrayOf(VT_I4, {{rows, 0}, {columns, 0}}, [&](void* data) {
+        for (ULONG i = 0; i < rows * columns; ++i) {
+            static_cast<LONG*>(data)[i] = static_cast<LONG>(i + 1);
+        }
+    });
+}
+
+// The deep copy a value's clone makes: a new array, new texts, elements copied in turn.
+ComVariant deepCopyOf(const ComVariant& source)
+{
+    ComVariant copy;
+    EXPECT_EQ(VariantCopy(copy.receive(), &source.get()), S_OK);
+    EXPECT_TRUE(copy.get().vt & VT_ARRAY ? copy.get().parray != source.get().parray : true);
+    return copy;
 }
 
 DATE calendarDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
@@ -239,6 +317,10 @@ TEST(VariantUtilTest, VariantEqualTable)
         {"decimal 1.5 and -1.5", decimal(15, 1), decimal(15, 1, true), false},
         {"decimal -0 and 0.00", decimal(0, 0, true), decimal(0, 2), true},
         {"decimals beyond 64 bits", decimal(5, 0, false, 1), decimal(50, 1, false, 10), true},
+        {"decimal at scale 28 and its value scaled 29", decimal(15, 28), decimal(150, 29), false},
+        {"decimal scaled past 28 and itself", decimal(15, 29), decimal(15, 29), false},
+        {"decimal 0 scaled past 127 and 0", decimal(0, 128), decimal(0, 0), false},
+        {"decimal 0 and 0 scaled 255", decimal(0, 0), decimal(0, 255), false},
         {"decimal 5 and I4 5", decimal(5, 0), i4(5), false},
         {"reference to I4 5 and I2 5", refToI4(&five), i2(5), true},
         {"reference to R8 5 and I4 5", refTo(&realFive), i4(5), true},
@@ -287,6 +369,89 @@ TEST(VariantUtilTest, VariantEqualOfObjects)
     }
 }
 
+TEST(VariantUtilTest, VariantEqualOfArrays)
+{
+    const ComPtr<IUnknown> plain = newPlainObject();
+    const ComPtr<IUnknown> one = newValueObject(1, 7);
+    const ComPtr<IUnknown> sameValue = newValueObject(1, 7);
+    const ComVariant mixed =
+        variants({i2(5), text(u"abc"), longs({1, 2}), decimal(15, 1), unknown(one.get()), empty()});
+    const ComVariant referred = longs({1, 2, 3});
+    SAFEARRAY* referredArray = referred.get().parray;
+    const ComVariant byReference =
+        make(static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | VT_I4), [&](VARIANT& v) { v.pparray = &referredArray; });
+
+    struct Row {
+        const char* name;
+        ComVariant a;
+        ComVariant b;
+        bool expected;
+    };
+    const std::vector<Row> rows = {
+        {"whole numbers and their deep copy", longs({1, 2, 3}), deepCopyOf(longs({1, 2, 3})), true},
+        {"whole numbers differing in one element", longs({1, 2, 3}), longs({1, 2, 4}), false},
+        {"whole numbers of other lengths", longs({1, 2, 3}), longs({1, 2}), false},
+        {"whole numbers with other lower bounds", longs({1, 2, 3}, 0), longs({1, 2, 3}, 1), false},
+        {"empty arrays", longs({}), longs({}), true},
+        {"the same values as other element types", longs({1, 2}), vectorOf<short>(VT_I2, {1, 2}), false},
+        {"reals and their copy", vectorOf<double>(VT_R8, {0.5, -2}), vectorOf<double>(VT_R8, {0.5, -2}), true},
+        {"texts in other strings", texts({u"a", u"bc", u""}), texts({u"a", u"bc", u""}), true},
+        {"texts differing in case", texts({u"a", u"bc"}), texts({u"a", u"BC"}), false},
+        {"a null and an empty text element", texts({nullptr}), texts({u""}), false},
+        {"null text elements", texts({nullptr}), texts({nullptr}), true},
+        {"variants and their deep copy", mixed, deepCopyOf(mixed), true},
+        {"variant elements of equal value objects", variants({unknown(one.get())}),
+         variants({unknown(sameValue.get())}), true},
+        {"variant elements of numbers across types", variants({i2(5), r4(0.5f)}), variants({r8(5), r8(0.5)}), true},
+        {"variant elements with a text and a number", variants({i4(5)}), variants({text(u"5")}), false},
+        {"variant elements nesting unequal arrays", variants({longs({1, 2})}), variants({longs({1, 3})}), false},
+        {"object elements, the same object", objects({plain.get()}), objects({plain.get()}), true},
+        {"object elements of equal value objects", objects({one.get()}), objects({sameValue.get()}), true},
+        {"object elements, other objects", objects({plain.get()}), objects({one.get()}), false},
+        {"decimal elements of equal value", vectorOf<DECIMAL>(VT_DECIMAL, {decimal(150, 2).get().decVal}),
+         vectorOf<DECIMAL>(VT_DECIMAL, {decimal(15, 1).get().decVal}), true},
+        {"decimal elements scaled past 28", vectorOf<DECIMAL>(VT_DECIMAL, {decimal(15, 29).get().decVal}),
+         vectorOf<DECIMAL>(VT_DECIMAL, {decimal(15, 29).get().decVal}), false},
+        {"two by three and its deep copy", grid(2, 3), deepCopyOf(grid(2, 3)), true},
+        {"two by three and three by two of the same elements", grid(2, 3), grid(3, 2), false},
+        {"six in one dimension and two by three", longs({1, 2, 3, 4, 5, 6}), grid(2, 3), false},
+        {"an array by reference and its value", byReference, longs({1, 2, 3}), true},
+        {"an array and a single number", longs({5}), i4(5), false},
+        {"an array and empty", longs({}), empty(), false},
+        {"null arrays", make(VT_ARRAY | VT_I4, [](VARIANT& v) { v.parray = nullptr; }),
+         make(VT_ARRAY | VT_I4, [](VARIANT& v) { v.parray = nullptr; }), true},
+        {"a null array and an empty one", make(VT_ARRAY | VT_I4, [](VARIANT& v) { v.parray = nullptr; }), longs({}),
+         false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(variantutil::VariantEqual(row.a.get(), row.b.get()), row.expected) << row.name;
+        EXPECT_EQ(variantutil::VariantEqual(row.b.get(), row.a.get()), row.expected) << row.name << " (swapped)";
+    }
+}
+
+// An array whose only element refers to the array's own VARIANT (a reference owns nothing, so
+// clearing it frees nothing twice).
+void referToItself(const ComVariant& array)
+{
+    VARIANT* element = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(array.get().parray, reinterpret_cast<void**>(&element)), S_OK);
+    element->vt = VT_BYREF | VT_VARIANT;
+    element->pvarVal = const_cast<VARIANT*>(&array.get());
+    SafeArrayUnaccessData(array.get().parray);
+}
+
+// Two such arrays would be compared element within element for ever: the comparison gives up
+// (unequal) instead of running out of stack.
+TEST(VariantUtilTest, VariantEqualOfSelfReferringArraysEnds)
+{
+    const ComVariant first = variants({empty()});
+    const ComVariant second = variants({empty()});
+    referToItself(first);
+    referToItself(second);
+    EXPECT_FALSE(variantutil::VariantEqual(first.get(), second.get()));
+    EXPECT_TRUE(variantutil::VariantEqual(first.get(), first.get())) << "one array is itself";
+}
+
 // ---- VariantToLong and VariantToDouble
 
 constexpr LONG untouchedLong = 12345;
@@ -331,6 +496,8 @@ TEST(VariantUtilTest, VariantToLongTable)
         {"negative decimal truncated", decimal(55, 1, true), S_OK, -5},
         {"decimal past the range", decimal(3000000000u, 0), DISP_E_OVERFLOW, 0},
         {"decimal beyond 64 bits", decimal(0, 0, false, 1), DISP_E_OVERFLOW, 0},
+        {"decimal scaled past 28", decimal(15, 29), E_INVALIDARG, 0},
+        {"decimal scaled past 127", decimal(15, 128), E_INVALIDARG, 0},
         {"text", text(u"42"), S_OK, 42},
         {"text with grouping", text(u"-1,234"), S_OK, -1234},
         {"text past the range", text(u"3000000000"), DISP_E_OVERFLOW, 0},
@@ -367,6 +534,9 @@ TEST(VariantUtilTest, VariantToDoubleTable)
         {"currency", cy(123456), S_OK, 12.3456},
         {"date", date(37816.75), S_OK, 37816.75},
         {"decimal", decimal(15, 1, true), S_OK, -1.5},
+        {"decimal at scale 28", decimal(15, 28), S_OK, 1.5e-27},
+        {"decimal scaled past 28", decimal(15, 29), E_INVALIDARG, 0},
+        {"decimal scaled 200", decimal(15, 200), E_INVALIDARG, 0},
         {"text", text(u"2.5"), S_OK, 2.5},
         {"text with exponent", text(u"1e3"), S_OK, 1000},
         {"text that is no number", text(u"2,5x"), DISP_E_TYPEMISMATCH, 0},

@@ -1,18 +1,20 @@
 // The class table of the probe build of libtolvark.so: the library's module, exports and frame
 // with one class of the test's own in place of the library's table.
 #include <string>
+#include <string_view>
 
-#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
-#include "shared/lib/saobject.h"
+#include "shared/lib/controller.h"
 #include "tests/tolvark/probe/TolvarkProbe.h"
 #include "tolvark/TolvarkClasses.h"
 
 namespace {
 
-class CTolvarkProbe final : public platform::com::ComObject<CTolvarkProbe, ITolvarkProbe>, public SAObject {
+// A simple object on the kit. Its own members run in the locked frame; Relay calls another object,
+// so it runs lock-free and only copies its reference under the lock.
+class CTolvarkProbe final : public tolvark::Controller<CTolvarkProbe, ITolvarkProbe> {
 public:
-    CTolvarkProbe() : SAObject("tolvarkprobe") {}
+    static constexpr std::string_view unitName = "tolvarkprobe";
 
     HRESULT get_Value(LONG* value) override
     {
@@ -30,11 +32,12 @@ public:
     }
     HRESULT Relay() override
     {
-        return frame([&] {
-            if (!next_) {
+        return lockFreeFrame([&] {
+            const platform::com::ComPtr<ITolvarkProbe> next = locked([&] { return next_; });
+            if (!next) {
                 return call([&] { return Raise(); });
             }
-            return call([&] { return next_->Relay(); });
+            return call([&] { return next->Relay(); });
         });
     }
     HRESULT SetNext(ITolvarkProbe* next) override
@@ -46,8 +49,9 @@ public:
     }
 
 private:
-    HRESULT finalConstruct() noexcept override { return constructObject(controllingUnknown()); }
-    HRESULT queryOther(REFIID riid, void** ppv) noexcept override { return queryMarshaler(riid, ppv); }
+    friend platform::com::ClassAccess;
+    CTolvarkProbe() = default;
+    ~CTolvarkProbe() override = default;
 
     platform::com::ComPtr<ITolvarkProbe> next_;
 };

@@ -1,5 +1,5 @@
 // Tolvark's English string table and the English resource module built from it.
-#include "tolvark/resources/EnglishStrings.h"
+#include "shared/res/EnglishStrings.h"
 
 #include <gtest/gtest.h>
 

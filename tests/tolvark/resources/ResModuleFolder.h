@@ -11,7 +11,7 @@
 #include <string>
 
 #include "shared/lib/res_module.h"
-#include "tolvark/resources/EnglishStrings.h"
+#include "shared/res/EnglishStrings.h"
 
 namespace tolvark::resources::testing {
 

@@ -1,6 +1,6 @@
 // A library for tests that hands out strings but lacks the version export, so it is no resource
 // module at all.
-#include "tolvark/resources/ResStringTable.h"
+#include "shared/res/ResStringTable.h"
 
 namespace {
 

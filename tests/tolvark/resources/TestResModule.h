@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tolvark/resources/ResStringTable.h"
+#include "shared/res/ResStringTable.h"
 
 namespace tolvark::resources::testing {
 

@@ -46,7 +46,7 @@ protected:
         return numbers;
     }
 
-    static CompletedWeighingFilter march1to2() { return {QDate(2026, 3, 1), QDate(2026, 3, 2), {}, {}, {}}; }
+    static CompletedWeighingFilter march1to2() { return {QDate(2026, 3, 1), QDate(2026, 3, 2), {}, {}, {}, {}, {}}; }
 };
 
 TEST_F(WeighingListQueriesTest, ExitPeriodTakesWholeDaysHighestRecordFirst)

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "tolvark/resources/ResStringTable.h"
+#include "shared/res/ResStringTable.h"
 
 namespace tolvark::resources {
 

@@ -1,6 +1,6 @@
 // Every id and text of Tolvark's vocabulary in English. Texts are kept as they stand, misspellings
 // included, because callers and translations match on them.
-#include "tolvark/resources/EnglishStrings.h"
+#include "shared/res/EnglishStrings.h"
 
 #include <iterator>
 

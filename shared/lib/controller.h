@@ -1,0 +1,115 @@
+// tolvark::Controller: the class kit (platform/com/ComClass.h) joined with SAObject, so that a
+// controller or value object of the library is its dispatch table and its behaviour. It supplies
+// the final-construct step (LocaleID 1024, the free-threaded marshaler aggregated under the
+// controlling unknown), IMarshal through that marshaler, the module lock, and raiseVeto for a
+// before-change event's veto. The class names its source unit in `unitName`.
+//
+// Value objects stand on the same base (ValueObject below): they hold the lock but take it in no
+// operation, so they use the lock-free frame or, for a setter that only stores, no frame at all. An
+// object with neither lock nor marshaler is a plain ComClass.
+//
+// The pattern every controller follows: methods run in the lock-free frame, the lock is taken only
+// for a short copy of members (locked), and events fire with no lock held.
+//
+//     inline constexpr DISPID dispIdOnRenaming = 1;  // (BSTR newName, LONG* ErrorCode, VARIANT* ErrorInfo)
+//     inline constexpr DISPID dispIdOnRenamed = 2;   // (BSTR newName)
+//
+//     class CNamedController final
+//         : public tolvark::Controller<CNamedController, IPQXNamedController, Events<DIID_NamedEvents>> {
+//     public:
+//         static constexpr std::string_view unitName = "namedcontroller";
+//
+//         static const DispatchTable<CNamedController>& dispatchTable()
+//         {
+//             static const DispatchTable<CNamedController> table{
+//                 property(u"Name", 1, &CNamedController::get_Name, &CNamedController::put_Name),
+//                 // Find(BSTR text, LONG* position /*by reference*/, VARIANT_BOOL wholeWord = true, LONG* count);
+//                 // boolAt<2>: wholeWord is a VARIANT_BOOL, which C++ cannot tell from a short
+//                 method(u"Find", 2, &CNamedController::Find, defaults<true>, boolAt<2>),
+//             };
+//             return table;
+//         }
+//
+//         HRESULT get_Name(BSTR* name) override
+//         {
+//             if (HRESULT hr = checkPointer(name); FAILED(hr)) return hr;
+//             return lockFreeFrame([&] {
+//                 *name = locked([&] { return name_.copy(); });   // a short copy under the lock
+//                 return S_OK;
+//             });
+//         }
+//         HRESULT put_Name(BSTR name) override
+//         {
+//             return lockFreeFrame([&] {
+//                 raiseVeto(fireBefore(dispIdOnRenaming, name));  // a sink's veto becomes our error
+//                 locked([&] { name_ = ComBstr(bstrView(name)); });
+//                 checkFired(fire(dispIdOnRenamed, name));        // no lock held while sinks run
+//                 return S_OK;
+//             });
+//         }
+//         HRESULT Find(BSTR text, LONG* position, VARIANT_BOOL wholeWord, LONG* count) override
+//         {
+//             if (HRESULT hr = checkPointer(position); FAILED(hr)) return hr;
+//             if (HRESULT hr = checkPointer(count); FAILED(hr)) return hr;
+//             return lockFreeFrame([&] {
+//                 const ComBstr name = locked([&] { return ComBstr(name_.view()); });
+//                 ... set *position and *count from name, text and wholeWord ...
+//                 return S_OK;
+//             });
+//         }
+//
+//     private:
+//         friend ClassAccess;
+//         CNamedController() = default;
+//         ~CNamedController() override = default;
+//
+//         ComBstr name_;  // guarded by the object's critical section
+//     };
+#pragma once
+
+#include <string_view>
+
+#include "platform/com/ComClass.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Hresult.h"
+#include "shared/lib/sa_error.h"
+#include "shared/lib/saobject.h"
+
+namespace tolvark {
+
+template <typename Derived, typename Dual, typename... Parts>
+class Controller : public platform::com::ComClass<Derived, Dual, Parts...>, public SAObject {
+public:
+    // Every object of the library may be aggregated; the marshaler then joins the outer object.
+    static constexpr bool aggregatable = true;
+
+protected:
+    Controller() : SAObject(Derived::unitName) {}
+    ~Controller() override = default;
+
+    // Raises the veto of a before-change event as this method's error: the sink's code, with its
+    // error object (none when it left ErrorInfo empty). Nothing happens without a veto.
+    void raiseVeto(const platform::com::VetoResult& veto) const
+    {
+        if (veto.vetoed()) {
+            throw _com_error(veto.code, veto.info);
+        }
+    }
+    // An event that could not be raised (out of memory) fails the method.
+    void checkFired(HRESULT fired) const
+    {
+        if (FAILED(fired)) {
+            throw _com_error(fired);
+        }
+    }
+
+private:
+    HRESULT finalConstruct() noexcept override { return constructObject(this->controllingUnknown()); }
+    HRESULT queryOther(REFIID riid, void** ppv) noexcept override { return queryMarshaler(riid, ppv); }
+};
+
+// A value object: the same parts; it raises no events.
+template <typename Derived, typename Dual, typename... Interfaces>
+using ValueObject = Controller<Derived, Dual, Interfaces...>;
+
+}  // namespace tolvark

@@ -1,0 +1,28 @@
+// The table of tolvark_client's scenarios.
+#include "tests/tolvark/client/Scenario.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tolvark::client {
+
+namespace {
+
+constexpr std::array table{
+    Scenario{"kit", "the class kit's classes by ProgID: icons by name and by vtable, ResultInfo", &kitScenario},
+};
+
+}  // namespace
+
+std::span<const Scenario> scenarios()
+{
+    return table;
+}
+
+const Scenario* findScenario(std::string_view name)
+{
+    const auto found = std::find_if(table.begin(), table.end(), [&](const Scenario& s) { return s.name == name; });
+    return found != table.end() ? &*found : nullptr;
+}
+
+}  // namespace tolvark::client

@@ -1,0 +1,130 @@
+// tolvark_client against the libraries as regsvr registers them into a registry of the test's own:
+// each scenario runs in its own client process and must print its lines. A new scenario adds a row
+// to the table below.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ComClient.h"
+
+namespace {
+
+struct ScenarioRun {
+    std::string scenario;
+    // Whole lines the run must print, in any order; it may print more.
+    std::vector<std::string> lines;
+};
+
+// Names the case by its scenario in test output, instead of the bytes of the struct.
+void PrintTo(const ScenarioRun& run, std::ostream* out)
+{
+    *out << run.scenario;
+}
+
+const ScenarioRun scenarioRuns[] = {
+    {"kit",
+     {
+         "icon.create=0x00000000",
+         "icon.names=0x00000000",
+         "icon.invoke=0x00000000",
+         "icon.invoke.picture=set",
+         "icon.badindex=0x8002000B",
+         "icon.description=Index 0 is out of range: the icons are numbered 1 to 111.",
+         "resultinfo.create=0x00000000",
+         "resultinfo.description=The kit reached the report server.",
+         "icon.unload.alive=0x00000001",
+         "resultinfo.unload.alive=0x00000001",
+         "icon.unload=0x00000000",
+         "resultinfo.unload=0x00000000",
+     }},
+};
+
+struct ClientRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+};
+
+// One registry for the whole program, with every library a scenario may create from.
+class TolvarkClientEnvironment {
+public:
+    static TolvarkClientEnvironment& get()
+    {
+        static TolvarkClientEnvironment environment;
+        return environment;
+    }
+
+    void registerLibraries()
+    {
+        if (registry_) {
+            return;
+        }
+        registry_.emplace("tolvark-client");
+        ASSERT_TRUE(registry_->isValid());
+        for (const char* library : {SARVENNAICON_LIBRARY, REPORTSERVER_LIBRARY, TOLVARK_LIBRARY}) {
+            ASSERT_EQ(testsupport::runProgram({REGSVR_PROGRAM, library}), 0) << library;
+        }
+    }
+    void reset() { registry_.reset(); }
+
+    ClientRun run(std::vector<std::string> args, const std::string& outputName)
+    {
+        args.insert(args.begin(), TOLVARK_CLIENT_PROGRAM);
+        const std::filesystem::path output = registry_->folder() / outputName;
+        ClientRun run;
+        run.exitCode = testsupport::runProgram(args, {"COM_REGISTRY=" + registry_->file().string()}, output);
+        std::ifstream in(output);
+        for (std::string line; std::getline(in, line);) {
+            run.lines.push_back(line);
+        }
+        return run;
+    }
+
+private:
+    std::optional<testsupport::TemporaryRegistry> registry_;
+};
+
+class TolvarkClientTest : public ::testing::TestWithParam<ScenarioRun> {
+protected:
+    static void SetUpTestSuite() { TolvarkClientEnvironment::get().registerLibraries(); }
+    static void TearDownTestSuite() { TolvarkClientEnvironment::get().reset(); }
+};
+
+TEST_P(TolvarkClientTest, PrintsTheScenarioLines)
+{
+    const ScenarioRun& expected = GetParam();
+    const ClientRun run = TolvarkClientEnvironment::get().run({expected.scenario}, expected.scenario + ".out");
+    EXPECT_EQ(run.exitCode, 0);
+    for (const std::string& line : expected.lines) {
+        EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), line), run.lines.end()) << "missing: " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, TolvarkClientTest, ::testing::ValuesIn(scenarioRuns),
+                         [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
+
+class TolvarkClientUsageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TolvarkClientEnvironment::get().registerLibraries(); }
+    static void TearDownTestSuite() { TolvarkClientEnvironment::get().reset(); }
+};
+
+// A name without a scenario, or no name at all, is a usage error that runs nothing.
+TEST_F(TolvarkClientUsageTest, AnUnknownOrMissingScenarioIsAUsageError)
+{
+    const std::vector<std::vector<std::string>> calls = {{"no-such-scenario"}, {}, {"kit", "extra"}};
+    int n = 0;
+    for (const std::vector<std::string>& args : calls) {
+        SCOPED_TRACE(n);
+        const ClientRun run = TolvarkClientEnvironment::get().run(args, "usage" + std::to_string(n++) + ".out");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.lines.empty()) << "a usage error prints no result lines";
+    }
+}
+
+}  // namespace
