@@ -24,6 +24,7 @@ int fuzzValFormat(const std::uint8_t* data, std::size_t size);
 int fuzzVariantChange(const std::uint8_t* data, std::size_t size);
 int fuzzGuidText(const std::uint8_t* data, std::size_t size);
 int fuzzRegistryFile(const std::uint8_t* data, std::size_t size);
+int fuzzXmlDocument(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // its corpus folder under fuzz/corpus/ and its program fuzz_<name>
@@ -41,6 +42,7 @@ inline constexpr Target kTargets[] = {
     {"variant_change", &fuzzVariantChange},
     {"guid_text", &fuzzGuidText},
     {"registry_file", &fuzzRegistryFile},
+    {"xml_document", &fuzzXmlDocument},
 };
 
 }  // namespace vurno::fuzz

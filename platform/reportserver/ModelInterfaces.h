@@ -6,6 +6,9 @@
 // The IIDs of the record, the field and the property-carrying model object are the model's own.
 // Those of the group, the group options and the property collection are ours: made up once and
 // kept stable, because the model's are not known here.
+//
+// The model objects the library makes itself (group path, fields, connection informations,
+// report-part identifiers) have their interfaces beside their classes in models/.
 #pragma once
 
 #include "platform/com/Bstr.h"

@@ -5,6 +5,13 @@
 #include "platform/com/ObjectMap.h"
 #include "platform/com/ServerExports.h"
 #include "platform/reportserver/ResultInfo.h"
+#include "platform/reportserver/models/ConnectionInfo.h"
+#include "platform/reportserver/models/ConnectionInfos.h"
+#include "platform/reportserver/models/Field.h"
+#include "platform/reportserver/models/Fields.h"
+#include "platform/reportserver/models/GroupPath.h"
+#include "platform/reportserver/models/ReportPartID.h"
+#include "platform/reportserver/models/ReportPartIDs.h"
 
 namespace platform::reportserver {
 
@@ -18,6 +25,13 @@ namespace {
 
 const com::ObjectMapEntry classes[] = {
     {ResultInfo::registration, &ResultInfo::Create},
+    {GroupPath::registration, &GroupPath::Create},
+    {Field::registration, &Field::Create},
+    {Fields::registration, &Fields::Create},
+    {ConnectionInfo::registration, &ConnectionInfo::Create},
+    {ConnectionInfos::registration, &ConnectionInfos::Create},
+    {ReportPartID::registration, &ReportPartID::Create},
+    {ReportPartIDs::registration, &ReportPartIDs::Create},
 };
 
 }  // namespace

@@ -261,46 +261,9 @@ HRESULT textToDouble(const OLECHAR* text, LCID lcid, double* result)
     return hr;
 }
 
-// Reads text the way the C library's scanf reads "%d-%u-%uT%u:%u:%u.%u": white space before each
-// number, a literal separator between them, stopping at the first mismatch with the parts not
-// reached left 0. Numbers too long to be a date part saturate, so they fail the date check.
-platform::com::CalendarTime readIsoParts(std::u16string_view text)
-{
-    int parts[7] = {};
-    constexpr char16_t separators[] = {u'-', u'-', u'T', u':', u':', u'.'};
-    std::size_t pos = 0;
-    for (int part = 0; part < 7; ++part) {
-        if (part > 0) {
-            if (pos >= text.size() || text[pos] != separators[part - 1]) {
-                break;
-            }
-            ++pos;
-        }
-        while (pos < text.size() && platform::com::isWhiteSpace(text[pos])) {
-            ++pos;
-        }
-        bool negative = false;
-        if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+')) {
-            negative = text[pos] == u'-';
-            ++pos;
-        }
-        const std::size_t digitsStart = pos;
-        long long value = 0;
-        while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
-            value = std::min(value * 10 + (text[pos] - u'0'), 1'000'000'000LL);
-            ++pos;
-        }
-        if (pos == digitsStart) {
-            break;
-        }
-        parts[part] = static_cast<int>(negative ? -value : value);
-    }
-    return {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]};
-}
-
 HRESULT isoTextToDate(const OLECHAR* text, VARIANT* result)
 {
-    platform::com::CalendarTime time = readIsoParts(text == nullptr ? u"" : text);
+    platform::com::CalendarTime time = ReadIsoDateParts(text == nullptr ? u"" : text);
     // The persisted milliseconds are read but, as in a date made from a system time, not kept.
     time.millisecond = 0;
     DATE date = 0;
@@ -709,6 +672,41 @@ bool GetOptionalObject(const VARIANT& value, REFIID iid, void** object)
         default:
             return IsNumericVarType(plain.vt) && numericValue(plain) == 0;
     }
+}
+
+// Numbers too long to be a date part saturate, so they fail the date check.
+platform::com::CalendarTime ReadIsoDateParts(std::u16string_view text)
+{
+    int parts[7] = {};
+    constexpr char16_t separators[] = {u'-', u'-', u'T', u':', u':', u'.'};
+    std::size_t pos = 0;
+    for (int part = 0; part < 7; ++part) {
+        if (part > 0) {
+            if (pos >= text.size() || text[pos] != separators[part - 1]) {
+                break;
+            }
+            ++pos;
+        }
+        while (pos < text.size() && platform::com::isWhiteSpace(text[pos])) {
+            ++pos;
+        }
+        bool negative = false;
+        if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+')) {
+            negative = text[pos] == u'-';
+            ++pos;
+        }
+        const std::size_t digitsStart = pos;
+        long long value = 0;
+        while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+            value = std::min(value * 10 + (text[pos] - u'0'), 1'000'000'000LL);
+            ++pos;
+        }
+        if (pos == digitsStart) {
+            break;
+        }
+        parts[part] = static_cast<int>(negative ? -value : value);
+    }
+    return {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]};
 }
 
 }  // namespace variantutil

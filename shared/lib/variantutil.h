@@ -4,9 +4,12 @@
 // by-reference value (and a VARIANT referring to a VARIANT) to the plain value.
 #pragma once
 
+#include <string_view>
+
 #include "platform/com/ComTypes.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Hresult.h"
+#include "platform/com/OleDate.h"
 #include "platform/com/Variant.h"
 #include "platform/com/VariantChange.h"
 
@@ -47,5 +50,10 @@ void SetBoolTextIds(UINT trueId, UINT falseId);
 bool GetOptionalObject(const VARIANT& value, REFIID iid, void** object);
 // The object part of GetOptionalObject: false for every value that is not an object.
 bool GetObjectInterface(const VARIANT& value, REFIID iid, void** object);
+
+// The parts of a persisted date text, "%d-%u-%uT%u:%u:%u.%u" read the way the C library's scanf
+// reads it: white space before each number, a literal separator between them, stopping at the first
+// mismatch with the parts not reached left 0.
+platform::com::CalendarTime ReadIsoDateParts(std::u16string_view text);
 
 }  // namespace variantutil

@@ -1,0 +1,55 @@
+// The stand-ins on this library's XML object factory list, so that a collection reads back the
+// items its elements name. They are made directly, not through the registry: the library knows
+// its own classes whether or not it is registered.
+#include "platform/reportserver/models/ModelXmlClasses.h"
+
+#include <mutex>
+
+#include "platform/reportserver/models/ConnectionInfo.h"
+#include "platform/reportserver/models/ConnectionInfos.h"
+#include "platform/reportserver/models/Field.h"
+#include "platform/reportserver/models/Fields.h"
+#include "platform/reportserver/models/GroupPath.h"
+#include "platform/reportserver/models/ModelObject.h"
+#include "platform/reportserver/models/ReportPartID.h"
+#include "platform/reportserver/models/ReportPartIDs.h"
+#include "shared/lib/xml_util.h"
+
+namespace platform::reportserver {
+
+namespace {
+
+template <typename Class>
+HRESULT createForXml(REFIID iid, void** object)
+{
+    return Class::Create(nullptr, iid, object);
+}
+
+template <typename Class>
+void registerClass()
+{
+    const std::string_view progId = Class::registration.progId;
+    _xml_util::registerXmlClass(std::u16string(progId.begin(), progId.end()), &createForXml<Class>);
+}
+
+}  // namespace
+
+void registerModelXmlClasses() noexcept
+{
+    static std::once_flag once;
+    try {
+        std::call_once(once, [] {
+            registerClass<GroupPath>();
+            registerClass<Field>();
+            registerClass<Fields>();
+            registerClass<ConnectionInfo>();
+            registerClass<ConnectionInfos>();
+            registerClass<ReportPartID>();
+            registerClass<ReportPartIDs>();
+        });
+    } catch (...) {
+        // Out of memory: a later read of an item then fails as a name off the list would.
+    }
+}
+
+}  // namespace platform::reportserver

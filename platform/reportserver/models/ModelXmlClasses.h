@@ -1,0 +1,32 @@
+// The class names under which the model stand-ins save themselves as XML ("xsi:type"), with the
+// class each names. A component that reads such XML puts these names on its XML object factory's
+// list, creating each class by its CLSID; the library does so for its own reads.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "platform/com/Guid.h"
+#include "platform/reportserver/models/ConnectionInfosInterfaces.h"
+#include "platform/reportserver/models/FieldsInterfaces.h"
+#include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "platform/reportserver/models/ReportPartsInterfaces.h"
+
+namespace platform::reportserver {
+
+struct ModelXmlClass {
+    std::u16string_view className;
+    CLSID clsid;
+};
+
+inline constexpr std::array<ModelXmlClass, 7> modelXmlClasses{{
+    {u"ReportServer.GroupPath", CLSID_GroupPath},
+    {u"ReportServer.Field", CLSID_Field},
+    {u"ReportServer.Fields", CLSID_Fields},
+    {u"ReportServer.ConnectionInfo", CLSID_ConnectionInfo},
+    {u"ReportServer.ConnectionInfos", CLSID_ConnectionInfos},
+    {u"ReportServer.ReportPartID", CLSID_ReportPartID},
+    {u"ReportServer.ReportPartIDs", CLSID_ReportPartIDs},
+}};
+
+}  // namespace platform::reportserver

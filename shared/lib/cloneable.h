@@ -1,0 +1,422 @@
+// Cloneable: the dual-interface side of every value object, made from the class's property table
+// (valueproperties.h). It keeps the properties (each starting at its table default), gives the
+// accessors their bodies (getValue/putValue), answers Clone, CopyTo, Equals and ClassName, and
+// builds the dispatch table: every property under its name and DISPID, then Clone 1001, CopyTo
+// 1002 (both with DeepCopy/DeepClone defaulting to true), Equals 1003 and ClassName 1004.
+//
+// Value objects take no lock in any operation: two objects comparing each other on two threads
+// would otherwise wait for each other for ever. A caller that shares one object between threads
+// serialises its use itself.
+//
+// The dual interface Dual declares, after its properties, exactly
+//     HRESULT Clone(VARIANT_BOOL DeepClone, Dual** clone);
+//     HRESULT CopyTo(Dual* target, VARIANT_BOOL DeepCopy);
+//     HRESULT Equals(Dual* target, VARIANT_BOOL* result);
+//     HRESULT get_ClassName(BSTR* name);
+// and Derived names `unitName` (the source unit of reported errors), `classRegistration()` (its
+// entry of the class table, whose version-independent ProgID ClassName answers) and a static
+// Create (ComObject's). valueobject.h shows a whole class.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <source_location>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistration.h"
+#include "platform/com/ComBstr.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComVariant.h"
+#include "platform/com/DispatchTable.h"
+#include "platform/com/Hresult.h"
+#include "platform/com/Variant.h"
+#include "shared/lib/cloneobject.h"
+#include "shared/lib/objectsareequal.h"
+#include "shared/lib/sabstr.h"
+#include "shared/lib/valueproperties.h"
+#include "shared/lib/variantutil.h"
+
+// What every cloneable class shares, apart from its table: the answers that do not depend on the
+// class, compiled once.
+class CloneableUtil {
+protected:
+    CloneableUtil() = default;
+    ~CloneableUtil() = default;
+
+    // Same object: the same identity (IUnknown); two nulls are the same.
+    static bool IsSameObject(IUnknown* a, IUnknown* b) noexcept;
+    // A null out-pointer of a getter: E_POINTER, reported (language 1024, unit, line) when the
+    // table line says so.
+    static HRESULT NullOutResult(valueobject::NullOut how, std::string_view unit,
+                                 const std::source_location& where) noexcept;
+    // A getter's failure other than a null pointer (E_OUTOFMEMORY), reported the same way.
+    static HRESULT GetterFailure(HRESULT hr, valueobject::NullOut how, std::string_view unit,
+                                 const std::source_location& where) noexcept;
+    // A copy of text for a getter; an empty text becomes the null string when emptyReadsAsNull,
+    // a null text otherwise an empty one. E_OUTOFMEMORY when the copy cannot be made.
+    static HRESULT TextOut(const SABstr& text, bool emptyReadsAsNull, BSTR* out) noexcept;
+    // The class's name for ClassName: its version-independent ProgID (an empty text when none).
+    static HRESULT ClassNameOut(std::string_view progId, BSTR* out) noexcept;
+    // The HRESULT of an exception caught at an operation's boundary; a _com_error's error
+    // object becomes the thread's error information.
+    static HRESULT FailureOf(std::exception_ptr error) noexcept;
+};
+
+template <typename Derived>
+class ISXmlSerializableImpl;
+
+template <typename Derived, typename Dual, const auto& Properties>
+class Cloneable : public Dual, protected CloneableUtil {
+    // Saving and loading read and fill the properties as held.
+    friend class ISXmlSerializableImpl<Derived>;
+
+    using Table = std::remove_cvref_t<decltype(Properties)>;
+    static_assert(valueobject::tableProblem(Properties) == nullptr,
+                  "the property table is unsound: valueobject::tableProblem names the fault");
+    static constexpr std::size_t propertyCount = std::tuple_size_v<Table>;
+
+    template <DISPID Id>
+    static constexpr std::size_t indexFor() noexcept
+    {
+        constexpr std::size_t index = valueobject::indexOf(Properties, Id);
+        static_assert(index < propertyCount, "no property of the table has this DISPID");
+        return index;
+    }
+    template <DISPID Id>
+    using LineAt = std::tuple_element_t<indexFor<Id>(), Table>;
+
+public:
+    using Interface = Dual;
+    using ValueFrame = Cloneable;
+    using Storage = typename valueobject::StorageOf<Table>::type;
+
+    static constexpr const Table& properties() noexcept { return Properties; }
+
+    // The class's dispatch table with the frame's members; a class that adds members of its own
+    // declares its own dispatchTable() over valueDispatchTable(extra lines...).
+    static const platform::com::DispatchTable<Derived>& dispatchTable()
+    {
+        static const platform::com::DispatchTable<Derived> table = valueDispatchTable();
+        return table;
+    }
+    template <typename... Extra>
+    static platform::com::DispatchTable<Derived> valueDispatchTable(const Extra&... extra)
+    {
+        return makeTable(std::make_index_sequence<propertyCount>{}, extra...);
+    }
+
+    HRESULT Clone(VARIANT_BOOL deepClone, Dual** clone) override
+    {
+        if (clone == nullptr) {
+            return E_POINTER;
+        }
+        *clone = nullptr;
+        platform::com::ComPtr<Dual> copy;
+        HRESULT hr = Derived::Create(nullptr, platform::com::iidOf<Dual>(), copy.putVoid());
+        if (FAILED(hr)) {
+            return hr;
+        }
+        hr = self()->CopyTo(copy.get(), deepClone);
+        if (FAILED(hr)) {
+            return hr;  // the half-made copy goes with `copy`
+        }
+        *clone = copy.detach();
+        return S_OK;
+    }
+
+    HRESULT CopyTo(Dual* target, VARIANT_BOOL deepCopy) override
+    {
+        if (IsSameObject(self(), target)) {
+            return S_OK;
+        }
+        if (target == nullptr) {
+            return E_POINTER;
+        }
+        HRESULT hr = S_OK;
+        try {
+            copyLines(target, deepCopy, hr, std::make_index_sequence<propertyCount>{});
+        } catch (...) {
+            hr = FailureOf(std::current_exception());
+        }
+        return hr;
+    }
+
+    HRESULT Equals(Dual* target, VARIANT_BOOL* result) override
+    {
+        if (result == nullptr) {
+            return E_POINTER;
+        }
+        if (IsSameObject(self(), target)) {
+            *result = VARIANT_TRUE;
+            return S_OK;
+        }
+        *result = VARIANT_FALSE;
+        if (target == nullptr) {
+            return E_POINTER;
+        }
+        *result = VARIANT_TRUE;
+        bool equal = true;
+        HRESULT hr = S_OK;
+        try {
+            compareLines(target, equal, hr, std::make_index_sequence<propertyCount>{});
+        } catch (...) {
+            hr = FailureOf(std::current_exception());
+        }
+        // A compare that failed part-way proved nothing equal.
+        *result = SUCCEEDED(hr) && equal ? VARIANT_TRUE : VARIANT_FALSE;
+        return SUCCEEDED(hr) ? S_OK : hr;
+    }
+
+    HRESULT get_ClassName(BSTR* name) override
+    {
+        return ClassNameOut(Derived::classRegistration().versionIndependentProgId, name);
+    }
+
+protected:
+    Cloneable() : storage_(defaults(std::make_index_sequence<propertyCount>{})) {}
+    ~Cloneable() = default;
+
+    // The body of the getter of property Id: E_POINTER for a null out-pointer (reported when the
+    // table says so), else a copy of the value held.
+    template <DISPID Id>
+    HRESULT getValue(typename LineAt<Id>::Value* out,
+                     std::source_location where = std::source_location::current()) noexcept
+    {
+        constexpr std::size_t index = indexFor<Id>();
+        constexpr const auto& line = std::get<index>(Properties);
+        using Kind = typename LineAt<Id>::KindType;
+        if (out == nullptr) {
+            return NullOutResult(line.nullOut, Derived::unitName, where);
+        }
+        const auto& value = std::get<index>(storage_);
+        if constexpr (std::is_same_v<Kind, valueobject::TextKind>) {
+            const HRESULT hr = TextOut(value, line.emptyReadsAsNull, out);
+            return FAILED(hr) ? GetterFailure(hr, line.nullOut, Derived::unitName, where) : hr;
+        } else if constexpr (valueobject::isVariantKind<Kind>) {
+            VariantInit(out);
+            const HRESULT hr = VariantCopy(out, &value.get());
+            return FAILED(hr) ? GetterFailure(hr, line.nullOut, Derived::unitName, where) : hr;
+        } else if constexpr (valueobject::isObjectKind<Kind>) {
+            return value.copyTo(out);
+        } else {
+            *out = value;
+            return S_OK;
+        }
+    }
+
+    // The body of the setter of property Id: stores what it is given, without checks (a text and
+    // a VARIANT as copies, an object with a reference of its own).
+    template <DISPID Id>
+    HRESULT putValue(typename LineAt<Id>::KindType::Put value) noexcept
+    {
+        constexpr std::size_t index = indexFor<Id>();
+        using Kind = typename LineAt<Id>::KindType;
+        auto& held = std::get<index>(storage_);
+        if constexpr (std::is_same_v<Kind, valueobject::TextKind>) {
+            try {
+                held = SABstr::fromBstr(value);
+            } catch (...) {
+                return E_OUTOFMEMORY;
+            }
+            return S_OK;
+        } else if constexpr (valueobject::isVariantKind<Kind>) {
+            platform::com::ComVariant copy;
+            const VARIANT* source = variantAddress(value);
+            if (source == nullptr) {
+                return E_POINTER;
+            }
+            if (const HRESULT hr = copy.copyFrom(*source); FAILED(hr)) {
+                return hr;
+            }
+            held = std::move(copy);
+            return S_OK;
+        } else if constexpr (valueobject::isObjectKind<Kind>) {
+            held = typename Kind::Stored(value);
+            return S_OK;
+        } else {
+            held = value;
+            return S_OK;
+        }
+    }
+
+    // What the object holds for property Id, for an accessor of the class's own making.
+    template <DISPID Id>
+    auto& stored() noexcept
+    {
+        return std::get<indexFor<Id>()>(storage_);
+    }
+    template <DISPID Id>
+    const auto& stored() const noexcept
+    {
+        return std::get<indexFor<Id>()>(storage_);
+    }
+
+private:
+    Dual* self() noexcept { return static_cast<Dual*>(this); }
+
+    template <std::size_t... K>
+    static Storage defaults(std::index_sequence<K...>)
+    {
+        return Storage(defaultOf(std::get<K>(Properties))...);
+    }
+    template <typename Line>
+    static typename Line::KindType::Stored defaultOf(const Line& line)
+    {
+        using Kind = typename Line::KindType;
+        if constexpr (std::is_same_v<Kind, valueobject::TextKind>) {
+            return line.defaultValue.null ? SABstr() : SABstr(line.defaultValue.text);
+        } else if constexpr (std::is_same_v<Kind, valueobject::BooleanKind>) {
+            return line.defaultValue ? VARIANT_TRUE : VARIANT_FALSE;
+        } else if constexpr (valueobject::isVariantKind<Kind> || valueobject::isObjectKind<Kind>) {
+            return {};
+        } else {
+            return line.defaultValue;
+        }
+    }
+
+    static const VARIANT* variantAddress(const VARIANT& value) noexcept { return &value; }
+    static const VARIANT* variantAddress(const VARIANT* value) noexcept { return value; }
+
+    template <std::size_t... K, typename... Extra>
+    static platform::com::DispatchTable<Derived> makeTable(std::index_sequence<K...>, const Extra&... extra)
+    {
+        using platform::com::method;
+        using platform::com::property;
+        return platform::com::DispatchTable<Derived>(
+            dispatchLine(std::get<K>(Properties))...,
+            method(u"Clone", valueobject::dispIdClone, &Dual::Clone, platform::com::deepDefault),
+            method(u"CopyTo", valueobject::dispIdCopyTo, &Dual::CopyTo, platform::com::deepDefault),
+            method(u"Equals", valueobject::dispIdEquals, &Dual::Equals, platform::com::boolValue),
+            property(u"ClassName", valueobject::dispIdClassName, &Dual::get_ClassName), extra...);
+    }
+    template <typename Line>
+    static constexpr auto dispatchLine(const Line& line) noexcept
+    {
+        if constexpr (std::is_same_v<typename Line::KindType, valueobject::BooleanKind>) {
+            return platform::com::property(line.name, line.id, line.get, line.put, platform::com::boolValue);
+        } else {
+            return platform::com::property(line.name, line.id, line.get, line.put);
+        }
+    }
+
+    // Compare mode: the lines in table order, the target read through its getters (this object's
+    // own value as held, or through its getter too where the line says so), stopping at the first
+    // difference or failure.
+    template <std::size_t... K>
+    void compareLines(Dual* target, bool& equal, HRESULT& hr, std::index_sequence<K...>)
+    {
+        static_cast<void>(((hr = compareLine<K>(target, equal), SUCCEEDED(hr) && equal) && ...));
+    }
+    template <std::size_t K>
+    HRESULT compareLine(Dual* target, bool& equal)
+    {
+        constexpr const auto& line = std::get<K>(Properties);
+        using Stored = typename std::tuple_element_t<K, Table>::KindType::Stored;
+        Stored theirs{};
+        if constexpr (line.comparedThroughGetter) {
+            Stored own{};
+            if (const HRESULT hr = readThroughGetter(self(), line, own); FAILED(hr)) {
+                return hr;
+            }
+            if (const HRESULT hr = readThroughGetter(target, line, theirs); FAILED(hr)) {
+                return hr;
+            }
+            equal = sameValue(own, theirs);
+        } else {
+            if (const HRESULT hr = readThroughGetter(target, line, theirs); FAILED(hr)) {
+                return hr;
+            }
+            equal = sameValue(std::get<K>(storage_), theirs);
+        }
+        return S_OK;
+    }
+
+    // A property of object as its getter hands it out, kept as the frame keeps it.
+    template <typename Line>
+    static HRESULT readThroughGetter(Dual* object, const Line& line, typename Line::KindType::Stored& value)
+    {
+        using Kind = typename Line::KindType;
+        if constexpr (std::is_same_v<Kind, valueobject::TextKind>) {
+            platform::com::ComBstr text;
+            const HRESULT hr = (object->*line.get)(text.receive());
+            if (SUCCEEDED(hr)) {
+                value = SABstr::fromBstr(text.get());
+            }
+            return hr;
+        } else if constexpr (valueobject::isVariantKind<Kind>) {
+            return (object->*line.get)(value.receive());
+        } else if constexpr (valueobject::isObjectKind<Kind>) {
+            return (object->*line.get)(value.put());
+        } else {
+            return (object->*line.get)(&value);
+        }
+    }
+
+    // Each kind's equality: numbers as numbers, Booleans by truth, texts case-sensitively with the
+    // null text equal to an empty one, VARIANTs by VariantEqual, objects by their own comparison.
+    static bool sameValue(LONG a, LONG b) noexcept { return a == b; }
+    static bool sameValue(const SABstr& a, const SABstr& b) { return SABstr::Equal(a, b); }
+    static bool sameValue(const platform::com::ComVariant& a, const platform::com::ComVariant& b)
+    {
+        return variantutil::VariantEqual(a.get(), b.get());
+    }
+    template <typename Object>
+    static bool sameValue(const platform::com::ComPtr<Object>& a, const platform::com::ComPtr<Object>& b)
+    {
+        return ObjectsAreEqual(a.get(), b.get());
+    }
+    static bool sameValue(VARIANT_BOOL a, VARIANT_BOOL b) noexcept
+    {
+        return (a != VARIANT_FALSE) == (b != VARIANT_FALSE);
+    }
+
+    // Copy mode: the lines in table order, set on the target through its setters; the first
+    // failure stops the copy and what was set stays set.
+    template <std::size_t... K>
+    void copyLines(Dual* target, VARIANT_BOOL deep, HRESULT& hr, std::index_sequence<K...>)
+    {
+        static_cast<void>(((hr = copyLine<K>(target, deep), SUCCEEDED(hr)) && ...));
+    }
+    template <std::size_t K>
+    HRESULT copyLine(Dual* target, VARIANT_BOOL deep)
+    {
+        constexpr const auto& line = std::get<K>(Properties);
+        using Kind = typename std::tuple_element_t<K, Table>::KindType;
+        const auto& own = std::get<K>(storage_);
+        if constexpr (std::is_same_v<Kind, valueobject::TextKind>) {
+            const platform::com::ComBstr copy = own.toComBstr();
+            return (target->*line.put)(copy.get());
+        } else if constexpr (valueobject::isVariantKind<Kind>) {
+            using Put = typename Kind::Put;
+            if constexpr (std::is_pointer_v<Put>) {
+                return (target->*line.put)(const_cast<VARIANT*>(&own.get()));  // the setter copies it
+            } else {
+                return (target->*line.put)(own.get());
+            }
+        } else if constexpr (valueobject::isObjectKind<Kind>) {
+            if (deep != VARIANT_FALSE && own) {
+                const typename Kind::Stored clone = CloneObject(own.get(), deep);
+                return (target->*line.put)(clone.get());
+            }
+            return (target->*line.put)(own.get());
+        } else if constexpr (std::is_same_v<Kind, valueobject::BooleanKind>) {
+            return (target->*line.put)(own != VARIANT_FALSE ? VARIANT_TRUE : VARIANT_FALSE);
+        } else {
+            return (target->*line.put)(own);
+        }
+    }
+
+    Storage storage_;
+};
+
+// In ComObject's interface list the frame stands for the dual interface.
+namespace platform::com {
+template <typename Derived, typename Dual, const auto& Properties>
+struct InterfaceId<Cloneable<Derived, Dual, Properties>> : InterfaceId<Dual> {
+};
+}  // namespace platform::com

@@ -1,0 +1,85 @@
+// The model stand-ins as a client finds them: registered by the library with their ProgIDs
+// "ReportServer.<Class>", created by CLSID and by ProgID, answering their model interface, IDispatch
+// and error information for that interface, and gone again once the library is unregistered.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/com/Activation.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Interfaces.h"
+#include "platform/com/Registry.h"
+#include "platform/reportserver/models/ConnectionInfosInterfaces.h"
+#include "platform/reportserver/models/FieldsInterfaces.h"
+#include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "platform/reportserver/models/ReportPartsInterfaces.h"
+#include "tests/platform/reportserver/ReportServerTestSupport.h"
+
+namespace {
+
+using platform::com::ComPtr;
+using platform::reportserver::test::callEntryPoint;
+
+struct StandInClass {
+    const char* name;
+    CLSID clsid;
+    const char16_t* progId;
+    IID iid;
+};
+
+const StandInClass standIns[] = {
+    {"GroupPath", CLSID_GroupPath, u"ReportServer.GroupPath", sa::IPQXGroupPath::iid},
+    {"Field", CLSID_Field, u"ReportServer.Field", sa::IPQXModelField::iid},
+    {"Fields", CLSID_Fields, u"ReportServer.Fields", sa::IPQXFields::iid},
+    {"ConnectionInfo", CLSID_ConnectionInfo, u"ReportServer.ConnectionInfo", sa::IPQXConnectionInfo::iid},
+    {"ConnectionInfos", CLSID_ConnectionInfos, u"ReportServer.ConnectionInfos", sa::IPQXConnectionInfos::iid},
+    {"ReportPartID", CLSID_ReportPartID, u"ReportServer.ReportPartID", sa::IPQXReportPart::iid},
+    {"ReportPartIDs", CLSID_ReportPartIDs, u"ReportServer.ReportPartIDs", sa::IPQXReportPartIDs::iid},
+};
+
+std::string threadingModelOf(const CLSID& clsid)
+{
+    com::registry::RegistryValue value;
+    const std::string key = "HKEY_CLASSES_ROOT\\CLSID\\" + platform::com::formatGuidUtf8(clsid) + "\\InprocServer32";
+    if (com::registry::defaultRegistry().queryValue(key, "ThreadingModel", value) != com::registry::RegistryError::Ok) {
+        return "<missing>";
+    }
+    return value.text;
+}
+
+TEST(ModelStandInRegistrationTest, EveryStandInIsCreatableByClsidAndProgIdWhileTheLibraryIsRegistered)
+{
+    ASSERT_EQ(callEntryPoint("DllRegisterServer"), S_OK);
+    for (const StandInClass& standIn : standIns) {
+        SCOPED_TRACE(standIn.name);
+        CLSID fromProgId{};
+        EXPECT_EQ(CLSIDFromProgID(standIn.progId, &fromProgId), S_OK);
+        EXPECT_EQ(fromProgId, standIn.clsid);
+        EXPECT_EQ(threadingModelOf(standIn.clsid), "Both");
+
+        ComPtr<IUnknown> byClsid;
+        ASSERT_EQ(CoCreateInstance(standIn.clsid, nullptr, CLSCTX_INPROC_SERVER, standIn.iid, byClsid.putVoid()), S_OK);
+        ComPtr<IUnknown> byProgId;
+        ASSERT_EQ(CoCreateInstance(fromProgId, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, byProgId.putVoid()), S_OK);
+        EXPECT_NE(byClsid.get(), byProgId.get()) << "each creation makes a new object";
+
+        const auto dispatch = byClsid.as<IDispatch>(IID_IDispatch);
+        EXPECT_TRUE(dispatch) << "late-bound clients reach every stand-in";
+        const auto support = byClsid.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
+        ASSERT_TRUE(support);
+        EXPECT_EQ(support->InterfaceSupportsErrorInfo(standIn.iid), S_OK);
+    }
+
+    ASSERT_EQ(callEntryPoint("DllUnregisterServer"), S_OK);
+    for (const StandInClass& standIn : standIns) {
+        SCOPED_TRACE(standIn.name);
+        CLSID fromProgId{};
+        EXPECT_NE(CLSIDFromProgID(standIn.progId, &fromProgId), S_OK);
+        ComPtr<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(standIn.clsid, nullptr, CLSCTX_INPROC_SERVER, standIn.iid, object.putVoid()),
+                  REGDB_E_CLASSNOTREG);
+    }
+}
+
+}  // namespace
