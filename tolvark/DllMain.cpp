@@ -1,5 +1,6 @@
 // The library's four exports and the work its load hook does: the localised "True" and "False"
-// texts for text-to-Boolean conversion, and the error log's set-up from the registry options.
+// texts for text-to-Boolean conversion, the error log's set-up from the registry options, and the
+// value classes and model objects put on the XML object factory's list.
 #include "platform/com/ObjectMap.h"
 #include "platform/com/ServerExports.h"
 #include "shared/lib/log_sa_error.h"
@@ -19,6 +20,7 @@ __attribute__((constructor)) void onLibraryLoad()
 {
     variantutil::SetBoolTextIds(4127, 4128);
     log_sa_error::errorLogger().setUp();
+    tolvark::registerXmlClasses();
 }
 
 }  // namespace

@@ -8,4 +8,5 @@
 // needs one family includes that family's header rather than this one.
 #pragma once
 
+#include "tolvark/interfaces/RequestContexts.h"
 #include "tolvark/interfaces/ValueObjects.h"

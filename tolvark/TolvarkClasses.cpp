@@ -7,6 +7,26 @@
 // marshaller is in the table but registered by no class.
 #include "tolvark/TolvarkClasses.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/com/Activation.h"
+#include "platform/reportserver/models/ModelXmlClasses.h"
+#include "shared/lib/xml_util.h"
+
+#include "tolvark/valueobjects/DrillDownRequestContext.h"
+#include "tolvark/valueobjects/FindGroupRequestContext.h"
+#include "tolvark/valueobjects/FindTextRequestContext.h"
+#include "tolvark/valueobjects/PageRequestContext.h"
+#include "tolvark/valueobjects/RequestContext.h"
+#include "tolvark/valueobjects/SubreportRequestContext.h"
+#include "tolvark/valueobjects/TotallerNodeID.h"
+#include "tolvark/valueobjects/TotallerRequestContext.h"
+
 namespace tolvark {
 
 namespace {
@@ -86,7 +106,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CRequestContext::Create},
     // 112
     {{guid("{7D190B92-7DF6-47D7-B78A-A5AA3BD03E7C}"),
       "SubreportRequestContext Class",
@@ -95,7 +115,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSubreportRequestContext::Create},
     // 115
     {{guid("{40AF70E2-DAC9-4BAA-BF6A-54C40A6D8FF8}"),
       "TotallerNodeID Class",
@@ -104,7 +124,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &QXTotallerNodeID::Create},
     // 117
     {{guid("{F67D2A7B-7EAA-4809-9E02-708507A45796}"),
       "TotallerRequestContext Class",
@@ -113,7 +133,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &QXTotallerRequestContext::Create},
     // 121
     {{guid("{C701CCEB-7D34-49D3-A197-3255C24956CF}"),
       "PageRequestContext Class",
@@ -122,7 +142,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &QXPageRequestContext::Create},
     // 123
     {{guid("{6A046314-BE39-4F14-AC44-2F5692C6CFC3}"),
       "DrillDownRequestContext Class",
@@ -131,7 +151,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &QXDrillDownRequestContext::Create},
     // 125
     {{guid("{C624CFE2-598C-4BB5-8224-FFE326310623}"),
       "FindTextRequestContext Class",
@@ -140,7 +160,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &QXFindTextRequestContext::Create},
     // 127
     {{guid("{E344F9CD-C6BC-4104-8189-3490A4404C40}"),
       "FindGroupRequestContext Class",
@@ -149,7 +169,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &QXFindGroupRequestContext::Create},
     // 130
     {{guid("{3BB2DE9A-1C63-4F3E-8F42-C9999506D039}"),
       "ExportOptions Class",
@@ -332,11 +352,64 @@ constexpr platform::com::ObjectMapEntry classes[] = {
      nullptr},
 };
 
+// Saved value objects name their class by its version-independent ProgID.
+template <typename Class>
+void registerValueClass()
+{
+    const std::string_view progId = Class::classRegistration().versionIndependentProgId;
+    _xml_util::registerXmlClass(std::u16string(progId.begin(), progId.end()), &Class::createForXml);
+}
+
+// The report server's model objects a saved value object holds are made by their CLSID, in
+// process, through the activation API: the library does not contain their classes.
+template <std::size_t Index>
+HRESULT createModelObject(REFIID iid, void** object)
+{
+    return CoCreateInstance(platform::reportserver::modelXmlClasses[Index].clsid, nullptr, CLSCTX_INPROC_SERVER, iid,
+                            object);
+}
+
+template <std::size_t... Index>
+void registerModelClasses(std::index_sequence<Index...>)
+{
+    (_xml_util::registerXmlClass(platform::reportserver::modelXmlClasses[Index].className, &createModelObject<Index>),
+     ...);
+}
+
 }  // namespace
 
 std::span<const platform::com::ObjectMapEntry> objectMapEntries()
 {
     return classes;
+}
+
+const platform::com::ClassRegistration& classRegistration(REFCLSID clsid)
+{
+    static constexpr platform::com::ClassRegistration none{};
+    const auto* entry =
+        std::find_if(std::begin(classes), std::end(classes),
+                     [&](const platform::com::ObjectMapEntry& e) { return e.registration.clsid == clsid; });
+    return entry == std::end(classes) ? none : entry->registration;
+}
+
+void registerXmlClasses() noexcept
+{
+    static std::once_flag once;
+    try {
+        std::call_once(once, [] {
+            registerValueClass<CRequestContext>();
+            registerValueClass<CSubreportRequestContext>();
+            registerValueClass<QXTotallerNodeID>();
+            registerValueClass<QXTotallerRequestContext>();
+            registerValueClass<QXPageRequestContext>();
+            registerValueClass<QXDrillDownRequestContext>();
+            registerValueClass<QXFindTextRequestContext>();
+            registerValueClass<QXFindGroupRequestContext>();
+            registerModelClasses(std::make_index_sequence<platform::reportserver::modelXmlClasses.size()>{});
+        });
+    } catch (...) {
+        // Out of memory: a later load of such an object then fails as a name off the list would.
+    }
 }
 
 }  // namespace tolvark

@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::array table{
     Scenario{"kit", "the class kit's classes by ProgID: icons by name and by vtable, ResultInfo", &kitScenario},
+    Scenario{"valueobjects", "the value classes by ProgID: filled, cloned, saved and loaded through IDispatch",
+             &valueObjectsScenario},
 };
 
 }  // namespace

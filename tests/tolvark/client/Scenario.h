@@ -23,5 +23,6 @@ std::span<const Scenario> scenarios();
 const Scenario* findScenario(std::string_view name);
 
 int kitScenario();
+int valueObjectsScenario();
 
 }  // namespace tolvark::client

@@ -43,6 +43,33 @@ const ScenarioRun scenarioRuns[] = {
          "icon.unload=0x00000000",
          "resultinfo.unload=0x00000000",
      }},
+    {"valueobjects",
+     {
+         "RequestContext.classname=OmbrelReports.RequestContext",
+         "RequestContext.roundtrip=1",
+         "SubreportRequestContext.classname=OmbrelReports.SubreportRequestContext",
+         "SubreportRequestContext.roundtrip=1",
+         "TotallerNodeID.classname=OmbrelReports.TotallerNodeID",
+         "TotallerNodeID.roundtrip=1",
+         "TotallerRequestContext.classname=OmbrelReports.TotallerRequestContext",
+         "TotallerRequestContext.roundtrip=1",
+         "PageRequestContext.classname=OmbrelReports.PageRequestContext",
+         "PageRequestContext.roundtrip=1",
+         "DrillDownRequestContext.classname=OmbrelReports.DrillDownRequestContext",
+         "DrillDownRequestContext.roundtrip=1",
+         "FindTextRequestContext.classname=OmbrelReports.FindTextRequestContext",
+         "FindTextRequestContext.roundtrip=1",
+         "FindGroupRequestContext.classname=OmbrelReports.FindGroupRequestContext",
+         "FindGroupRequestContext.roundtrip=1",
+         // The nested contexts under their element names, the direction as a short, in save order.
+         "findtext.xml=<?xml version=\"1.0\" encoding=\"UTF-8\"?><Context version=\"2\">"
+         "<PageRequestContext xsi:type=\"OmbrelReports.PageRequestContext\" version=\"2\">"
+         "<RequestContext xsi:type=\"OmbrelReports.RequestContext\" version=\"2\">"
+         "<SubreportContext xsi:type=\"OmbrelReports.SubreportRequestContext\" version=\"2\">"
+         "<TotallerNode/><SubreportName></SubreportName><xPos>0</xPos><yPos>0</yPos><PageNumber>1</PageNumber>"
+         "</SubreportContext><TotallerNodeID/><ReportStateInfo/></RequestContext><PageNumber>1</PageNumber>"
+         "</PageRequestContext><Text></Text><SearchMode>1</SearchMode></Context>",
+     }},
 };
 
 struct ClientRun {

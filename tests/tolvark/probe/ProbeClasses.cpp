@@ -76,4 +76,7 @@ std::span<const platform::com::ObjectMapEntry> objectMapEntries()
     return entries;
 }
 
+// The probe's class saves no XML, so there is nothing for the XML object factory's list.
+void registerXmlClasses() noexcept {}
+
 }  // namespace tolvark

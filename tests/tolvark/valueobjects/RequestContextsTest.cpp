@@ -1,0 +1,696 @@
+// Tests of the request-context value classes, made in process through the library's class table:
+// one table of the classes (each property with its element name, default and another value) drives
+// the checks every class must pass (defaults, save and load, deep and shallow clone, compare of
+// each property, the getters' null out-pointers); the family's own edge cases follow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/ComBstr.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComVariant.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Interfaces.h"
+#include "platform/com/PersistXml.h"
+#include "platform/com/SafeArray.h"
+#include "platform/com/XmlDom.h"
+#include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "shared/lib/ipqxobject.h"
+#include "shared/lib/xml_util.h"
+#include "tests/shared/lib/sa_errorTestSupport.h"
+#include "tests/support/ComTestSupport.h"
+#include "tolvark/TolvarkClasses.h"
+#include "tolvark/interfaces/RequestContexts.h"
+#include "tolvark/valueobjects/DrillDownRequestContext.h"
+#include "tolvark/valueobjects/FindGroupRequestContext.h"
+#include "tolvark/valueobjects/FindTextRequestContext.h"
+#include "tolvark/valueobjects/PageRequestContext.h"
+#include "tolvark/valueobjects/RequestContext.h"
+#include "tolvark/valueobjects/SubreportRequestContext.h"
+#include "tolvark/valueobjects/TotallerNodeID.h"
+#include "tolvark/valueobjects/TotallerRequestContext.h"
+
+namespace {
+
+using namespace sa_error::test;
+using platform::com::ComBstr;
+using platform::com::ComPtr;
+using platform::com::ComVariant;
+using testsupport::callByName;
+using testsupport::variantOf;
+
+// ---- Making objects ----
+
+// A new object of the class through the library's class table, as its class object makes it.
+ComPtr<IUnknown> createByClsid(const CLSID& clsid)
+{
+    const auto entries = tolvark::objectMapEntries();
+    const auto entry =
+        std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.registration.clsid == clsid; });
+    ComPtr<IUnknown> object;
+    if (entry == entries.end() || entry->create == nullptr) {
+        ADD_FAILURE() << "no creator in the class table";
+        return object;
+    }
+    EXPECT_EQ(entry->create(nullptr, IID_IUnknown, object.putVoid()), S_OK);
+    return object;
+}
+
+// A group path of the report server's library with two levels.
+ComPtr<IUnknown> newGroupPath(std::u16string_view first)
+{
+    ComPtr<sa::IPQXGroupPath> path;
+    EXPECT_EQ(CoCreateInstance(CLSID_GroupPath, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXGroupPath::iid, path.putVoid()),
+              S_OK);
+    if (path) {
+        EXPECT_EQ(path->Add(variantOf(first).get()), S_OK);
+        EXPECT_EQ(path->Add(variantOf(LONG{3}).get()), S_OK);
+    }
+    return path.as<IUnknown>(IID_IUnknown);
+}
+
+// The node counts per level a totaller request asks for: a one-dimensional array of whole numbers.
+ComVariant nodeCounts(std::initializer_list<LONG> counts)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(counts.size()));
+    LONG index = 0;
+    for (LONG count : counts) {
+        EXPECT_EQ(SafeArrayPutElement(array, &index, &count), S_OK);
+        ++index;
+    }
+    VARIANT value{};
+    value.vt = VT_ARRAY | VT_I4;
+    value.parray = array;
+    ComVariant owned;
+    owned.attach(&value);
+    return owned;
+}
+
+template <typename I, typename V>
+std::function<HRESULT(IUnknown*)> nullOut(HRESULT (I::*getter)(V*))
+{
+    return [getter](IUnknown* object) {
+        ComPtr<I> typed;
+        EXPECT_EQ(object->QueryInterface(I::iid, typed.putVoid()), S_OK);
+        return typed ? (typed.get()->*getter)(nullptr) : E_NOINTERFACE;
+    };
+}
+
+// ---- The table ----
+
+enum class Kind { number, text, variant, object };
+
+struct PropertyCase {
+    std::u16string_view name;
+    DISPID id;
+    std::u16string_view element;
+    Kind kind;
+    LONG defaultNumber;                         // for numbers
+    std::function<ComVariant()> other;          // a value unlike the default; null: none can be made here
+    std::function<HRESULT(IUnknown*)> getNull;  // the getter with a null out-pointer
+    bool reported;                              // whether that E_POINTER is reported as well
+};
+
+struct ClassCase {
+    const char* coclass;
+    CLSID clsid;
+    IID iid;
+    std::u16string_view progId;
+    std::u16string_view unit;
+    std::vector<PropertyCase> properties;  // in compare and save order
+};
+
+ComPtr<IUnknown> filled(const CLSID& clsid);
+
+ComVariant objectVariant(const ComPtr<IUnknown>& object)
+{
+    return variantOf(object.get());
+}
+
+std::function<ComVariant()> filledObject(const CLSID& clsid)
+{
+    return [clsid] { return objectVariant(filled(clsid)); };
+}
+
+std::function<ComVariant()> groupPath(std::u16string_view first)
+{
+    return [first] { return objectVariant(newGroupPath(first)); };
+}
+
+std::function<ComVariant()> number(LONG value)
+{
+    return [value] { return variantOf(value); };
+}
+
+std::function<ComVariant()> text(std::u16string_view value)
+{
+    return [value] { return variantOf(value); };
+}
+
+const CLSID clsidRequestContext = platform::com::guid("{0D0D6C02-EA48-455C-91F9-0841308B21BE}");
+const CLSID clsidSubreportRequestContext = platform::com::guid("{7D190B92-7DF6-47D7-B78A-A5AA3BD03E7C}");
+const CLSID clsidTotallerNodeID = platform::com::guid("{40AF70E2-DAC9-4BAA-BF6A-54C40A6D8FF8}");
+const CLSID clsidTotallerRequestContext = platform::com::guid("{F67D2A7B-7EAA-4809-9E02-708507A45796}");
+const CLSID clsidPageRequestContext = platform::com::guid("{C701CCEB-7D34-49D3-A197-3255C24956CF}");
+const CLSID clsidDrillDownRequestContext = platform::com::guid("{6A046314-BE39-4F14-AC44-2F5692C6CFC3}");
+const CLSID clsidFindTextRequestContext = platform::com::guid("{C624CFE2-598C-4BB5-8224-FFE326310623}");
+const CLSID clsidFindGroupRequestContext = platform::com::guid("{E344F9CD-C6BC-4104-8189-3490A4404C40}");
+
+const std::vector<ClassCase>& classCases()
+{
+    using RC = IPQXRequestContext;
+    using SR = IPQXSubreportRequestContext;
+    using TN = IPQXTotallerNodeID;
+    using TR = IPQXTotallerRequestContext;
+    using PR = IPQXPageRequestContext;
+    using DD = IPQXDrillDownRequestContext;
+    using FT = IPQXFindTextRequestContext;
+    using FG = IPQXFindGroupRequestContext;
+    static const std::vector<ClassCase> cases{
+        {"RequestContext",
+         clsidRequestContext,
+         RC::iid,
+         u"OmbrelReports.RequestContext",
+         u"requestcontext",
+         {
+             {u"SubreportRequestContext", 1, u"SubreportContext", Kind::object, 0,
+              filledObject(clsidSubreportRequestContext), nullOut(&RC::get_SubreportRequestContext), true},
+             {u"TotallerNodeID", 2, u"TotallerNodeID", Kind::object, 0, filledObject(clsidTotallerNodeID),
+              nullOut(&RC::get_TotallerNodeID), false},
+             // The report state's class is not part of this family: only its default is checked.
+             {u"ReportStateInfo", 3, u"ReportStateInfo", Kind::object, 0, nullptr, nullOut(&RC::get_ReportStateInfo),
+              true},
+         }},
+        {"SubreportRequestContext",
+         clsidSubreportRequestContext,
+         SR::iid,
+         u"OmbrelReports.SubreportRequestContext",
+         u"subreportrequestcontext",
+         {
+             {u"TotallerNodeID", 5, u"TotallerNode", Kind::object, 0, filledObject(clsidTotallerNodeID),
+              nullOut(&SR::get_TotallerNodeID), true},
+             {u"SubreportName", 1, u"SubreportName", Kind::text, 0, text(u"Ringkasan"), nullOut(&SR::get_SubreportName),
+              true},
+             {u"XPosition", 3, u"xPos", Kind::number, 0, number(-120), nullOut(&SR::get_XPosition), false},
+             {u"YPosition", 4, u"yPos", Kind::number, 0, number(3400), nullOut(&SR::get_YPosition), false},
+             {u"PageNumber", 2, u"PageNumber", Kind::number, 1, number(12), nullOut(&SR::get_PageNumber), false},
+         }},
+        {"TotallerNodeID",
+         clsidTotallerNodeID,
+         TN::iid,
+         u"OmbrelReports.TotallerNodeID",
+         u"totallernodeid",
+         {
+             {u"GroupPath", 1, u"GroupPath", Kind::object, 0, groupPath(u"Nord"), nullOut(&TN::get_GroupPath), true},
+             {u"GroupName", 2, u"GroupName", Kind::text, 0, text(u"Material"), nullOut(&TN::get_GroupName), false},
+             {u"GroupNamePath", 3, u"GroupNamePath", Kind::text, 0, text(u"Company/Material"),
+              nullOut(&TN::get_GroupNamePath), false},
+         }},
+        {"TotallerRequestContext",
+         clsidTotallerRequestContext,
+         TR::iid,
+         u"OmbrelReports.TotallerRequestContext",
+         u"totallerrequestcontext",
+         {
+             {u"MaxNodeCounts", 4, u"MaxNodeCounts", Kind::variant, 0,
+              [] {
+                  return nodeCounts({10, 0, 25});
+              },
+              nullOut(&TR::get_MaxNodeCounts), true},
+             {u"NumberLevelsPastRoot", 3, u"LevelsPastRoot", Kind::number, 0, number(2),
+              nullOut(&TR::get_NumberLevelsPastRoot), true},
+             {u"StartingChildNumber", 2, u"StartingChildNumber", Kind::number, 0, number(40),
+              nullOut(&TR::get_StartingChildNumber), true},
+             {u"RequestContext", 1, u"RequestContext", Kind::object, 0, filledObject(clsidRequestContext),
+              nullOut(&TR::get_RequestContext), true},
+             {u"RootGroupPath", 5, u"RootGroupPath", Kind::object, 0, groupPath(u"Selatan"),
+              nullOut(&TR::get_RootGroupPath), true},
+         }},
+        {"PageRequestContext",
+         clsidPageRequestContext,
+         PR::iid,
+         u"OmbrelReports.PageRequestContext",
+         u"pagerequestcontext",
+         {
+             {u"RequestContext", 1, u"RequestContext", Kind::object, 0, filledObject(clsidRequestContext),
+              nullOut(&PR::get_RequestContext), true},
+             {u"PageNumber", 2, u"PageNumber", Kind::number, 1, number(7), nullOut(&PR::get_PageNumber), true},
+         }},
+        {"DrillDownRequestContext",
+         clsidDrillDownRequestContext,
+         DD::iid,
+         u"OmbrelReports.DrillDownRequestContext",
+         u"drilldownrequestcontext",
+         {
+             {u"PageRequestContext", 1, u"PageRequestContext", Kind::object, 0, filledObject(clsidPageRequestContext),
+              nullOut(&DD::get_PageRequestContext), true},
+             {u"XPosition", 2, u"xPosition", Kind::number, 0, number(1440), nullOut(&DD::get_XPosition), true},
+             {u"YPosition", 3, u"yPosition", Kind::number, 0, number(-1), nullOut(&DD::get_YPosition), true},
+         }},
+        {"FindTextRequestContext",
+         clsidFindTextRequestContext,
+         FT::iid,
+         u"OmbrelReports.FindTextRequestContext",
+         u"requestcontext",
+         {
+             {u"PageRequestContext", 1, u"PageRequestContext", Kind::object, 0, filledObject(clsidPageRequestContext),
+              nullOut(&FT::get_PageRequestContext), true},
+             {u"Text", 2, u"Text", Kind::text, 0, text(u"Truk B 1234"), nullOut(&FT::get_Text), true},
+             {u"SearchDirection", 3, u"SearchMode", Kind::number, 0, number(1), nullOut(&FT::get_SearchDirection),
+              true},
+         }},
+        {"FindGroupRequestContext",
+         clsidFindGroupRequestContext,
+         FG::iid,
+         u"OmbrelReports.FindGroupRequestContext",
+         u"requestcontext",
+         {
+             {u"GroupPath", 2, u"GroupPath", Kind::object, 0, groupPath(u"Timur"), nullOut(&FG::get_GroupPath), true},
+             {u"RequestContext", 1, u"RequestContext", Kind::object, 0, filledObject(clsidRequestContext),
+              nullOut(&FG::get_RequestContext), true},
+         }},
+    };
+    return cases;
+}
+
+void PrintTo(const ClassCase& c, std::ostream* out)
+{
+    *out << c.coclass;
+}
+
+const ClassCase& caseOf(const CLSID& clsid)
+{
+    const auto& cases = classCases();
+    return *std::find_if(cases.begin(), cases.end(), [&](const ClassCase& c) { return c.clsid == clsid; });
+}
+
+void put(IUnknown* object, const PropertyCase& property, const ComVariant& value)
+{
+    EXPECT_EQ(callByName(object, property.name, DISPATCH_PROPERTYPUT, {value}), S_OK)
+        << std::string(property.name.begin(), property.name.end());
+}
+
+ComVariant get(IUnknown* object, std::u16string_view name)
+{
+    ComVariant value;
+    EXPECT_EQ(callByName(object, name, DISPATCH_PROPERTYGET, {}, &value), S_OK);
+    return value;
+}
+
+std::u16string textIn(const ComVariant& value)
+{
+    EXPECT_EQ(value.type(), VT_BSTR);
+    return value.type() == VT_BSTR ? std::u16string(platform::com::bstrView(value.get().bstrVal)) : u"?";
+}
+
+LONG numberIn(const ComVariant& value)
+{
+    EXPECT_EQ(value.type(), VT_I4);
+    return value.type() == VT_I4 ? value.get().lVal : -99999;
+}
+
+IUnknown* objectIn(const ComVariant& value)
+{
+    if (value.type() == VT_DISPATCH) {
+        return value.get().pdispVal;
+    }
+    return value.type() == VT_UNKNOWN ? value.get().punkVal : nullptr;
+}
+
+// Every property of the class that a value can be made for set away from its default.
+ComPtr<IUnknown> filled(const CLSID& clsid)
+{
+    ComPtr<IUnknown> object = createByClsid(clsid);
+    for (const PropertyCase& property : caseOf(clsid).properties) {
+        if (object && property.other) {
+            put(object.get(), property, property.other());
+        }
+    }
+    return object;
+}
+
+ComPtr<IPQXObject> generic(const ComPtr<IUnknown>& object)
+{
+    return object.as<IPQXObject>(IID_IPQXObject);
+}
+
+bool equals(const ComPtr<IUnknown>& a, const ComPtr<IUnknown>& b)
+{
+    VARIANT_BOOL result = VARIANT_TRUE;
+    EXPECT_EQ(generic(a)->Equals(generic(b).get(), &result), S_OK);
+    return result != VARIANT_FALSE;
+}
+
+ComPtr<IXmlDomElement> newDocumentElement(std::u16string_view name)
+{
+    ComPtr<IXmlDomDocument> document;
+    EXPECT_EQ(platform::com::createXmlDocument(document.put()), S_OK);
+    ComPtr<IXmlDomElement> element;
+    ComBstr tag(name);
+    EXPECT_EQ(document->createElement(tag.get(), element.put()), S_OK);
+    EXPECT_EQ(document->appendChild(element.get(), nullptr), S_OK);
+    return element;
+}
+
+std::vector<std::u16string> childNames(IXmlDomNode* parent)
+{
+    std::vector<std::u16string> names;
+    ComPtr<IXmlDomNode> child;
+    parent->get_firstChild(child.put());
+    while (child) {
+        ComBstr name;
+        child->get_nodeName(name.receive());
+        names.push_back(name.toU16String());
+        ComPtr<IXmlDomNode> next;
+        child->get_nextSibling(next.put());
+        child = next;
+    }
+    return names;
+}
+
+ComPtr<IXmlDomElement> saved(const ComPtr<IUnknown>& object)
+{
+    ComPtr<IXmlDomElement> element = newDocumentElement(u"Context");
+    EXPECT_EQ(object.as<ISPersistXml>(IID_ISPersistXml)->SaveXml(element.get(), 0, nullptr), S_OK);
+    return element;
+}
+
+std::u16string elementText(IXmlDomElement* parent, std::u16string_view name)
+{
+    const ComVariant value = _xml_util::elementText(_xml_util::findChildElement(parent, name).get());
+    return value.type() == VT_BSTR ? std::u16string(platform::com::bstrView(value.get().bstrVal)) : u"";
+}
+
+// The report server's group path and result info come from its built library, registered in
+// this process by their class objects; the value classes go on the XML object factory's list.
+class RequestContextTest : public ErrorTest {
+protected:
+    static ComPtr<IUnknown> groupPathClassObject()
+    {
+        ComPtr<IUnknown> classObject;
+        void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
+        EXPECT_NE(symbol, nullptr);
+        if (symbol != nullptr) {
+            DllGetClassObjectFunction entry = nullptr;
+            std::memcpy(&entry, &symbol, sizeof(entry));
+            EXPECT_EQ(entry(CLSID_GroupPath, IID_IUnknown, classObject.putVoid()), S_OK);
+        }
+        return classObject;
+    }
+
+    void SetUp() override
+    {
+        ErrorTest::SetUp();
+        tolvark::registerXmlClasses();
+        EXPECT_EQ(platform::com::registerClassObject(CLSID_GroupPath, groupPathClassObject(), &groupPathCookie_), S_OK);
+    }
+    void TearDown() override
+    {
+        platform::com::revokeClassObject(groupPathCookie_);
+        ErrorTest::TearDown();
+    }
+
+private:
+    DWORD groupPathCookie_ = 0;
+};
+
+class ValueObjectRequestContexts : public RequestContextTest, public ::testing::WithParamInterface<ClassCase> {};
+
+TEST_P(ValueObjectRequestContexts, IsMadeByItsClsidWithTheDefaults)
+{
+    const ClassCase& c = GetParam();
+    ComPtr<IUnknown> object = createByClsid(c.clsid);
+    ASSERT_TRUE(object);
+    ComPtr<IUnknown> typed;
+    EXPECT_EQ(object->QueryInterface(c.iid, typed.putVoid()), S_OK);
+    EXPECT_TRUE(object.as<IUnknown>(IID_ISPersistXml));
+    EXPECT_EQ(textIn(get(object.get(), u"ClassName")), c.progId);
+    ComPtr<IDispatch> dispatch = object.as<IDispatch>(IID_IDispatch);
+    ASSERT_TRUE(dispatch);
+    for (const PropertyCase& property : c.properties) {
+        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
+        std::u16string name(property.name);
+        LPOLESTR names = name.data();
+        DISPID id = DISPID_UNKNOWN;
+        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+        EXPECT_EQ(id, property.id) << "numbered in slot order";
+        const ComVariant value = get(object.get(), property.name);
+        switch (property.kind) {
+            case Kind::number:
+                EXPECT_EQ(numberIn(value), property.defaultNumber);
+                break;
+            case Kind::text:
+                EXPECT_EQ(textIn(value), u"") << "an unset text reads as an empty one";
+                break;
+            case Kind::variant:
+                EXPECT_EQ(value.type(), VT_EMPTY);
+                break;
+            case Kind::object:
+                EXPECT_EQ(objectIn(value), nullptr);
+                break;
+        }
+    }
+}
+
+TEST_P(ValueObjectRequestContexts, SavesEveryPropertyUnderItsElementInOrderAndLoadsBackEqual)
+{
+    const ClassCase& c = GetParam();
+    ComPtr<IUnknown> source = filled(c.clsid);
+    ASSERT_TRUE(source);
+    ComPtr<IXmlDomElement> element = saved(source);
+    std::vector<std::u16string> elements;
+    for (const PropertyCase& property : c.properties) {
+        elements.emplace_back(property.element);
+    }
+    EXPECT_EQ(childNames(element.get()), elements);
+
+    ComPtr<IUnknown> loaded = createByClsid(c.clsid);
+    ASSERT_EQ(loaded.as<ISPersistXml>(IID_ISPersistXml)->LoadXml(element.get(), nullptr), S_OK);
+    EXPECT_TRUE(equals(source, loaded));
+    EXPECT_FALSE(equals(createByClsid(c.clsid), loaded)) << "the load did not leave the defaults";
+    for (const PropertyCase& property : c.properties) {
+        if (property.kind == Kind::object && property.other) {
+            EXPECT_NE(objectIn(get(loaded.get(), property.name)), nullptr);
+        }
+    }
+}
+
+TEST_P(ValueObjectRequestContexts, DeepCloneCopiesNestedObjectsShallowCloneSharesThem)
+{
+    const ClassCase& c = GetParam();
+    ComPtr<IUnknown> source = filled(c.clsid);
+    for (const VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+        SCOPED_TRACE(deep ? "deep" : "shallow");
+        ComPtr<IPQXObject> clone;
+        ASSERT_EQ(generic(source)->Clone(deep, clone.put()), S_OK);
+        ComPtr<IUnknown> copy = clone.as<IUnknown>(IID_IUnknown);
+        EXPECT_NE(copy.get(), source.as<IUnknown>(IID_IUnknown).get());
+        EXPECT_TRUE(equals(source, copy));
+        for (const PropertyCase& property : c.properties) {
+            if (property.kind != Kind::object || !property.other) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
+            const ComVariant own = get(source.get(), property.name);
+            const ComVariant copied = get(copy.get(), property.name);
+            ASSERT_NE(objectIn(copied), nullptr);
+            if (deep) {
+                EXPECT_NE(objectIn(copied), objectIn(own));
+            } else {
+                EXPECT_EQ(objectIn(copied), objectIn(own));
+            }
+        }
+    }
+}
+
+TEST_P(ValueObjectRequestContexts, EachPropertyChangedAloneComparesUnequal)
+{
+    const ClassCase& c = GetParam();
+    for (const PropertyCase& property : c.properties) {
+        if (!property.other) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
+        ComPtr<IUnknown> plain = createByClsid(c.clsid);
+        ComPtr<IUnknown> changed = createByClsid(c.clsid);
+        const ComVariant value = property.other();
+        put(changed.get(), property, value);
+        EXPECT_FALSE(equals(plain, changed));
+        EXPECT_FALSE(equals(changed, plain));
+        put(plain.get(), property, value);
+        EXPECT_TRUE(equals(plain, changed)) << "the same value set on both";
+    }
+}
+
+TEST_P(ValueObjectRequestContexts, GettersAnswerANullOutPointerWithEPointer)
+{
+    const ClassCase& c = GetParam();
+    ComPtr<IUnknown> object = createByClsid(c.clsid);
+    for (const PropertyCase& property : c.properties) {
+        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(property.getNull(object.get()), E_POINTER);
+        ComPtr<IErrorInfo> error = takeThreadError();
+        if (!property.reported) {
+            EXPECT_FALSE(error) << "returned plainly";
+            continue;
+        }
+        ComPtr<IPQXResultInfo> result = resultOf(error.get());
+        ASSERT_TRUE(result) << "reported";
+        EXPECT_EQ(codeOf(*result), E_POINTER);
+        EXPECT_EQ(textOf(&IPQXResultInfo::get_SourceFile, *result), c.unit);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ValueObjectRequestContexts, ::testing::ValuesIn(classCases()),
+                         [](const ::testing::TestParamInfo<ClassCase>& info) { return info.param.coclass; });
+
+// ---- The family's own edge cases ----
+
+using ValueObjectRequestContextEdges = RequestContextTest;
+
+TEST_F(ValueObjectRequestContextEdges, AFindTextContextSavesItsDirectionAsAShortAndKeepsAnyValue)
+{
+    ComPtr<IPQXFindTextRequestContext> find =
+        createByClsid(clsidFindTextRequestContext).as<IPQXFindTextRequestContext>(IPQXFindTextRequestContext::iid);
+    ASSERT_TRUE(find);
+    ASSERT_EQ(find->put_SearchDirection(qxSearchModeBackward), S_OK);
+    ComPtr<IXmlDomElement> element = saved(find.as<IUnknown>(IID_IUnknown));
+    EXPECT_EQ(elementText(element.get(), u"SearchMode"), u"1");
+
+    ComPtr<IPQXFindTextRequestContext> loaded =
+        createByClsid(clsidFindTextRequestContext).as<IPQXFindTextRequestContext>(IPQXFindTextRequestContext::iid);
+    ASSERT_EQ(loaded.as<ISPersistXml>(IID_ISPersistXml)->LoadXml(element.get(), nullptr), S_OK);
+    LONG direction = 0;
+    ASSERT_EQ(loaded->get_SearchDirection(&direction), S_OK);
+    EXPECT_EQ(direction, qxSearchModeBackward);
+
+    ASSERT_EQ(find->put_SearchDirection(7), S_OK);
+    ASSERT_EQ(find->get_SearchDirection(&direction), S_OK);
+    EXPECT_EQ(direction, 7) << "stored without a check";
+}
+
+// A totaller request context that notes which of its properties a comparison reads; reading its
+// request context fails.
+class RecordingTotallerRequest final
+    : public platform::com::ComObject<RecordingTotallerRequest, IPQXTotallerRequestContext> {
+public:
+    RecordingTotallerRequest(ComVariant counts, std::vector<std::string>& read) : read(read), counts_(std::move(counts))
+    {
+    }
+
+    std::vector<std::string>& read;  // the test's record, which outlives the object
+
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT get_RequestContext(IPQXRequestContext**) override
+    {
+        read.emplace_back("RequestContext");
+        return E_FAIL;
+    }
+    HRESULT put_RequestContext(IPQXRequestContext*) override { return E_NOTIMPL; }
+    HRESULT get_StartingChildNumber(LONG* value) override
+    {
+        read.emplace_back("StartingChildNumber");
+        *value = 0;
+        return S_OK;
+    }
+    HRESULT put_StartingChildNumber(LONG) override { return E_NOTIMPL; }
+    HRESULT get_NumberLevelsPastRoot(LONG* value) override
+    {
+        read.emplace_back("NumberLevelsPastRoot");
+        *value = 0;
+        return S_OK;
+    }
+    HRESULT put_NumberLevelsPastRoot(LONG) override { return E_NOTIMPL; }
+    HRESULT get_MaxNodeCounts(VARIANT* value) override
+    {
+        read.emplace_back("MaxNodeCounts");
+        return VariantCopy(value, &counts_.get());
+    }
+    HRESULT put_MaxNodeCounts(VARIANT) override { return E_NOTIMPL; }
+    HRESULT get_RootGroupPath(sa::IPQXGroupPath**) override
+    {
+        read.emplace_back("RootGroupPath");
+        return E_FAIL;
+    }
+    HRESULT put_RootGroupPath(sa::IPQXGroupPath*) override { return E_NOTIMPL; }
+    HRESULT Clone(VARIANT_BOOL, IPQXTotallerRequestContext**) override { return E_NOTIMPL; }
+    HRESULT CopyTo(IPQXTotallerRequestContext*, VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT Equals(IPQXTotallerRequestContext*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_ClassName(BSTR*) override { return E_NOTIMPL; }
+
+private:
+    ~RecordingTotallerRequest() override = default;
+    ComVariant counts_;
+};
+
+TEST_F(ValueObjectRequestContextEdges, TotallerRequestsCompareNodeCountsFirstAndStopAtADifference)
+{
+    ComPtr<IPQXTotallerRequestContext> source =
+        createByClsid(clsidTotallerRequestContext).as<IPQXTotallerRequestContext>(IPQXTotallerRequestContext::iid);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->put_MaxNodeCounts(nodeCounts({10, 5}).get()), S_OK);
+
+    std::vector<std::string> readOfOther;
+    ComPtr<IPQXTotallerRequestContext> other =
+        testsupport::makeObject<RecordingTotallerRequest, IPQXTotallerRequestContext>(nodeCounts({10, 6}), readOfOther);
+    ASSERT_TRUE(other);
+    VARIANT_BOOL equal = VARIANT_TRUE;
+    EXPECT_EQ(source->Equals(other.get(), &equal), S_OK);
+    EXPECT_EQ(equal, VARIANT_FALSE);
+    EXPECT_EQ(readOfOther, std::vector<std::string>{"MaxNodeCounts"}) << "the request context is not read";
+
+    std::vector<std::string> readOfSame;
+    ComPtr<IPQXTotallerRequestContext> same =
+        testsupport::makeObject<RecordingTotallerRequest, IPQXTotallerRequestContext>(nodeCounts({10, 5}), readOfSame);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(source->Equals(same.get(), &equal), E_FAIL) << "the failing getter's error";
+    EXPECT_EQ(readOfSame, (std::vector<std::string>{"MaxNodeCounts", "NumberLevelsPastRoot", "StartingChildNumber",
+                                                    "RequestContext"}));
+}
+
+TEST_F(ValueObjectRequestContextEdges, EachClassHasASoundDispatchTableAndTheFramesInterfaces)
+{
+    testsupport::expectSoundTable(tolvark::CRequestContext::dispatchTable());
+    testsupport::expectSoundTable(tolvark::CSubreportRequestContext::dispatchTable());
+    testsupport::expectSoundTable(tolvark::QXTotallerNodeID::dispatchTable());
+    testsupport::expectSoundTable(tolvark::QXTotallerRequestContext::dispatchTable());
+    testsupport::expectSoundTable(tolvark::QXPageRequestContext::dispatchTable());
+    testsupport::expectSoundTable(tolvark::QXDrillDownRequestContext::dispatchTable());
+    testsupport::expectSoundTable(tolvark::QXFindTextRequestContext::dispatchTable());
+    testsupport::expectSoundTable(tolvark::QXFindGroupRequestContext::dispatchTable());
+    for (const ClassCase& c : classCases()) {
+        SCOPED_TRACE(c.coclass);
+        ComPtr<IUnknown> object = createByClsid(c.clsid);
+        EXPECT_TRUE(object.as<IUnknown>(IID_IPQXObject));
+        EXPECT_TRUE(object.as<IUnknown>(IID_IMarshal));
+        ComPtr<ISupportErrorInfo> support = object.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
+        ASSERT_TRUE(support);
+        EXPECT_EQ(support->InterfaceSupportsErrorInfo(c.iid), S_OK);
+        EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IPQXObject), S_FALSE);
+        EXPECT_EQ(tolvark::classRegistration(c.clsid).clsid, c.clsid);
+    }
+    EXPECT_TRUE(tolvark::classRegistration(platform::com::guid("{00000000-0000-0000-0000-0000000000AA}"))
+                    .versionIndependentProgId.empty())
+        << "a CLSID off the table has an empty registration";
+}
+
+TEST_F(ValueObjectRequestContextEdges, AnObjectOfAnotherClassIsNotComparable)
+{
+    ComPtr<IUnknown> page = createByClsid(clsidPageRequestContext);
+    ComPtr<IUnknown> drill = createByClsid(clsidDrillDownRequestContext);
+    VARIANT_BOOL equal = VARIANT_TRUE;
+    EXPECT_EQ(generic(page)->Equals(generic(drill).get(), &equal), E_POINTER);
+}
+
+}  // namespace
