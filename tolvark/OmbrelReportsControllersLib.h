@@ -8,5 +8,9 @@
 // needs one family includes that family's header rather than this one.
 #pragma once
 
+#include "tolvark/interfaces/ExportOptions.h"
+#include "tolvark/interfaces/ReportInfo.h"
+#include "tolvark/interfaces/ReportParts.h"
+#include "tolvark/interfaces/ReportState.h"
 #include "tolvark/interfaces/RequestContexts.h"
 #include "tolvark/interfaces/ValueObjects.h"

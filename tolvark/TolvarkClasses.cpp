@@ -19,9 +19,21 @@
 #include "shared/lib/xml_util.h"
 
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
+#include "tolvark/valueobjects/DrillReportPartRequestContext.h"
+#include "tolvark/valueobjects/ExcelExportFormatOptions.h"
+#include "tolvark/valueobjects/ExportOptions.h"
 #include "tolvark/valueobjects/FindGroupRequestContext.h"
 #include "tolvark/valueobjects/FindTextRequestContext.h"
+#include "tolvark/valueobjects/PDFExportFormatOptions.h"
 #include "tolvark/valueobjects/PageRequestContext.h"
+#include "tolvark/valueobjects/PromptingRequestInfo.h"
+#include "tolvark/valueobjects/RTFWordExportFormatOptions.h"
+#include "tolvark/valueobjects/ReportInfo.h"
+#include "tolvark/valueobjects/ReportPartFetchOptions.h"
+#include "tolvark/valueobjects/ReportPartNavigationRequestContext.h"
+#include "tolvark/valueobjects/ReportPartNavigationResult.h"
+#include "tolvark/valueobjects/ReportPartRequestContext.h"
+#include "tolvark/valueobjects/ReportStateInfo.h"
 #include "tolvark/valueobjects/RequestContext.h"
 #include "tolvark/valueobjects/SubreportRequestContext.h"
 #include "tolvark/valueobjects/TotallerNodeID.h"
@@ -178,7 +190,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CExportOptions::Create},
     // 133
     {{guid("{DE995A50-E70C-40EF-9135-55B2500851E1}"),
       "ReportPartFetchOptions Class",
@@ -187,7 +199,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &ReportPartFetchOptions::Create},
     // 135
     {{guid("{D75D9563-22E4-4865-A419-C041FE7BE46D}"),
       "ReportPartRequestContext Class",
@@ -196,7 +208,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &ReportPartRequestContext::Create},
     // 140
     {{guid("{6CC0BC73-A868-4179-B686-331B3298DB22}"),
       "DrillReportPartRequestContext Class",
@@ -205,7 +217,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &DrillReportPartRequestContext::Create},
     // 141
     {{guid("{1995F32B-A139-4A5A-9903-5B6EEE71CFF7}"),
       "PromptingRequestInfo Class",
@@ -214,7 +226,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CPromptingRequestInfo::Create},
     // 142
     {{guid("{E91F4330-BA38-455E-8962-097F94639CB4}"),
       "ReportStateInfo Class",
@@ -223,7 +235,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CReportStateInfo::Create},
     // 143
     {{guid("{DB110EE4-20ED-49F9-AABD-D32D4308C152}"),
       "SubreportController Class",
@@ -259,7 +271,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CReportInfo::Create},
     // 150
     {{guid("{39BC0100-B899-4FB8-AF10-8C1300440796}"),
       "ReportPartNavigationRequestContext Class",
@@ -268,7 +280,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CPQXReportPartNavigationRequestContext::Create},
     // 151
     {{guid("{7B0A6D6C-5318-4AE7-8F7E-B7AA2D895F09}"),
       "ReportPartNavigationResult Class",
@@ -277,7 +289,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CPQXReportPartNavigationResult::Create},
     // 153
     {{guid("{54AC62FD-8221-4B9D-B4E4-BBB2D9C6E56C}"),
       "PDFExportFormatOptions Class",
@@ -286,7 +298,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CPDFExportFormatOptions::Create},
     // 154
     {{guid("{9E80C48C-5767-4BFE-B013-A2227070ED42}"),
       "ExcelExportFormatOptions Class",
@@ -295,7 +307,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CExcelExportFormatOptions::Create},
     // 155
     {{guid("{BF3E311A-6C33-40BF-8E73-43C1CB9A05EC}"),
       "RTFWordExportFormatOptions Class",
@@ -304,7 +316,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CRTFWordExportFormatOptions::Create},
     // 158
     {{guid("{7FEFEC29-314F-4E28-98D3-43E4F8B552C5}"),
       "CustomFunctionController Class",
@@ -405,6 +417,17 @@ void registerXmlClasses() noexcept
             registerValueClass<QXDrillDownRequestContext>();
             registerValueClass<QXFindTextRequestContext>();
             registerValueClass<QXFindGroupRequestContext>();
+            registerValueClass<CReportStateInfo>();
+            registerValueClass<CPromptingRequestInfo>();
+            registerValueClass<ReportPartFetchOptions>();
+            registerValueClass<ReportPartRequestContext>();
+            registerValueClass<DrillReportPartRequestContext>();
+            registerValueClass<CPQXReportPartNavigationRequestContext>();
+            registerValueClass<CPQXReportPartNavigationResult>();
+            registerValueClass<CExportOptions>();
+            registerValueClass<CPDFExportFormatOptions>();
+            registerValueClass<CExcelExportFormatOptions>();
+            registerValueClass<CRTFWordExportFormatOptions>();
             registerModelClasses(std::make_index_sequence<platform::reportserver::modelXmlClasses.size()>{});
         });
     } catch (...) {

@@ -4,7 +4,7 @@
 // a request context, a drill-down or find-text context holds a page request context, a request
 // context holds a subreport context, a totaller node id and the report state. Each dual interface
 // lists its properties in slot order (DISPIDs 1, 2, ...), then the value frame's four members.
-// The report state's interface is declared here because the request context is what holds it.
+// The report state the request context holds is declared with its own family (ReportState.h).
 #pragma once
 
 #include "platform/com/ComTypes.h"
@@ -13,32 +13,13 @@
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "tolvark/interfaces/ReportState.h"
 #include "tolvark/interfaces/ValueObjects.h"
 
 // Which way a find-text request searches. Other values are stored as given.
 enum QxSearchModeEnum : LONG {
     qxSearchModeForward = 0,
     qxSearchModeBackward = 1,
-};
-
-struct IPQXReportStateInfo : IDispatch {
-    static constexpr IID iid = platform::com::guid("{8DA6F689-2A3D-43E4-8990-96CE868A81CF}");
-    virtual HRESULT get_DatabaseLogOnInfos(sa::IPQXConnectionInfos** value) = 0;
-    virtual HRESULT put_DatabaseLogOnInfos(sa::IPQXConnectionInfos* value) = 0;
-    virtual HRESULT get_SelectionFormula(BSTR* value) = 0;
-    virtual HRESULT put_SelectionFormula(BSTR value) = 0;
-    virtual HRESULT get_ParameterFields(sa::IPQXFields** value) = 0;
-    virtual HRESULT put_ParameterFields(sa::IPQXFields* value) = 0;
-    virtual HRESULT Clone(VARIANT_BOOL DeepClone, IPQXReportStateInfo** clone) = 0;
-    virtual HRESULT CopyTo(IPQXReportStateInfo* target, VARIANT_BOOL DeepCopy) = 0;
-    virtual HRESULT Equals(IPQXReportStateInfo* target, VARIANT_BOOL* result) = 0;
-    virtual HRESULT get_ClassName(BSTR* name) = 0;
-    // Added after the frame's members, so it keeps the slot it was given then.
-    virtual HRESULT get_ViewTimeSelectionFormula(BSTR* value) = 0;
-    virtual HRESULT put_ViewTimeSelectionFormula(BSTR value) = 0;
-
-protected:
-    ~IPQXReportStateInfo() = default;
 };
 
 struct IPQXTotallerNodeID : IDispatch {

@@ -162,6 +162,20 @@ const CLSID clsidDrillDownRequestContext = platform::com::guid("{6A046314-BE39-4
 const CLSID clsidFindTextRequestContext = platform::com::guid("{C624CFE2-598C-4BB5-8224-FFE326310623}");
 const CLSID clsidFindGroupRequestContext = platform::com::guid("{E344F9CD-C6BC-4104-8189-3490A4404C40}");
 
+const CLSID clsidReportStateInfo = platform::com::guid("{E91F4330-BA38-455E-8962-097F94639CB4}");
+
+// A report state (of the report-state family) with a selection formula.
+std::function<ComVariant()> reportState(std::u16string_view formula)
+{
+    return [formula] {
+        ComPtr<IUnknown> state = createByClsid(clsidReportStateInfo);
+        if (state) {
+            EXPECT_EQ(callByName(state.get(), u"SelectionFormula", DISPATCH_PROPERTYPUT, {variantOf(formula)}), S_OK);
+        }
+        return objectVariant(state);
+    };
+}
+
 const std::vector<ClassCase>& classCases()
 {
     using RC = IPQXRequestContext;
@@ -183,9 +197,8 @@ const std::vector<ClassCase>& classCases()
               filledObject(clsidSubreportRequestContext), nullOut(&RC::get_SubreportRequestContext), true},
              {u"TotallerNodeID", 2, u"TotallerNodeID", Kind::object, 0, filledObject(clsidTotallerNodeID),
               nullOut(&RC::get_TotallerNodeID), false},
-             // The report state's class is not part of this family: only its default is checked.
-             {u"ReportStateInfo", 3, u"ReportStateInfo", Kind::object, 0, nullptr, nullOut(&RC::get_ReportStateInfo),
-              true},
+             {u"ReportStateInfo", 3, u"ReportStateInfo", Kind::object, 0, reportState(u"{Timbang.Berat} > 0"),
+              nullOut(&RC::get_ReportStateInfo), true},
          }},
         {"SubreportRequestContext",
          clsidSubreportRequestContext,

@@ -1,9 +1,10 @@
 // Scenario "valueobjects": the library's value classes as a late-bound client meets them. Each class
 // is made by its ProgID, every property set through IDispatch by name (nested contexts made and
-// filled the same way, group paths made by the report server), cloned through IDispatch with the
-// deep flag left to its default, saved as XML and loaded into a new object; it prints its class name
-// and whether the clone and the reload both equal it. Then the one-line save of a find-text context
-// whose page context's request context holds a subreport context.
+// filled the same way, group paths and report-part identifiers made by the report server), cloned
+// through IDispatch with the deep flag left to its default, saved as XML and loaded into a new
+// object; it prints its class name and whether the clone and the reload both equal it. Then the
+// one-line save of a find-text context whose page context's request context holds a subreport
+// context.
 #include <algorithm>
 #include <initializer_list>
 #include <string>
@@ -132,6 +133,31 @@ ComPtr<IUnknown> groupPath(std::u16string_view first)
     return path.as<IUnknown>(IID_IUnknown);
 }
 
+// Two report-part identifiers of the report server, made by their ProgIDs and filled by name.
+ComPtr<IUnknown> reportPart(std::u16string_view objectName)
+{
+    ComPtr<IUnknown> part;
+    createByProgId(u"ReportServer.ReportPartID", IID_IUnknown, part.putVoid());
+    return part && put(part.get(), u"ReportName", Value::text(u"Timbangan.rpt")) &&
+                   put(part.get(), u"ObjectName", Value::text(objectName))
+               ? part
+               : ComPtr<IUnknown>();
+}
+
+ComPtr<IUnknown> reportPartIds()
+{
+    ComPtr<IUnknown> ids;
+    createByProgId(u"ReportServer.ReportPartIDs", IID_IUnknown, ids.putVoid());
+    for (const std::u16string_view name : {u"Tabel", u"Grafik"}) {
+        const ComPtr<IUnknown> part = reportPart(name);
+        const Value item = Value::object(part.get());
+        if (!ids || !part || FAILED(call(ids.get(), u"Add", DISPATCH_METHOD, {&item}, nullptr))) {
+            return {};
+        }
+    }
+    return ids;
+}
+
 // Every property of the class away from its default; false where a step failed.
 bool fill(IUnknown* object, std::u16string_view coclass);
 
@@ -185,6 +211,49 @@ bool fill(IUnknown* object, std::u16string_view coclass)
     if (coclass == u"FindGroupRequestContext") {
         return putObject(object, u"RequestContext", filled(u"RequestContext")) &&
                putObject(object, u"GroupPath", groupPath(u"Timur"));
+    }
+    if (coclass == u"ReportStateInfo") {
+        return put(object, u"SelectionFormula", Value::text(u"{Timbang.Berat} > 1000")) &&
+               put(object, u"ViewTimeSelectionFormula", Value::text(u"{Timbang.Truk} = 'B 1234 KX'"));
+    }
+    if (coclass == u"PromptingRequestInfo") {
+        return put(object, u"All", Value::number(0)) && put(object, u"IncludeOndemandSubreport", Value::number(-1)) &&
+               put(object, u"ReportName", Value::text(u"Laporan Harian"));
+    }
+    if (coclass == u"ReportPartFetchOptions") {
+        return put(object, u"BookmarkDataContext", Value::text(u"Gudang=3")) &&
+               put(object, u"IsSearchForward", Value::number(-1)) && put(object, u"PageNumber", Value::number(2)) &&
+               put(object, u"PageSize", Value::number(25));
+    }
+    if (coclass == u"ReportPartRequestContext") {
+        return putObject(object, u"ReportPartIDs", reportPartIds()) &&
+               putObject(object, u"ReportPartFetchOptions", filled(u"ReportPartFetchOptions"));
+    }
+    if (coclass == u"DrillReportPartRequestContext") {
+        return putObject(object, u"ReportPartIDs", reportPartIds()) && put(object, u"XOffset", Value::number(-30)) &&
+               put(object, u"YOffset", Value::number(1440));
+    }
+    if (coclass == u"ReportPartNavigationRequestContext") {
+        return putObject(object, u"ReportPart", reportPart(u"Ringkasan"));
+    }
+    if (coclass == u"ReportPartNavigationResult") {
+        return put(object, u"PageNumber", Value::number(7)) && put(object, u"SectionNumber", Value::number(3)) &&
+               putObject(object, u"DrillDownContext", filled(u"TotallerNodeID"));
+    }
+    if (coclass == u"ExportOptions") {
+        return put(object, u"ExportFormatType", Value::number(2)) &&
+               putObject(object, u"FormatOptions", filled(u"ExcelExportFormatOptions"));
+    }
+    if (coclass == u"PDFExportFormatOptions" || coclass == u"RTFWordExportFormatOptions") {
+        return put(object, u"StartPageNumber", Value::number(2)) && put(object, u"EndPageNumber", Value::number(5));
+    }
+    if (coclass == u"ExcelExportFormatOptions") {
+        return put(object, u"StartPageNumber", Value::number(1)) && put(object, u"EndPageNumber", Value::number(3)) &&
+               put(object, u"BaseAreaType", Value::number(4)) &&
+               put(object, u"ExcelTabHasColumnHeadings", Value::number(0)) &&
+               put(object, u"UseConstantColWidth", Value::number(0)) &&
+               put(object, u"BaseAreaGroupNumber", Value::number(2)) &&
+               put(object, u"ConstantColWidth", Value::number(1440));
     }
     return false;
 }
@@ -265,7 +334,11 @@ int valueObjectsScenario()
 {
     for (const std::u16string_view coclass :
          {u"RequestContext", u"SubreportRequestContext", u"TotallerNodeID", u"TotallerRequestContext",
-          u"PageRequestContext", u"DrillDownRequestContext", u"FindTextRequestContext", u"FindGroupRequestContext"}) {
+          u"PageRequestContext", u"DrillDownRequestContext", u"FindTextRequestContext", u"FindGroupRequestContext",
+          u"ReportPartFetchOptions", u"ReportPartRequestContext", u"DrillReportPartRequestContext",
+          u"ReportPartNavigationRequestContext", u"ReportPartNavigationResult", u"ReportStateInfo",
+          u"PromptingRequestInfo", u"ExportOptions", u"PDFExportFormatOptions", u"RTFWordExportFormatOptions",
+          u"ExcelExportFormatOptions"}) {
         const std::string name = utf8Of(coclass);
         ComPtr<IUnknown> object = filled(coclass);
         if (!object) {

@@ -1,0 +1,210 @@
+// The export options: accessors, the copy-and-compare core, the XML elements and the class's
+// entry of the library's class table.
+#include "tolvark/valueobjects/ExportOptions.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/com/PersistXml.h"
+#include "shared/lib/cloneobject.h"
+#include "shared/lib/objectsareequal.h"
+#include "shared/lib/sa_error.h"
+#include "shared/lib/valueproperties.h"
+#include "shared/lib/xml_tagmaps.h"
+#include "tolvark/TolvarkClasses.h"
+
+namespace tolvark {
+
+namespace {
+// The format options of an object handed in as IDispatch, or none when it is none or no options.
+platform::com::ComPtr<IPQXPageBasedExportFormatOptions> formatOptionsOf(IUnknown* object) noexcept
+{
+    platform::com::ComPtr<IPQXPageBasedExportFormatOptions> options;
+    if (object != nullptr && FAILED(object->QueryInterface(IPQXPageBasedExportFormatOptions::iid, options.putVoid()))) {
+        options = nullptr;
+    }
+    return options;
+}
+}  // namespace
+
+const platform::com::ClassRegistration& CExportOptions::classRegistration()
+{
+    return tolvark::classRegistration(clsid);
+}
+
+const platform::com::DispatchTable<CExportOptions>& CExportOptions::dispatchTable()
+{
+    using platform::com::method;
+    using platform::com::property;
+    using I = IPQXExportOptions;
+    static const platform::com::DispatchTable<CExportOptions> table{
+        property(u"ExportFormatType", 1, &I::get_ExportFormatType, &I::put_ExportFormatType),
+        property(u"FormatOptions", 2, &I::get_FormatOptions, &I::put_FormatOptions),
+        method(u"Clone", valueobject::dispIdClone, &I::Clone, platform::com::deepDefault),
+        method(u"CopyTo", valueobject::dispIdCopyTo, &I::CopyTo, platform::com::deepDefault),
+        method(u"Equals", valueobject::dispIdEquals, &I::Equals, platform::com::boolValue),
+        property(u"ClassName", valueobject::dispIdClassName, &I::get_ClassName),
+    };
+    return table;
+}
+
+HRESULT CExportOptions::get_ExportFormatType(LONG* value)
+{
+    if (const HRESULT hr = checkPointer(value); FAILED(hr)) {
+        return hr;
+    }
+    *value = exportFormatType_;
+    return S_OK;
+}
+
+HRESULT CExportOptions::put_ExportFormatType(LONG value)
+{
+    exportFormatType_ = value;
+    return S_OK;
+}
+
+HRESULT CExportOptions::get_FormatOptions(IDispatch** value)
+{
+    if (const HRESULT hr = checkPointer(value); FAILED(hr)) {
+        return hr;
+    }
+    *value = formatOptions_.get();
+    if (*value != nullptr) {
+        (*value)->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT CExportOptions::put_FormatOptions(IDispatch* value)
+{
+    platform::com::ComPtr<IPQXPageBasedExportFormatOptions> options = formatOptionsOf(value);
+    if (value != nullptr && !options) {
+        return E_NOINTERFACE;
+    }
+    formatOptions_ = std::move(options);
+    return S_OK;
+}
+
+HRESULT CExportOptions::Clone(VARIANT_BOOL deepClone, IPQXExportOptions** clone)
+{
+    if (clone == nullptr) {
+        return E_POINTER;
+    }
+    *clone = nullptr;
+    platform::com::ComPtr<IPQXExportOptions> copy;
+    HRESULT hr = Create(nullptr, IPQXExportOptions::iid, copy.putVoid());
+    if (SUCCEEDED(hr)) {
+        hr = CopyTo(copy.get(), deepClone);
+    }
+    if (SUCCEEDED(hr)) {
+        *clone = copy.detach();
+    }
+    return hr;
+}
+
+HRESULT CExportOptions::CopyTo(IPQXExportOptions* target, VARIANT_BOOL deepCopy)
+{
+    if (IsSameObject(static_cast<IPQXExportOptions*>(this), target)) {
+        return S_OK;
+    }
+    if (target == nullptr) {
+        return E_POINTER;
+    }
+    bool equal = true;
+    try {
+        return copyCompareCore(CoreMode::copy, target, deepCopy, equal);
+    } catch (...) {
+        return FailureOf(std::current_exception());
+    }
+}
+
+HRESULT CExportOptions::Equals(IPQXExportOptions* target, VARIANT_BOOL* result)
+{
+    if (result == nullptr) {
+        return E_POINTER;
+    }
+    if (IsSameObject(static_cast<IPQXExportOptions*>(this), target)) {
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }
+    *result = VARIANT_FALSE;
+    if (target == nullptr) {
+        return E_POINTER;
+    }
+    bool equal = true;
+    HRESULT hr = S_OK;
+    try {
+        hr = copyCompareCore(CoreMode::compare, target, VARIANT_FALSE, equal);
+    } catch (...) {
+        hr = FailureOf(std::current_exception());
+    }
+    // A compare that failed part-way proved nothing equal.
+    *result = SUCCEEDED(hr) && equal ? VARIANT_TRUE : VARIANT_FALSE;
+    return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+HRESULT CExportOptions::get_ClassName(BSTR* name)
+{
+    return ClassNameOut(classRegistration().versionIndependentProgId, name);
+}
+
+HRESULT CExportOptions::copyCompareCore(CoreMode mode, IPQXExportOptions* target, VARIANT_BOOL deep, bool& equal)
+{
+    if (mode == CoreMode::copy) {
+        HRESULT hr = target->put_ExportFormatType(exportFormatType_);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        if (deep != VARIANT_FALSE && formatOptions_) {
+            const platform::com::ComPtr<IPQXPageBasedExportFormatOptions> clone =
+                CloneObject(formatOptions_.get(), deep);
+            return target->put_FormatOptions(clone.get());
+        }
+        return target->put_FormatOptions(formatOptions_.get());
+    }
+    LONG theirFormat = 0;
+    HRESULT hr = target->get_ExportFormatType(&theirFormat);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    equal = theirFormat == exportFormatType_;
+    if (!equal) {
+        return S_OK;
+    }
+    platform::com::ComPtr<IDispatch> theirs;
+    hr = target->get_FormatOptions(theirs.put());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    equal = ObjectsAreEqual(formatOptions_.get(), formatOptionsOf(theirs.get()).get());
+    return S_OK;
+}
+
+void CExportOptions::saveProperties(IXmlDomElement* element, const _xml_util::XmlContext& context)
+{
+    _xml_util::writeEnumTagElement(element, u"ExportFormat", _xml_util::CReportExportFormatEnumTagMap,
+                                   exportFormatType_);
+    if (!formatOptions_) {
+        return;  // left out rather than written empty
+    }
+    platform::com::ComPtr<ISPersistXml> persist;
+    if (const HRESULT hr = formatOptions_->QueryInterface(IID_ISPersistXml, persist.putVoid()); FAILED(hr)) {
+        // Left out, the options would come back as none: the save would lose them unseen.
+        sa_error::ThrowErrorText(0x400, hr, nullptr, unitName, __LINE__);
+    }
+    _xml_util::writeObjectElement(element, u"ExportOptions", persist.get(), context);
+}
+
+void CExportOptions::loadProperties(IXmlDomElement* element, const _xml_util::XmlContext& context)
+{
+    // A tag the map does not know reads as PDF, the default format.
+    _xml_util::readEnumTagElement(element, u"ExportFormat", _xml_util::CReportExportFormatEnumTagMap,
+                                  qxReportExportFormatPDF, &exportFormatType_);
+    formatOptions_ = nullptr;
+    const platform::com::ComPtr<ISPersistXml> read =
+        _xml_util::readObjectElement(element, u"ExportOptions", nullptr, context);
+    // An object that is no format options is left out, as the setter refuses it.
+    formatOptions_ = formatOptionsOf(read.get());
+}
+
+}  // namespace tolvark

@@ -1,0 +1,35 @@
+// The ReportPartNavigationRequestContext class's entry of the library's class table and its accessor that makes the
+// report part on first use.
+#include "tolvark/valueobjects/ReportPartNavigationRequestContext.h"
+
+#include "platform/com/Activation.h"
+#include "platform/com/ComPtr.h"
+#include "tolvark/TolvarkClasses.h"
+
+namespace tolvark {
+
+const platform::com::ClassRegistration& CPQXReportPartNavigationRequestContext::classRegistration()
+{
+    return tolvark::classRegistration(clsid);
+}
+
+HRESULT CPQXReportPartNavigationRequestContext::get_ReportPart(sa::IPQXReportPart** value)
+{
+    if (value == nullptr) {
+        return E_POINTER;
+    }
+    // A context is never without a part once read: the report source and Equals rely on that.
+    auto& held = stored<1>();
+    if (!held) {
+        platform::com::ComPtr<sa::IPQXReportPart> part;
+        const HRESULT hr = CoCreateInstance(CLSID_ReportPartID, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXReportPart::iid,
+                                            part.putVoid());
+        if (FAILED(hr)) {
+            return hr;
+        }
+        held = part;
+    }
+    return getValue<1>(value);
+}
+
+}  // namespace tolvark
