@@ -502,6 +502,9 @@ ComPtr<IXmlDomElement> findChildElement(IXmlDomElement* parent, std::u16string_v
 
 ComVariant elementText(IXmlDomElement* element)
 {
+    if (element == nullptr) {
+        return ComVariant();  // read as a missing element is: empty
+    }
     std::u16string text;
     bool found = false;
     ComPtr<IXmlDomNode> child;

@@ -113,7 +113,8 @@ private:
 platform::com::ComPtr<IXmlDomElement> elementOf(IXmlDomNode* node);
 // The first child element whose tag name (prefix included) equals name exactly, or null.
 platform::com::ComPtr<IXmlDomElement> findChildElement(IXmlDomElement* parent, std::u16string_view name);
-// The element's text (its text and CDATA children joined) as VT_BSTR, VT_EMPTY without any.
+// The element's text (its text and CDATA children joined) as VT_BSTR; VT_EMPTY without any and
+// for no element at all, as a missing element reads.
 platform::com::ComVariant elementText(IXmlDomElement* element);
 // A new element made by the parent's owner document and appended to the parent.
 platform::com::ComPtr<IXmlDomElement> appendChildElement(IXmlDomElement* parent, std::u16string_view name);

@@ -765,6 +765,8 @@ TEST_F(XmlPersistFixture, XmlPersistMissingChildrenReadAsNothing)
     _xml_util::readVariantElement(sheet.root.get(), u"Missing", value.receive(), nullptr,
                                   _xml_util::XmlContext(nullptr));
     EXPECT_EQ(value.type(), VT_EMPTY);
+    // No element at all reads as a missing one.
+    EXPECT_EQ(_xml_util::elementText(_xml_util::findChildElement(sheet.root.get(), u"Missing").get()).type(), VT_EMPTY);
 
     EXPECT_EQ(raisedBy([&] { _xml_util::readLong(sheet.root.get(), u"Bad", &number); }), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(raisedBy([&] { _xml_util::readShort(sheet.root.get(), u"Big", &small); }), DISP_E_OVERFLOW);
