@@ -684,6 +684,9 @@ private:
 // A VARIANT as attribute text.
 HRESULT attributeText(const VARIANT& value, std::string* out)
 {
+    if (value.vt == VT_BSTR) {
+        return xmlText(bstrView(value.bstrVal), out);  // already text: no copy to convert
+    }
     VARIANT text;
     VariantInit(&text);
     HRESULT hr = VariantChangeType(&text, &value, 0, VT_BSTR);
@@ -985,6 +988,24 @@ HRESULT wrapNode(const std::shared_ptr<XmlStorage>& storage, pugi::xml_node node
     }
 }
 
+// Whether a UTF-8 name reads as the UTF-16 name. Names are nearly always ASCII, compared here
+// byte by unit; anything else takes the full conversion, so the answer is the one a comparison of
+// get_tagName would give.
+bool sameName(const char* utf8, std::u16string_view name)
+{
+    std::size_t i = 0;
+    for (; utf8[i] != '\0'; ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) {
+            return utf8ToUtf16(utf8) == name;
+        }
+        if (i >= name.size() || name[i] != byte) {
+            return false;
+        }
+    }
+    return i == name.size();
+}
+
 HRESULT makeDocument(std::shared_ptr<XmlStorage> storage, IXmlDomDocument** document) noexcept
 {
     return XmlDocument::Create(nullptr, IXmlDomDocument::iid, reinterpret_cast<void**>(document), std::move(storage));
@@ -1021,6 +1042,37 @@ HRESULT parseXmlDocument(std::string_view utf8, IXmlDomDocument** document, std:
             return S_FALSE;
         }
         return makeDocument(std::move(storage), document);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT findChildElementByName(IXmlDomElement* parent, std::u16string_view name, IXmlDomElement** child) noexcept
+{
+    if (child == nullptr) {
+        return E_POINTER;
+    }
+    *child = nullptr;
+    if (parent == nullptr) {
+        return E_INVALIDARG;
+    }
+    ComPtr<IXmlNodeAccess> access;
+    if (FAILED(parent->QueryInterface(IXmlNodeAccess::iid, access.putVoid()))) {
+        return E_INVALIDARG;
+    }
+    try {
+        const NodeRef ref = access->nodeRef();
+        for (pugi::xml_node node = ref.node.first_child(); node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_element && sameName(node.name(), name)) {
+                // The children of an element belong to the element's owner document.
+                ComPtr<IXmlDomDocument> owner;
+                if (const HRESULT hr = parent->get_ownerDocument(owner.put()); FAILED(hr)) {
+                    return hr;
+                }
+                return answerNode(ref.storage, node, owner.get(), child);
+            }
+        }
+        return S_FALSE;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -148,5 +148,11 @@ PLATFORM_COM_API HRESULT parseXmlDocument(std::string_view utf8, IXmlDomDocument
                                           std::string* error = nullptr) noexcept;
 // The document as UTF-8 text with a declaration, as save writes it to a file.
 PLATFORM_COM_API HRESULT xmlDocumentText(IXmlDomDocument* document, std::string* utf8) noexcept;
+// The first child element of parent whose tag name is name, or S_FALSE and nullptr when there is
+// none. The names are compared inside the tree, so the children passed over are never wrapped in
+// node objects: loading looks up every property this way. A parent that is not an element of this
+// document model is E_INVALIDARG.
+PLATFORM_COM_API HRESULT findChildElementByName(IXmlDomElement* parent, std::u16string_view name,
+                                                IXmlDomElement** child) noexcept;
 
 }  // namespace platform::com

@@ -483,6 +483,13 @@ ComPtr<IXmlDomElement> elementOf(IXmlDomNode* node)
 
 ComPtr<IXmlDomElement> findChildElement(IXmlDomElement* parent, std::u16string_view name)
 {
+    // Our own document model compares the names in place; only an element of another
+    // implementation is walked node by node.
+    ComPtr<IXmlDomElement> found;
+    if (const HRESULT hr = platform::com::findChildElementByName(parent, name, found.put()); hr != E_INVALIDARG) {
+        checkResult(hr);
+        return found;
+    }
     ComPtr<IXmlDomNode> child;
     check([&] { return parent->get_firstChild(child.put()); });
     while (child) {
@@ -505,8 +512,11 @@ ComVariant elementText(IXmlDomElement* element)
     if (element == nullptr) {
         return ComVariant();  // read as a missing element is: empty
     }
-    std::u16string text;
-    bool found = false;
+    // Nearly every value is one piece: its text is handed on as it came, and only pieces after
+    // the first are joined in a string.
+    ComBstr first;
+    std::u16string joined;
+    int pieces = 0;
     ComPtr<IXmlDomNode> child;
     check([&] { return element->get_firstChild(child.put()); });
     while (child) {
@@ -515,14 +525,33 @@ ComVariant elementText(IXmlDomElement* element)
         if (ComPtr<IXmlDomText> piece = child.as<IXmlDomText>(IID_IXmlDomText)) {
             ComBstr data;
             check([&] { return piece->get_data(data.receive()); });
-            text += data.view();
-            found = true;
+            if (pieces == 0) {
+                first = std::move(data);
+            } else {
+                if (pieces == 1) {
+                    joined = first.view();
+                }
+                joined += data.view();
+            }
+            ++pieces;
         }
         ComPtr<IXmlDomNode> next;
         check([&] { return child->get_nextSibling(next.put()); });
         child = std::move(next);
     }
-    return found ? ComVariant(std::u16string_view(text)) : ComVariant();
+    if (pieces == 0) {
+        return ComVariant();
+    }
+    if (pieces > 1) {
+        return ComVariant(std::u16string_view(joined));
+    }
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = first.detach();
+    ComVariant value;
+    value.attach(&text);
+    return value;
 }
 
 namespace {
@@ -549,8 +578,12 @@ ComPtr<IXmlDomElement> newElement(IXmlDomDocument* document, std::u16string_view
 // half-made element behind.
 void appendTextElement(IXmlDomElement* parent, std::u16string_view name, std::u16string_view text)
 {
-    const ComPtr<IXmlDomElement> element = newElement(ownerOf(parent).get(), name);
-    appendText(element.get(), text);
+    const ComPtr<IXmlDomDocument> document = ownerOf(parent);
+    const ComPtr<IXmlDomElement> element = newElement(document.get(), name);
+    ComPtr<IXmlDomText> node;
+    const ComBstr data = bstrOf(text);
+    check([&] { return document->createTextNode(data.get(), node.put()); });
+    check([&] { return element->appendChild(node.get(), nullptr); });
     check([&] { return parent->appendChild(element.get(), nullptr); });
 }
 

@@ -398,6 +398,59 @@ TEST(XmlPersistDom, Utf8TextInAndOut)
     EXPECT_FALSE(reason.empty());
 }
 
+TEST(XmlPersistDom, FindsTheFirstChildElementByName)
+{
+    const ComPtr<IXmlDomDocument> document =
+        parsed(u"<r>t<!--a--><ab/><a x=\"1\"/><\u00E9/><a x=\"2\"/><b><q/></b><![CDATA[a]]></r>");
+    const ComPtr<IXmlDomElement> root = rootOf(document.get());
+
+    struct Case {
+        std::u16string_view name;
+        HRESULT expected;
+        std::u16string_view tag;
+    };
+    const Case cases[] = {
+        {u"a", S_OK, u"a"},            // not the comment, nor "ab" that starts alike
+        {u"ab", S_OK, u"ab"},          //
+        {u"\u00E9", S_OK, u"\u00E9"},  // a name beyond ASCII
+        {u"abc", S_FALSE, u""},        // longer than any child's name
+        {u"A", S_FALSE, u""},          // names are case-sensitive
+        {u"q", S_FALSE, u""},          // a grandchild is not a child
+        {u"", S_FALSE, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        ComPtr<IXmlDomElement> found;
+        EXPECT_EQ(platform::com::findChildElementByName(root.get(), c.name, found.put()), c.expected);
+        EXPECT_EQ(static_cast<bool>(found), c.expected == S_OK);
+        if (found) {
+            EXPECT_EQ(nameOf(found.get()), c.tag);
+        }
+    }
+
+    // The child found is the first of its name and a live node of the same document.
+    ComPtr<IXmlDomElement> first;
+    ASSERT_EQ(platform::com::findChildElementByName(root.get(), u"a", first.put()), S_OK);
+    EXPECT_EQ(attributeOf(first.get(), u"x"), u"1");
+    ComPtr<IXmlDomDocument> owner;
+    ASSERT_EQ(first->get_ownerDocument(owner.put()), S_OK);
+    EXPECT_EQ(owner.get(), document.get());
+    ASSERT_EQ(first->appendChild(text(document.get(), u"v").get(), nullptr), S_OK);
+    EXPECT_NE(xmlOf(document.get()).find(u"<a x=\"1\">v</a>"), std::u16string::npos);
+
+    // An element outside the tree is searched as well.
+    const ComPtr<IXmlDomElement> loose = element(document.get(), u"loose");
+    ASSERT_EQ(loose->appendChild(element(document.get(), u"inner").get(), nullptr), S_OK);
+    ComPtr<IXmlDomElement> inner;
+    EXPECT_EQ(platform::com::findChildElementByName(loose.get(), u"inner", inner.put()), S_OK);
+    EXPECT_TRUE(inner);
+
+    ComPtr<IXmlDomElement> none;
+    EXPECT_EQ(platform::com::findChildElementByName(root.get(), u"a", nullptr), E_POINTER);
+    EXPECT_EQ(platform::com::findChildElementByName(nullptr, u"a", none.put()), E_INVALIDARG);
+    EXPECT_FALSE(none);
+}
+
 TEST(XmlPersistDom, SavesAndLoadsFiles)
 {
     com::registry::test::TempFolder folder;
