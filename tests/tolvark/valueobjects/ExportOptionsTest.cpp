@@ -5,8 +5,8 @@
 // format options held by the export options, enumerations as tags, and copies between kinds.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +23,7 @@
 #include "shared/lib/xml_util.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/tolvark/valueobjects/ValueObjectTestSupport.h"
 #include "tolvark/TolvarkClasses.h"
 #include "tolvark/interfaces/ExportOptions.h"
 #include "tolvark/interfaces/RequestContexts.h"
@@ -35,10 +36,9 @@ namespace {
 
 using namespace sa_error::test;
 using platform::com::ComBstr;
-using platform::com::ComPtr;
-using platform::com::ComVariant;
-using testsupport::callByName;
+using testsupport::boolVariant;
 using testsupport::variantOf;
+using namespace valueobjecttest;
 
 const CLSID clsidExportOptions = platform::com::guid("{3BB2DE9A-1C63-4F3E-8F42-C9999506D039}");
 const CLSID clsidPdf = platform::com::guid("{54AC62FD-8221-4B9D-B4E4-BBB2D9C6E56C}");
@@ -48,109 +48,12 @@ const CLSID clsidPageRequestContext = platform::com::guid("{C701CCEB-7D34-49D3-A
 
 // ---- Making and reading objects ----
 
-ComPtr<IUnknown> createByClsid(const CLSID& clsid)
-{
-    const auto entries = tolvark::objectMapEntries();
-    const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.registration.clsid == clsid; });
-    ComPtr<IUnknown> object;
-    if (entry == entries.end() || entry->create == nullptr) {
-        ADD_FAILURE() << "no creator in the class table";
-        return object;
-    }
-    EXPECT_EQ(entry->create(nullptr, IID_IUnknown, object.putVoid()), S_OK);
-    return object;
-}
-
 template <typename I>
 ComPtr<I> create(const CLSID& clsid)
 {
-    ComPtr<I> typed = createByClsid(clsid).as<I>(I::iid);
+    ComPtr<I> typed = created<I>(clsid);
     EXPECT_TRUE(typed);
     return typed;
-}
-
-ComVariant boolVariant(bool value)
-{
-    VARIANT raw{};
-    raw.vt = VT_BOOL;
-    raw.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    ComVariant owned;
-    owned.attach(&raw);
-    return owned;
-}
-
-void put(IUnknown* object, std::u16string_view name, const ComVariant& value)
-{
-    EXPECT_EQ(callByName(object, name, DISPATCH_PROPERTYPUT, {value}), S_OK) << std::string(name.begin(), name.end());
-}
-
-ComVariant get(IUnknown* object, std::u16string_view name)
-{
-    ComVariant value;
-    EXPECT_EQ(callByName(object, name, DISPATCH_PROPERTYGET, {}, &value), S_OK);
-    return value;
-}
-
-ComPtr<IPQXObject> generic(const ComPtr<IUnknown>& object)
-{
-    return object.as<IPQXObject>(IID_IPQXObject);
-}
-
-bool equals(const ComPtr<IUnknown>& a, const ComPtr<IUnknown>& b)
-{
-    VARIANT_BOOL result = VARIANT_TRUE;
-    EXPECT_EQ(generic(a)->Equals(generic(b).get(), &result), S_OK);
-    return result != VARIANT_FALSE;
-}
-
-ComPtr<IXmlDomElement> newDocumentElement(std::u16string_view name)
-{
-    ComPtr<IXmlDomDocument> document;
-    EXPECT_EQ(platform::com::createXmlDocument(document.put()), S_OK);
-    ComPtr<IXmlDomElement> element;
-    ComBstr tag(name);
-    EXPECT_EQ(document->createElement(tag.get(), element.put()), S_OK);
-    EXPECT_EQ(document->appendChild(element.get(), nullptr), S_OK);
-    return element;
-}
-
-std::vector<std::u16string> childNames(IXmlDomNode* parent)
-{
-    std::vector<std::u16string> names;
-    ComPtr<IXmlDomNode> child;
-    parent->get_firstChild(child.put());
-    while (child) {
-        ComBstr name;
-        child->get_nodeName(name.receive());
-        names.push_back(name.toU16String());
-        ComPtr<IXmlDomNode> next;
-        child->get_nextSibling(next.put());
-        child = next;
-    }
-    return names;
-}
-
-ComPtr<IXmlDomElement> saved(const ComPtr<IUnknown>& object)
-{
-    ComPtr<IXmlDomElement> element = newDocumentElement(u"Options");
-    EXPECT_EQ(object.as<ISPersistXml>(IID_ISPersistXml)->SaveXml(element.get(), 0, nullptr), S_OK);
-    return element;
-}
-
-template <typename I>
-ComPtr<I> loaded(const CLSID& clsid, IXmlDomElement* element)
-{
-    ComPtr<I> object = createByClsid(clsid).as<I>(platform::com::iidOf<I>());
-    EXPECT_TRUE(object);
-    EXPECT_EQ(object.template as<ISPersistXml>(IID_ISPersistXml)->LoadXml(element, nullptr), S_OK);
-    return object;
-}
-
-std::u16string elementText(IXmlDomElement* parent, std::u16string_view name)
-{
-    const ComVariant value = _xml_util::elementText(_xml_util::findChildElement(parent, name).get());
-    return value.type() == VT_BSTR ? std::u16string(platform::com::bstrView(value.get().bstrVal)) : u"";
 }
 
 // Replaces the text of the parent's child element (the one saved under that name).
@@ -164,16 +67,6 @@ void setElementText(IXmlDomElement* parent, std::u16string_view name, std::u16st
     ASSERT_TRUE(textNode);
     ComBstr data(text);
     ASSERT_EQ(textNode->put_data(data.get()), S_OK);
-}
-
-template <typename I, typename V>
-std::function<HRESULT(IUnknown*)> nullOut(HRESULT (I::*getter)(V*))
-{
-    return [getter](IUnknown* object) {
-        ComPtr<I> typed;
-        EXPECT_EQ(object->QueryInterface(I::iid, typed.putVoid()), S_OK);
-        return typed ? (typed.get()->*getter)(nullptr) : E_NOINTERFACE;
-    };
 }
 
 // ---- The table ----
@@ -196,6 +89,12 @@ struct ClassCase {
     std::vector<PropertyCase> properties;  // in compare order
     std::vector<std::u16string> elements;  // what a filled object saves, in order
 };
+
+// The class's name in test listings, not the case's bytes.
+void PrintTo(const ClassCase& c, std::ostream* out)
+{
+    *out << c.coclass;
+}
 
 ComVariant valueOf(const PropertyCase& property, LONG value)
 {
@@ -269,52 +168,26 @@ ComPtr<IUnknown> filled(const ClassCase& c)
     return object;
 }
 
-class ExportOptionsTest : public ErrorTest {
-protected:
-    void SetUp() override
-    {
-        ErrorTest::SetUp();
-        tolvark::registerXmlClasses();
-    }
-};
+using ExportOptionsTest = ValueObjectTest;
 
 class ValueObjectExportOptions : public ExportOptionsTest, public ::testing::WithParamInterface<ClassCase> {};
 
 TEST_P(ValueObjectExportOptions, IsMadeByItsClsidWithTheDefaults)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> object = createByClsid(c.clsid);
-    ASSERT_TRUE(object);
-    EXPECT_TRUE(object.as<IUnknown>(c.iid));
-    EXPECT_TRUE(object.as<IUnknown>(IID_ISPersistXml));
-    ComVariant name = get(object.get(), u"ClassName");
-    ASSERT_EQ(name.type(), VT_BSTR);
-    EXPECT_EQ(platform::com::bstrView(name.get().bstrVal), c.progId);
-    ComPtr<IDispatch> dispatch = object.as<IDispatch>(IID_IDispatch);
-    ASSERT_TRUE(dispatch);
-    for (const PropertyCase& property : c.properties) {
-        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-        std::u16string text(property.name);
-        LPOLESTR names = text.data();
-        DISPID id = DISPID_UNKNOWN;
-        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-        EXPECT_EQ(id, property.id) << "numbered in slot order";
-        EXPECT_EQ(numberIn(property, get(object.get(), property.name)), property.defaultValue);
-    }
+    expectMadeWithDefaults(c.clsid, c.iid, c.progId, c.properties,
+                           [](const PropertyCase& property, const ComVariant& value) {
+                               EXPECT_EQ(numberIn(property, value), property.defaultValue);
+                           });
 }
 
 TEST_P(ValueObjectExportOptions, SavesEveryPropertyUnderItsElementInOrderAndLoadsBackEqual)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> source = filled(c);
-    ComPtr<IXmlDomElement> element = saved(source);
-    EXPECT_EQ(childNames(element.get()), c.elements);
-
-    ComPtr<IUnknown> back = loaded<IUnknown>(c.clsid, element.get());
-    EXPECT_TRUE(equals(source, back));
-    EXPECT_FALSE(equals(createByClsid(c.clsid), back)) << "the load did not leave the defaults";
+    ComPtr<IUnknown> back = expectSavesAndLoadsBackEqual(c.clsid, filled(c), c.elements, {});
+    ASSERT_TRUE(back);
     for (const PropertyCase& property : c.properties) {
-        EXPECT_EQ(numberIn(property, get(back.get(), property.name)), property.other);
+        EXPECT_EQ(numberIn(property, get(back.get(), property.name)), property.other) << narrow(property.name);
     }
 }
 
@@ -322,50 +195,21 @@ TEST_P(ValueObjectExportOptions, EachPropertyChangedAloneComparesUnequal)
 {
     const ClassCase& c = GetParam();
     for (const PropertyCase& property : c.properties) {
-        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-        ComPtr<IUnknown> plain = createByClsid(c.clsid);
-        ComPtr<IUnknown> changed = createByClsid(c.clsid);
-        EXPECT_TRUE(equals(plain, changed));
-        put(changed.get(), property.name, valueOf(property, property.other));
-        EXPECT_FALSE(equals(plain, changed));
-        EXPECT_FALSE(equals(changed, plain));
-        put(plain.get(), property.name, valueOf(property, property.other));
-        EXPECT_TRUE(equals(plain, changed)) << "the same value set on both";
+        SCOPED_TRACE(narrow(property.name));
+        expectChangedAloneComparesUnequal(c.clsid, property.name, valueOf(property, property.other));
     }
 }
 
 TEST_P(ValueObjectExportOptions, ClonesAreEqualNewObjects)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> source = filled(c);
-    for (const VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
-        ComPtr<IPQXObject> clone;
-        ASSERT_EQ(generic(source)->Clone(deep, clone.put()), S_OK);
-        ComPtr<IUnknown> copy = clone.as<IUnknown>(IID_IUnknown);
-        EXPECT_NE(copy.get(), source.as<IUnknown>(IID_IUnknown).get());
-        EXPECT_TRUE(equals(source, copy));
-        EXPECT_TRUE(copy.as<IUnknown>(c.iid)) << "a clone of the same class";
-    }
+    expectClones(filled(c), c.iid, {});
 }
 
 TEST_P(ValueObjectExportOptions, GettersAnswerANullOutPointerWithEPointer)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> object = createByClsid(c.clsid);
-    for (const PropertyCase& property : c.properties) {
-        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-        SetErrorInfo(0, nullptr);
-        EXPECT_EQ(property.getNull(object.get()), E_POINTER);
-        ComPtr<IErrorInfo> error = takeThreadError();
-        if (!property.reported) {
-            EXPECT_FALSE(error) << "returned plainly";
-            continue;
-        }
-        ComPtr<IPQXResultInfo> result = resultOf(error.get());
-        ASSERT_TRUE(result) << "reported";
-        EXPECT_EQ(codeOf(*result), E_POINTER);
-        EXPECT_EQ(textOf(&IPQXResultInfo::get_SourceFile, *result), u"exportoptions");
-    }
+    expectEachGetterAnswersEPointer(c.clsid, c.properties, u"exportoptions");
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, ValueObjectExportOptions, ::testing::ValuesIn(classCases()),

@@ -5,18 +5,12 @@
 // cases follow: the part made on first use, the search direction's truth value, the unused DISPID.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <algorithm>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/com/Activation.h"
-#include "platform/com/ClassTable.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
@@ -26,9 +20,9 @@
 #include "platform/com/XmlDom.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
 #include "shared/lib/ipqxobject.h"
-#include "shared/lib/xml_util.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/tolvark/valueobjects/ValueObjectTestSupport.h"
 #include "tolvark/TolvarkClasses.h"
 #include "tolvark/interfaces/ReportParts.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
@@ -42,10 +36,8 @@ namespace {
 
 using namespace sa_error::test;
 using platform::com::ComBstr;
-using platform::com::ComPtr;
-using platform::com::ComVariant;
-using testsupport::callByName;
 using testsupport::variantOf;
+using namespace valueobjecttest;
 
 const CLSID clsidFetchOptions = platform::com::guid("{DE995A50-E70C-40EF-9135-55B2500851E1}");
 const CLSID clsidPartRequest = platform::com::guid("{D75D9563-22E4-4865-A419-C041FE7BE46D}");
@@ -54,26 +46,6 @@ const CLSID clsidNavigationRequest = platform::com::guid("{39BC0100-B899-4FB8-AF
 const CLSID clsidNavigationResult = platform::com::guid("{7B0A6D6C-5318-4AE7-8F7E-B7AA2D895F09}");
 
 // ---- Making objects ----
-
-ComPtr<IUnknown> createByClsid(const CLSID& clsid)
-{
-    const auto entries = tolvark::objectMapEntries();
-    const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.registration.clsid == clsid; });
-    ComPtr<IUnknown> object;
-    if (entry == entries.end() || entry->create == nullptr) {
-        ADD_FAILURE() << "no creator in the class table";
-        return object;
-    }
-    EXPECT_EQ(entry->create(nullptr, IID_IUnknown, object.putVoid()), S_OK);
-    return object;
-}
-
-template <typename I>
-ComPtr<I> created(const CLSID& clsid)
-{
-    return createByClsid(clsid).as<I>(I::iid);
-}
 
 // A report-part identifier of the report server's library naming one object of one report.
 ComPtr<sa::IPQXReportPart> newPart(std::u16string_view objectName)
@@ -115,16 +87,6 @@ ComPtr<IUnknown> newNode(std::u16string_view groupName)
         EXPECT_EQ(node->put_GroupName(name.get()), S_OK);
     }
     return node.as<IUnknown>(IID_IUnknown);
-}
-
-template <typename I, typename V>
-std::function<HRESULT(IUnknown*)> nullOut(HRESULT (I::*getter)(V*))
-{
-    return [getter](IUnknown* object) {
-        ComPtr<I> typed;
-        EXPECT_EQ(object->QueryInterface(I::iid, typed.putVoid()), S_OK);
-        return typed ? (typed.get()->*getter)(nullptr) : E_NOINTERFACE;
-    };
 }
 
 // ---- The table ----
@@ -232,267 +194,86 @@ void PrintTo(const ClassCase& c, std::ostream* out)
     *out << c.coclass;
 }
 
-const ClassCase& caseOf(const CLSID& clsid)
-{
-    const auto& cases = classCases();
-    return *std::find_if(cases.begin(), cases.end(), [&](const ClassCase& c) { return c.clsid == clsid; });
-}
-
-void put(IUnknown* target, const PropertyCase& property, const ComVariant& value)
-{
-    EXPECT_EQ(callByName(target, property.name, DISPATCH_PROPERTYPUT, {value}), S_OK)
-        << std::string(property.name.begin(), property.name.end());
-}
-
-ComVariant get(IUnknown* target, std::u16string_view name)
-{
-    ComVariant value;
-    EXPECT_EQ(callByName(target, name, DISPATCH_PROPERTYGET, {}, &value), S_OK);
-    return value;
-}
-
-IUnknown* objectIn(const ComVariant& value)
-{
-    if (value.type() == VT_DISPATCH) {
-        return value.get().pdispVal;
-    }
-    return value.type() == VT_UNKNOWN ? value.get().punkVal : nullptr;
-}
-
 ComPtr<IUnknown> filled(const CLSID& clsid)
 {
-    ComPtr<IUnknown> made = createByClsid(clsid);
-    for (const PropertyCase& property : caseOf(clsid).properties) {
-        if (made && property.other) {
-            put(made.get(), property, property.other());
-        }
-    }
-    return made;
+    return filledWith(clsid, caseIn(classCases(), clsid).properties);
 }
 
-ComPtr<IPQXObject> generic(const ComPtr<IUnknown>& value)
-{
-    return value.as<IPQXObject>(IID_IPQXObject);
-}
-
-bool equals(const ComPtr<IUnknown>& a, const ComPtr<IUnknown>& b)
-{
-    VARIANT_BOOL result = VARIANT_FALSE;
-    EXPECT_EQ(generic(a)->Equals(generic(b).get(), &result), S_OK);
-    return result != VARIANT_FALSE;
-}
-
-std::vector<std::u16string> childNames(IXmlDomNode* parent)
-{
-    std::vector<std::u16string> names;
-    ComPtr<IXmlDomNode> child;
-    parent->get_firstChild(child.put());
-    while (child) {
-        ComBstr name;
-        child->get_nodeName(name.receive());
-        names.push_back(name.toU16String());
-        ComPtr<IXmlDomNode> next;
-        child->get_nextSibling(next.put());
-        child = next;
-    }
-    return names;
-}
-
-ComPtr<IXmlDomElement> saved(const ComPtr<IUnknown>& value)
-{
-    ComPtr<IXmlDomDocument> document;
-    EXPECT_EQ(platform::com::createXmlDocument(document.put()), S_OK);
-    ComPtr<IXmlDomElement> element;
-    ComBstr tag(u"Context");
-    EXPECT_EQ(document->createElement(tag.get(), element.put()), S_OK);
-    EXPECT_EQ(document->appendChild(element.get(), nullptr), S_OK);
-    EXPECT_EQ(value.as<ISPersistXml>(IID_ISPersistXml)->SaveXml(element.get(), 0, nullptr), S_OK);
-    return element;
-}
-
-std::u16string elementText(IXmlDomElement* parent, std::u16string_view name)
-{
-    const ComVariant value = _xml_util::elementText(_xml_util::findChildElement(parent, name).get());
-    return value.type() == VT_BSTR ? std::u16string(platform::com::bstrView(value.get().bstrVal)) : u"";
-}
-
-// The report server's report-part identifiers come from its built library, registered in this
-// process by their class objects; the value classes go on the XML object factory's list.
-class ReportPartTest : public ErrorTest {
+// The report server's report-part identifiers come from its built library.
+class ReportPartTest : public ValueObjectTest {
 protected:
-    static ComPtr<IUnknown> classObjectOf(const CLSID& clsid)
-    {
-        ComPtr<IUnknown> classObject;
-        void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
-        EXPECT_NE(symbol, nullptr);
-        if (symbol != nullptr) {
-            DllGetClassObjectFunction entry = nullptr;
-            std::memcpy(&entry, &symbol, sizeof(entry));
-            EXPECT_EQ(entry(clsid, IID_IUnknown, classObject.putVoid()), S_OK);
-        }
-        return classObject;
-    }
-
     void SetUp() override
     {
-        ErrorTest::SetUp();
-        tolvark::registerXmlClasses();
+        ValueObjectTest::SetUp();
         registerPart();
-        EXPECT_EQ(
-            platform::com::registerClassObject(CLSID_ReportPartIDs, classObjectOf(CLSID_ReportPartIDs), &idsCookie_),
-            S_OK);
-    }
-    void TearDown() override
-    {
-        revokePart();
-        platform::com::revokeClassObject(idsCookie_);
-        ErrorTest::TearDown();
+        registerServerClass(CLSID_ReportPartIDs);
     }
 
-    void registerPart()
-    {
-        EXPECT_EQ(
-            platform::com::registerClassObject(CLSID_ReportPartID, classObjectOf(CLSID_ReportPartID), &partCookie_),
-            S_OK);
-    }
-    void revokePart()
-    {
-        if (partCookie_ != 0) {
-            platform::com::revokeClassObject(partCookie_);
-            partCookie_ = 0;
-        }
-    }
-
-private:
-    DWORD partCookie_ = 0;
-    DWORD idsCookie_ = 0;
+    void registerPart() { registerServerClass(CLSID_ReportPartID); }
+    void revokePart() { revokeServerClass(CLSID_ReportPartID); }
 };
 
 class ValueObjectReportParts : public ReportPartTest, public ::testing::WithParamInterface<ClassCase> {};
 
+// The properties that hold objects (the report part made on first use among them) and are set in a
+// filled object.
+std::vector<std::u16string_view> heldObjects(const ClassCase& c)
+{
+    return namesWhere(c.properties, [](const PropertyCase& property) {
+        return (property.kind == Kind::object || property.kind == Kind::madePart) && property.other;
+    });
+}
+
 TEST_P(ValueObjectReportParts, IsMadeByItsClsidWithTheDefaultsUnderItsDispids)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> made = createByClsid(c.clsid);
-    ASSERT_TRUE(made);
-    EXPECT_TRUE(made.as<IUnknown>(c.iid));
-    EXPECT_TRUE(made.as<IUnknown>(IID_ISPersistXml));
-    EXPECT_TRUE(made.as<IUnknown>(IID_IPQXObject));
-    const ComVariant className = get(made.get(), u"ClassName");
-    ASSERT_EQ(className.type(), VT_BSTR);
-    EXPECT_EQ(platform::com::bstrView(className.get().bstrVal), c.progId);
-    ComPtr<IDispatch> dispatch = made.as<IDispatch>(IID_IDispatch);
-    ASSERT_TRUE(dispatch);
-    for (const PropertyCase& property : c.properties) {
-        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-        std::u16string name(property.name);
-        LPOLESTR names = name.data();
-        DISPID id = DISPID_UNKNOWN;
-        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-        EXPECT_EQ(id, property.id);
-        const ComVariant value = get(made.get(), property.name);
-        switch (property.kind) {
-            case Kind::number:
-                ASSERT_EQ(value.type(), VT_I4);
-                EXPECT_EQ(value.get().lVal, 0);
-                break;
-            case Kind::boolean:
-                ASSERT_EQ(value.type(), VT_BOOL);
-                EXPECT_EQ(value.get().boolVal, VARIANT_FALSE);
-                break;
-            case Kind::text:
-                ASSERT_EQ(value.type(), VT_BSTR);
-                EXPECT_NE(value.get().bstrVal, nullptr) << "an empty text, not the null string";
-                EXPECT_EQ(platform::com::bstrView(value.get().bstrVal), u"");
-                break;
-            case Kind::object:
-                EXPECT_EQ(objectIn(value), nullptr);
-                break;
-            case Kind::madePart:
-                ASSERT_NE(objectIn(value), nullptr) << "made on first read";
-                EXPECT_TRUE(ComPtr<IUnknown>(objectIn(value)).as<IUnknown>(sa::IPQXReportPart::iid));
-                break;
-        }
-    }
+    expectMadeWithDefaults(
+        c.clsid, c.iid, c.progId, c.properties, [](const PropertyCase& property, const ComVariant& value) {
+            switch (property.kind) {
+                case Kind::number:
+                    ASSERT_EQ(value.type(), VT_I4);
+                    EXPECT_EQ(value.get().lVal, 0);
+                    break;
+                case Kind::boolean:
+                    ASSERT_EQ(value.type(), VT_BOOL);
+                    EXPECT_EQ(value.get().boolVal, VARIANT_FALSE);
+                    break;
+                case Kind::text:
+                    expectEmptyText(value);
+                    break;
+                case Kind::object:
+                    EXPECT_EQ(objectIn(value), nullptr);
+                    break;
+                case Kind::madePart:
+                    ASSERT_NE(objectIn(value), nullptr) << "made on first read";
+                    EXPECT_TRUE(ComPtr<IUnknown>(objectIn(value)).as<IUnknown>(sa::IPQXReportPart::iid));
+                    break;
+            }
+        });
 }
 
 TEST_P(ValueObjectReportParts, SavesEveryPropertyUnderItsElementInOrderAndLoadsBackEqual)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> source = filled(c.clsid);
-    ASSERT_TRUE(source);
-    ComPtr<IXmlDomElement> element = saved(source);
-    std::vector<std::u16string> elements;
-    for (const PropertyCase& property : c.properties) {
-        elements.emplace_back(property.element);
-    }
-    EXPECT_EQ(childNames(element.get()), elements);
-
-    ComPtr<IUnknown> loaded = createByClsid(c.clsid);
-    ASSERT_EQ(loaded.as<ISPersistXml>(IID_ISPersistXml)->LoadXml(element.get(), nullptr), S_OK);
-    EXPECT_TRUE(equals(source, loaded));
-    EXPECT_TRUE(equals(loaded, source));
-    EXPECT_FALSE(equals(createByClsid(c.clsid), loaded)) << "the load did not leave the defaults";
+    EXPECT_TRUE(expectSavesAndLoadsBackEqual(c.clsid, filled(c.clsid), elementsOf(c.properties), heldObjects(c)));
 }
 
 TEST_P(ValueObjectReportParts, DeepCloneCopiesNestedObjectsShallowCloneSharesThem)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> source = filled(c.clsid);
-    for (const VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
-        SCOPED_TRACE(deep ? "deep" : "shallow");
-        ComPtr<IPQXObject> clone;
-        ASSERT_EQ(generic(source)->Clone(deep, clone.put()), S_OK);
-        ComPtr<IUnknown> copy = clone.as<IUnknown>(IID_IUnknown);
-        EXPECT_NE(copy.get(), source.as<IUnknown>(IID_IUnknown).get());
-        EXPECT_TRUE(equals(source, copy));
-        for (const PropertyCase& property : c.properties) {
-            if ((property.kind != Kind::object && property.kind != Kind::madePart) || !property.other) {
-                continue;
-            }
-            SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-            const ComVariant own = get(source.get(), property.name);
-            const ComVariant copied = get(copy.get(), property.name);
-            ASSERT_NE(objectIn(copied), nullptr);
-            if (deep) {
-                EXPECT_NE(objectIn(copied), objectIn(own));
-            } else {
-                EXPECT_EQ(objectIn(copied), objectIn(own));
-            }
-        }
-    }
+    expectClones(filled(c.clsid), c.iid, heldObjects(c));
 }
 
 TEST_P(ValueObjectReportParts, EachPropertyChangedAloneComparesUnequal)
 {
     const ClassCase& c = GetParam();
-    for (const PropertyCase& property : c.properties) {
-        if (!property.other) {
-            continue;
-        }
-        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-        ComPtr<IUnknown> plain = createByClsid(c.clsid);
-        ComPtr<IUnknown> changed = createByClsid(c.clsid);
-        const ComVariant value = property.other();
-        put(changed.get(), property, value);
-        EXPECT_FALSE(equals(plain, changed));
-        EXPECT_FALSE(equals(changed, plain));
-        put(plain.get(), property, value);
-        EXPECT_TRUE(equals(plain, changed)) << "the same value set on both";
-    }
+    expectEachChangedAloneComparesUnequal(c.clsid, c.properties);
 }
 
 TEST_P(ValueObjectReportParts, GettersAnswerANullOutPointerWithEPointerPlainly)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> made = createByClsid(c.clsid);
-    for (const PropertyCase& property : c.properties) {
-        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-        SetErrorInfo(0, nullptr);
-        EXPECT_EQ(property.getNull(made.get()), E_POINTER);
-        EXPECT_FALSE(takeThreadError()) << "no error information";
-    }
+    expectEachGetterAnswersEPointer(c.clsid, c.properties, {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, ValueObjectReportParts, ::testing::ValuesIn(classCases()),

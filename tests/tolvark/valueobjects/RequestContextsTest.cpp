@@ -4,7 +4,6 @@
 // each property, the getters' null out-pointers); the family's own edge cases follow.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -22,9 +21,9 @@
 #include "platform/com/XmlDom.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
 #include "shared/lib/ipqxobject.h"
-#include "shared/lib/xml_util.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/tolvark/valueobjects/ValueObjectTestSupport.h"
 #include "tolvark/TolvarkClasses.h"
 #include "tolvark/interfaces/RequestContexts.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
@@ -40,27 +39,11 @@ namespace {
 
 using namespace sa_error::test;
 using platform::com::ComBstr;
-using platform::com::ComPtr;
-using platform::com::ComVariant;
 using testsupport::callByName;
 using testsupport::variantOf;
+using namespace valueobjecttest;
 
 // ---- Making objects ----
-
-// A new object of the class through the library's class table, as its class object makes it.
-ComPtr<IUnknown> createByClsid(const CLSID& clsid)
-{
-    const auto entries = tolvark::objectMapEntries();
-    const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.registration.clsid == clsid; });
-    ComPtr<IUnknown> object;
-    if (entry == entries.end() || entry->create == nullptr) {
-        ADD_FAILURE() << "no creator in the class table";
-        return object;
-    }
-    EXPECT_EQ(entry->create(nullptr, IID_IUnknown, object.putVoid()), S_OK);
-    return object;
-}
 
 // A group path of the report server's library with two levels.
 ComPtr<IUnknown> newGroupPath(std::u16string_view first)
@@ -90,16 +73,6 @@ ComVariant nodeCounts(std::initializer_list<LONG> counts)
     ComVariant owned;
     owned.attach(&value);
     return owned;
-}
-
-template <typename I, typename V>
-std::function<HRESULT(IUnknown*)> nullOut(HRESULT (I::*getter)(V*))
-{
-    return [getter](IUnknown* object) {
-        ComPtr<I> typed;
-        EXPECT_EQ(object->QueryInterface(I::iid, typed.putVoid()), S_OK);
-        return typed ? (typed.get()->*getter)(nullptr) : E_NOINTERFACE;
-    };
 }
 
 // ---- The table ----
@@ -297,269 +270,77 @@ void PrintTo(const ClassCase& c, std::ostream* out)
     *out << c.coclass;
 }
 
-const ClassCase& caseOf(const CLSID& clsid)
-{
-    const auto& cases = classCases();
-    return *std::find_if(cases.begin(), cases.end(), [&](const ClassCase& c) { return c.clsid == clsid; });
-}
-
-void put(IUnknown* object, const PropertyCase& property, const ComVariant& value)
-{
-    EXPECT_EQ(callByName(object, property.name, DISPATCH_PROPERTYPUT, {value}), S_OK)
-        << std::string(property.name.begin(), property.name.end());
-}
-
-ComVariant get(IUnknown* object, std::u16string_view name)
-{
-    ComVariant value;
-    EXPECT_EQ(callByName(object, name, DISPATCH_PROPERTYGET, {}, &value), S_OK);
-    return value;
-}
-
-std::u16string textIn(const ComVariant& value)
-{
-    EXPECT_EQ(value.type(), VT_BSTR);
-    return value.type() == VT_BSTR ? std::u16string(platform::com::bstrView(value.get().bstrVal)) : u"?";
-}
-
-LONG numberIn(const ComVariant& value)
-{
-    EXPECT_EQ(value.type(), VT_I4);
-    return value.type() == VT_I4 ? value.get().lVal : -99999;
-}
-
-IUnknown* objectIn(const ComVariant& value)
-{
-    if (value.type() == VT_DISPATCH) {
-        return value.get().pdispVal;
-    }
-    return value.type() == VT_UNKNOWN ? value.get().punkVal : nullptr;
-}
-
-// Every property of the class that a value can be made for set away from its default.
 ComPtr<IUnknown> filled(const CLSID& clsid)
 {
-    ComPtr<IUnknown> object = createByClsid(clsid);
-    for (const PropertyCase& property : caseOf(clsid).properties) {
-        if (object && property.other) {
-            put(object.get(), property, property.other());
-        }
-    }
-    return object;
+    return filledWith(clsid, caseIn(classCases(), clsid).properties);
 }
 
-ComPtr<IPQXObject> generic(const ComPtr<IUnknown>& object)
-{
-    return object.as<IPQXObject>(IID_IPQXObject);
-}
-
-bool equals(const ComPtr<IUnknown>& a, const ComPtr<IUnknown>& b)
-{
-    VARIANT_BOOL result = VARIANT_TRUE;
-    EXPECT_EQ(generic(a)->Equals(generic(b).get(), &result), S_OK);
-    return result != VARIANT_FALSE;
-}
-
-ComPtr<IXmlDomElement> newDocumentElement(std::u16string_view name)
-{
-    ComPtr<IXmlDomDocument> document;
-    EXPECT_EQ(platform::com::createXmlDocument(document.put()), S_OK);
-    ComPtr<IXmlDomElement> element;
-    ComBstr tag(name);
-    EXPECT_EQ(document->createElement(tag.get(), element.put()), S_OK);
-    EXPECT_EQ(document->appendChild(element.get(), nullptr), S_OK);
-    return element;
-}
-
-std::vector<std::u16string> childNames(IXmlDomNode* parent)
-{
-    std::vector<std::u16string> names;
-    ComPtr<IXmlDomNode> child;
-    parent->get_firstChild(child.put());
-    while (child) {
-        ComBstr name;
-        child->get_nodeName(name.receive());
-        names.push_back(name.toU16String());
-        ComPtr<IXmlDomNode> next;
-        child->get_nextSibling(next.put());
-        child = next;
-    }
-    return names;
-}
-
-ComPtr<IXmlDomElement> saved(const ComPtr<IUnknown>& object)
-{
-    ComPtr<IXmlDomElement> element = newDocumentElement(u"Context");
-    EXPECT_EQ(object.as<ISPersistXml>(IID_ISPersistXml)->SaveXml(element.get(), 0, nullptr), S_OK);
-    return element;
-}
-
-std::u16string elementText(IXmlDomElement* parent, std::u16string_view name)
-{
-    const ComVariant value = _xml_util::elementText(_xml_util::findChildElement(parent, name).get());
-    return value.type() == VT_BSTR ? std::u16string(platform::com::bstrView(value.get().bstrVal)) : u"";
-}
-
-// The report server's group path and result info come from its built library, registered in
-// this process by their class objects; the value classes go on the XML object factory's list.
-class RequestContextTest : public ErrorTest {
+// The report server's group path comes from its built library.
+class RequestContextTest : public ValueObjectTest {
 protected:
-    static ComPtr<IUnknown> groupPathClassObject()
-    {
-        ComPtr<IUnknown> classObject;
-        void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
-        EXPECT_NE(symbol, nullptr);
-        if (symbol != nullptr) {
-            DllGetClassObjectFunction entry = nullptr;
-            std::memcpy(&entry, &symbol, sizeof(entry));
-            EXPECT_EQ(entry(CLSID_GroupPath, IID_IUnknown, classObject.putVoid()), S_OK);
-        }
-        return classObject;
-    }
-
     void SetUp() override
     {
-        ErrorTest::SetUp();
-        tolvark::registerXmlClasses();
-        EXPECT_EQ(platform::com::registerClassObject(CLSID_GroupPath, groupPathClassObject(), &groupPathCookie_), S_OK);
+        ValueObjectTest::SetUp();
+        registerServerClass(CLSID_GroupPath);
     }
-    void TearDown() override
-    {
-        platform::com::revokeClassObject(groupPathCookie_);
-        ErrorTest::TearDown();
-    }
-
-private:
-    DWORD groupPathCookie_ = 0;
 };
 
 class ValueObjectRequestContexts : public RequestContextTest, public ::testing::WithParamInterface<ClassCase> {};
 
+// The properties that hold objects and are set in a filled object.
+std::vector<std::u16string_view> heldObjects(const ClassCase& c)
+{
+    return namesWhere(c.properties,
+                      [](const PropertyCase& property) { return property.kind == Kind::object && property.other; });
+}
+
 TEST_P(ValueObjectRequestContexts, IsMadeByItsClsidWithTheDefaults)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> object = createByClsid(c.clsid);
-    ASSERT_TRUE(object);
-    ComPtr<IUnknown> typed;
-    EXPECT_EQ(object->QueryInterface(c.iid, typed.putVoid()), S_OK);
-    EXPECT_TRUE(object.as<IUnknown>(IID_ISPersistXml));
-    EXPECT_EQ(textIn(get(object.get(), u"ClassName")), c.progId);
-    ComPtr<IDispatch> dispatch = object.as<IDispatch>(IID_IDispatch);
-    ASSERT_TRUE(dispatch);
-    for (const PropertyCase& property : c.properties) {
-        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-        std::u16string name(property.name);
-        LPOLESTR names = name.data();
-        DISPID id = DISPID_UNKNOWN;
-        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-        EXPECT_EQ(id, property.id) << "numbered in slot order";
-        const ComVariant value = get(object.get(), property.name);
-        switch (property.kind) {
-            case Kind::number:
-                EXPECT_EQ(numberIn(value), property.defaultNumber);
-                break;
-            case Kind::text:
-                EXPECT_EQ(textIn(value), u"") << "an unset text reads as an empty one";
-                break;
-            case Kind::variant:
-                EXPECT_EQ(value.type(), VT_EMPTY);
-                break;
-            case Kind::object:
-                EXPECT_EQ(objectIn(value), nullptr);
-                break;
-        }
-    }
+    expectMadeWithDefaults(c.clsid, c.iid, c.progId, c.properties,
+                           [](const PropertyCase& property, const ComVariant& value) {
+                               switch (property.kind) {
+                                   case Kind::number:
+                                       ASSERT_EQ(value.type(), VT_I4);
+                                       EXPECT_EQ(value.get().lVal, property.defaultNumber);
+                                       break;
+                                   case Kind::text:
+                                       ASSERT_EQ(value.type(), VT_BSTR);
+                                       EXPECT_EQ(platform::com::bstrView(value.get().bstrVal), u"")
+                                           << "an unset text reads as an empty one";
+                                       break;
+                                   case Kind::variant:
+                                       EXPECT_EQ(value.type(), VT_EMPTY);
+                                       break;
+                                   case Kind::object:
+                                       EXPECT_EQ(objectIn(value), nullptr);
+                                       break;
+                               }
+                           });
 }
 
 TEST_P(ValueObjectRequestContexts, SavesEveryPropertyUnderItsElementInOrderAndLoadsBackEqual)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> source = filled(c.clsid);
-    ASSERT_TRUE(source);
-    ComPtr<IXmlDomElement> element = saved(source);
-    std::vector<std::u16string> elements;
-    for (const PropertyCase& property : c.properties) {
-        elements.emplace_back(property.element);
-    }
-    EXPECT_EQ(childNames(element.get()), elements);
-
-    ComPtr<IUnknown> loaded = createByClsid(c.clsid);
-    ASSERT_EQ(loaded.as<ISPersistXml>(IID_ISPersistXml)->LoadXml(element.get(), nullptr), S_OK);
-    EXPECT_TRUE(equals(source, loaded));
-    EXPECT_FALSE(equals(createByClsid(c.clsid), loaded)) << "the load did not leave the defaults";
-    for (const PropertyCase& property : c.properties) {
-        if (property.kind == Kind::object && property.other) {
-            EXPECT_NE(objectIn(get(loaded.get(), property.name)), nullptr);
-        }
-    }
+    EXPECT_TRUE(expectSavesAndLoadsBackEqual(c.clsid, filled(c.clsid), elementsOf(c.properties), heldObjects(c)));
 }
 
 TEST_P(ValueObjectRequestContexts, DeepCloneCopiesNestedObjectsShallowCloneSharesThem)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> source = filled(c.clsid);
-    for (const VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
-        SCOPED_TRACE(deep ? "deep" : "shallow");
-        ComPtr<IPQXObject> clone;
-        ASSERT_EQ(generic(source)->Clone(deep, clone.put()), S_OK);
-        ComPtr<IUnknown> copy = clone.as<IUnknown>(IID_IUnknown);
-        EXPECT_NE(copy.get(), source.as<IUnknown>(IID_IUnknown).get());
-        EXPECT_TRUE(equals(source, copy));
-        for (const PropertyCase& property : c.properties) {
-            if (property.kind != Kind::object || !property.other) {
-                continue;
-            }
-            SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-            const ComVariant own = get(source.get(), property.name);
-            const ComVariant copied = get(copy.get(), property.name);
-            ASSERT_NE(objectIn(copied), nullptr);
-            if (deep) {
-                EXPECT_NE(objectIn(copied), objectIn(own));
-            } else {
-                EXPECT_EQ(objectIn(copied), objectIn(own));
-            }
-        }
-    }
+    expectClones(filled(c.clsid), c.iid, heldObjects(c));
 }
 
 TEST_P(ValueObjectRequestContexts, EachPropertyChangedAloneComparesUnequal)
 {
     const ClassCase& c = GetParam();
-    for (const PropertyCase& property : c.properties) {
-        if (!property.other) {
-            continue;
-        }
-        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-        ComPtr<IUnknown> plain = createByClsid(c.clsid);
-        ComPtr<IUnknown> changed = createByClsid(c.clsid);
-        const ComVariant value = property.other();
-        put(changed.get(), property, value);
-        EXPECT_FALSE(equals(plain, changed));
-        EXPECT_FALSE(equals(changed, plain));
-        put(plain.get(), property, value);
-        EXPECT_TRUE(equals(plain, changed)) << "the same value set on both";
-    }
+    expectEachChangedAloneComparesUnequal(c.clsid, c.properties);
 }
 
 TEST_P(ValueObjectRequestContexts, GettersAnswerANullOutPointerWithEPointer)
 {
     const ClassCase& c = GetParam();
-    ComPtr<IUnknown> object = createByClsid(c.clsid);
-    for (const PropertyCase& property : c.properties) {
-        SCOPED_TRACE(std::string(property.name.begin(), property.name.end()));
-        SetErrorInfo(0, nullptr);
-        EXPECT_EQ(property.getNull(object.get()), E_POINTER);
-        ComPtr<IErrorInfo> error = takeThreadError();
-        if (!property.reported) {
-            EXPECT_FALSE(error) << "returned plainly";
-            continue;
-        }
-        ComPtr<IPQXResultInfo> result = resultOf(error.get());
-        ASSERT_TRUE(result) << "reported";
-        EXPECT_EQ(codeOf(*result), E_POINTER);
-        EXPECT_EQ(textOf(&IPQXResultInfo::get_SourceFile, *result), c.unit);
-    }
+    expectEachGetterAnswersEPointer(c.clsid, c.properties, c.unit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, ValueObjectRequestContexts, ::testing::ValuesIn(classCases()),
