@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <exception>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -31,26 +32,37 @@
 #include "shared/lib/valueproperties.h"
 #include "shared/lib/xml_util.h"
 
-template <typename Derived>
-class ISXmlSerializableImpl : public ISPersistXml, protected CloneableUtil {
+// What every ISPersistXml of the value objects does around a class's own elements: the interface
+// list, the flag, the version mark before a save, the context, and failures turned into the
+// HRESULT at the boundary. ISXmlSerializableImpl writes the elements from the property table; a
+// class that writes its own (the export options) stands on this directly.
+class XmlPersistBase : public ISPersistXml, protected CloneableUtil {
 public:
-    // The IIDs the object answers among those of a value class.
-    HRESULT GetInterfaceIDs(ULONG* count, IID** iids) override
+    HRESULT GetXmlFlag(LONG* flag) override
+    {
+        if (flag != nullptr) {
+            *flag = 1;
+        }
+        return S_OK;
+    }
+
+protected:
+    XmlPersistBase() = default;
+    ~XmlPersistBase() = default;
+
+    // GetInterfaceIDs: those of the candidates this object answers, in a task-memory array the
+    // caller frees. A value class has at most this many interfaces to list.
+    static constexpr std::size_t maxCandidates = 8;
+    HRESULT answeredInterfaces(std::span<const IID* const> candidates, ULONG* count, IID** iids)
     {
         if (count == nullptr || iids == nullptr) {
             return E_POINTER;
         }
         *count = 0;
         *iids = nullptr;
-        const IID* const candidates[] = {&platform::com::iidOf<typename Derived::Interface>(),
-                                         &IID_IDispatch,
-                                         &IID_IPQXObject,
-                                         &IID_ISPersistXml,
-                                         &IID_ISupportErrorInfo,
-                                         &IID_IMarshal};
-        IID answered[std::size(candidates)];
+        std::array<IID, maxCandidates> answered{};
         ULONG found = 0;
-        for (const IID* iid : candidates) {
+        for (const IID* iid : candidates.first(std::min(candidates.size(), maxCandidates))) {
             platform::com::ComPtr<IUnknown> probe;
             if (SUCCEEDED(QueryInterface(*iid, probe.putVoid())) && probe) {
                 answered[found++] = *iid;
@@ -60,10 +72,58 @@ public:
         if (array == nullptr) {
             return E_OUTOFMEMORY;
         }
-        std::copy(answered, answered + found, array);
+        std::copy(answered.begin(), answered.begin() + found, array);
         *count = found;
         *iids = array;
         return S_OK;
+    }
+
+    // SaveXml around write(element, context), after the version mark.
+    template <typename Write>
+    HRESULT saveWith(IXmlDomNode* node, IUnknown* options, Write&& write) noexcept
+    {
+        try {
+            const _xml_util::XmlContext context(options);
+            const platform::com::ComPtr<IXmlDomElement> element = _xml_util::elementOf(node);
+            _xml_util::savePreamble(element.get(), context, _xml_util::currentVersion);
+            write(element.get(), context);
+            return S_OK;
+        } catch (...) {
+            return FailureOf(std::current_exception());
+        }
+    }
+
+    // LoadXml around read(element, context); a node that is no element is E_INVALIDARG.
+    template <typename Read>
+    HRESULT loadWith(IXmlDomNode* node, IUnknown* options, Read&& read) noexcept
+    {
+        try {
+            const _xml_util::XmlContext context(options);
+            const platform::com::ComPtr<IXmlDomElement> element = _xml_util::elementOf(node);
+            if (!element) {
+                return E_INVALIDARG;
+            }
+            read(element.get(), context);
+            return S_OK;
+        } catch (...) {
+            return FailureOf(std::current_exception());
+        }
+    }
+};
+
+template <typename Derived>
+class ISXmlSerializableImpl : public XmlPersistBase {
+public:
+    // The IIDs the object answers among those of a value class.
+    HRESULT GetInterfaceIDs(ULONG* count, IID** iids) override
+    {
+        static const IID* const candidates[] = {&platform::com::iidOf<typename Derived::Interface>(),
+                                                &IID_IDispatch,
+                                                &IID_IPQXObject,
+                                                &IID_ISPersistXml,
+                                                &IID_ISupportErrorInfo,
+                                                &IID_IMarshal};
+        return answeredInterfaces(candidates, count, iids);
     }
 
     HRESULT GetXmlClassName(BSTR* className) override
@@ -73,38 +133,16 @@ public:
 
     HRESULT SaveXml(IXmlDomNode* node, LONG /*reserved*/, IUnknown* options) override
     {
-        try {
-            const _xml_util::XmlContext context(options);
-            const platform::com::ComPtr<IXmlDomElement> element = _xml_util::elementOf(node);
-            _xml_util::savePreamble(element.get(), context, _xml_util::currentVersion);
-            saveLines(element.get(), context, std::make_index_sequence<propertyCount()>{});
-            return S_OK;
-        } catch (...) {
-            return FailureOf(std::current_exception());
-        }
+        return saveWith(node, options, [this](IXmlDomElement* element, const _xml_util::XmlContext& context) {
+            saveLines(element, context, std::make_index_sequence<propertyCount()>{});
+        });
     }
 
     HRESULT LoadXml(IXmlDomNode* node, IUnknown* options) override
     {
-        try {
-            const _xml_util::XmlContext context(options);
-            const platform::com::ComPtr<IXmlDomElement> element = _xml_util::elementOf(node);
-            if (!element) {
-                return E_INVALIDARG;
-            }
-            loadLines(element.get(), context, std::make_index_sequence<propertyCount()>{});
-            return S_OK;
-        } catch (...) {
-            return FailureOf(std::current_exception());
-        }
-    }
-
-    HRESULT GetXmlFlag(LONG* flag) override
-    {
-        if (flag != nullptr) {
-            *flag = 1;
-        }
-        return S_OK;
+        return loadWith(node, options, [this](IXmlDomElement* element, const _xml_util::XmlContext& context) {
+            loadLines(element, context, std::make_index_sequence<propertyCount()>{});
+        });
     }
 
     // For the XML object factory's allow-list (_xml_util::registerXmlClass): a new object.

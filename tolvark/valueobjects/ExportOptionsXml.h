@@ -21,6 +21,7 @@
 #include "platform/com/XmlDom.h"
 #include "shared/lib/cloneable.h"
 #include "shared/lib/ipqxobject.h"
+#include "shared/lib/isxmlserializableimpl.h"
 #include "shared/lib/xml_util.h"
 #include "tolvark/interfaces/ExportOptions.h"
 
@@ -31,40 +32,20 @@ namespace tolvark {
 //     void loadProperties(IXmlDomElement* element, const _xml_util::XmlContext& context);
 // which raise their failures (_com_error) rather than return them.
 template <typename Derived>
-class ExportOptionsXml : public ISPersistXml, protected CloneableUtil {
+class ExportOptionsXml : public XmlPersistBase {
 public:
     // The IIDs the object answers among those of a value class (the page-range interface too for
     // the format options).
     HRESULT GetInterfaceIDs(ULONG* count, IID** iids) override
     {
-        if (count == nullptr || iids == nullptr) {
-            return E_POINTER;
-        }
-        *count = 0;
-        *iids = nullptr;
-        const IID* const candidates[] = {&platform::com::iidOf<typename Derived::Interface>(),
-                                         &IPQXPageBasedExportFormatOptions::iid,
-                                         &IID_IDispatch,
-                                         &IID_IPQXObject,
-                                         &IID_ISPersistXml,
-                                         &IID_ISupportErrorInfo,
-                                         &IID_IMarshal};
-        IID answered[std::size(candidates)];
-        ULONG found = 0;
-        for (const IID* iid : candidates) {
-            platform::com::ComPtr<IUnknown> probe;
-            if (SUCCEEDED(QueryInterface(*iid, probe.putVoid())) && probe) {
-                answered[found++] = *iid;
-            }
-        }
-        auto* array = static_cast<IID*>(CoTaskMemAlloc(found * sizeof(IID)));
-        if (array == nullptr) {
-            return E_OUTOFMEMORY;
-        }
-        std::copy(answered, answered + found, array);
-        *count = found;
-        *iids = array;
-        return S_OK;
+        static const IID* const candidates[] = {&platform::com::iidOf<typename Derived::Interface>(),
+                                                &IPQXPageBasedExportFormatOptions::iid,
+                                                &IID_IDispatch,
+                                                &IID_IPQXObject,
+                                                &IID_ISPersistXml,
+                                                &IID_ISupportErrorInfo,
+                                                &IID_IMarshal};
+        return answeredInterfaces(candidates, count, iids);
     }
 
     HRESULT GetXmlClassName(BSTR* className) override
@@ -74,38 +55,16 @@ public:
 
     HRESULT SaveXml(IXmlDomNode* node, LONG /*reserved*/, IUnknown* options) override
     {
-        try {
-            const _xml_util::XmlContext context(options);
-            const platform::com::ComPtr<IXmlDomElement> element = _xml_util::elementOf(node);
-            _xml_util::savePreamble(element.get(), context, _xml_util::currentVersion);
-            derived().saveProperties(element.get(), context);
-            return S_OK;
-        } catch (...) {
-            return FailureOf(std::current_exception());
-        }
+        return saveWith(node, options, [this](IXmlDomElement* element, const _xml_util::XmlContext& context) {
+            derived().saveProperties(element, context);
+        });
     }
 
     HRESULT LoadXml(IXmlDomNode* node, IUnknown* options) override
     {
-        try {
-            const _xml_util::XmlContext context(options);
-            const platform::com::ComPtr<IXmlDomElement> element = _xml_util::elementOf(node);
-            if (!element) {
-                return E_INVALIDARG;
-            }
-            derived().loadProperties(element.get(), context);
-            return S_OK;
-        } catch (...) {
-            return FailureOf(std::current_exception());
-        }
-    }
-
-    HRESULT GetXmlFlag(LONG* flag) override
-    {
-        if (flag != nullptr) {
-            *flag = 1;
-        }
-        return S_OK;
+        return loadWith(node, options, [this](IXmlDomElement* element, const _xml_util::XmlContext& context) {
+            derived().loadProperties(element, context);
+        });
     }
 
     // For the XML object factory's allow-list (_xml_util::registerXmlClass): a new object.
