@@ -4,6 +4,8 @@
 
 #include "platform/com/ObjectMap.h"
 #include "platform/com/ServerExports.h"
+#include "platform/com/UndoManager.h"
+#include "platform/reportserver/PropertyBag.h"
 #include "platform/reportserver/ResultInfo.h"
 #include "platform/reportserver/models/ConnectionInfo.h"
 #include "platform/reportserver/models/ConnectionInfos.h"
@@ -12,6 +14,15 @@
 #include "platform/reportserver/models/GroupPath.h"
 #include "platform/reportserver/models/ReportPartID.h"
 #include "platform/reportserver/models/ReportPartIDs.h"
+#include "platform/reportserver/requests/AddElementRequest.h"
+#include "platform/reportserver/requests/ConnectionInfoRequest.h"
+#include "platform/reportserver/requests/ElementRequest.h"
+#include "platform/reportserver/requests/FilterTextRequest.h"
+#include "platform/reportserver/requests/GenericRequest.h"
+#include "platform/reportserver/requests/ModifyAliasRequest.h"
+#include "platform/reportserver/requests/MoveElementRequest.h"
+#include "platform/reportserver/requests/RemoveElementRequest.h"
+#include "platform/reportserver/requests/ReplaceFieldRequest.h"
 
 namespace platform::reportserver {
 
@@ -32,6 +43,18 @@ const com::ObjectMapEntry classes[] = {
     {ConnectionInfos::registration, &ConnectionInfos::Create},
     {ReportPartID::registration, &ReportPartID::Create},
     {ReportPartIDs::registration, &ReportPartIDs::Create},
+    // The runtime's undo manager, served here so that a client creates it by ProgID.
+    {com::undoManagerRegistration, &com::createUndoManager},
+    {PropertyBag::registration, &PropertyBag::Create},
+    {AddElementRequest::registration, &AddElementRequest::Create},
+    {RemoveElementRequest::registration, &RemoveElementRequest::Create},
+    {MoveElementRequest::registration, &MoveElementRequest::Create},
+    {ElementRequest::registration, &ElementRequest::Create},
+    {ReplaceFieldRequest::registration, &ReplaceFieldRequest::Create},
+    {FilterTextRequest::registration, &FilterTextRequest::Create},
+    {ConnectionInfoRequest::registration, &ConnectionInfoRequest::Create},
+    {ModifyAliasRequest::registration, &ModifyAliasRequest::Create},
+    {GenericRequest::registration, &GenericRequest::Create},
 };
 
 }  // namespace

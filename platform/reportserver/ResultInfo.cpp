@@ -27,6 +27,7 @@ const com::DispatchTable<ResultInfo>& ResultInfo::dispatchTable()
         com::propertyPut(u"Line", 5, &ResultInfo::put_Line),
         com::propertyGet(u"InnerResultInfo", 6, &ResultInfo::get_InnerResultInfo),
         com::propertyPutRef(u"InnerResultInfo", 6, &ResultInfo::put_InnerResultInfo),
+        com::property(u"ReplyObject", 7, &ResultInfo::get_ReplyObject, &ResultInfo::put_ReplyObject),
     };
     return table;
 }
@@ -177,6 +178,26 @@ HRESULT ResultInfo::put_InnerResultInfo(IPQXResultInfo* inner)
         inner_.swap(replaced);
     }
     // The old inner result is released outside the lock: its last release may run any code.
+    return S_OK;
+}
+
+HRESULT ResultInfo::get_ReplyObject(IUnknown** reply)
+{
+    if (reply == nullptr) {
+        return E_POINTER;
+    }
+    std::lock_guard lock(mutex_);
+    return reply_.copyTo(reply);
+}
+
+HRESULT ResultInfo::put_ReplyObject(IUnknown* reply)
+{
+    com::ComPtr<IUnknown> replaced(reply);
+    {
+        std::lock_guard lock(mutex_);
+        reply_.swap(replaced);
+    }
+    // Released outside the lock, as the inner result is: a reply's last release may run any code.
     return S_OK;
 }
 

@@ -41,6 +41,8 @@ public:
     HRESULT put_Line(LONG line) override;
     HRESULT get_InnerResultInfo(IPQXResultInfo** inner) override;
     HRESULT put_InnerResultInfo(IPQXResultInfo* inner) override;
+    HRESULT get_ReplyObject(IUnknown** reply) override;
+    HRESULT put_ReplyObject(IUnknown* reply) override;
 
     // IErrorInfo: the source and description are the same fields as above.
     HRESULT GetGUID(GUID* guid) override;
@@ -81,6 +83,7 @@ private:
     std::u16string sourceFile_;
     LONG line_ = 0;
     com::ComPtr<IPQXResultInfo> inner_;
+    com::ComPtr<IUnknown> reply_;
     GUID guid_{};
     std::u16string helpFile_;
     DWORD helpContext_ = 0;

@@ -13,8 +13,9 @@
 inline constexpr CLSID CLSID_ResultInfo = platform::com::guid("{DD2F2151-6244-41C5-B040-D4733763D24F}");
 
 // A result: the code, who raised it and why, where, and the result it was raised for (the inner
-// result, one level down the chain). Strings go out as new BSTRs the caller frees and come in as
-// copies; a null BSTR is an empty string.
+// result, one level down the chain). As what a send to the report server returns, its HResult is
+// the send's status and its reply object what the server answered. Strings go out as new BSTRs
+// the caller frees and come in as copies; a null BSTR is an empty string.
 struct IPQXResultInfo : IDispatch {
     static constexpr IID iid = platform::com::guid("{E51F4753-4443-11D3-9D7F-00902741EE80}");
 
@@ -31,6 +32,10 @@ struct IPQXResultInfo : IDispatch {
     // Null when this result is the innermost one.
     virtual HRESULT get_InnerResultInfo(IPQXResultInfo** inner) = 0;
     virtual HRESULT put_InnerResultInfo(IPQXResultInfo* inner) = 0;
+    // What a send answered besides its status (a model object, a collection, a property bag ...);
+    // null when the request has no reply. The result holds the object it is given, not a copy.
+    virtual HRESULT get_ReplyObject(IUnknown** reply) = 0;
+    virtual HRESULT put_ReplyObject(IUnknown* reply) = 0;
 
 protected:
     ~IPQXResultInfo() = default;

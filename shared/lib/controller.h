@@ -74,6 +74,7 @@
 #include "platform/com/Hresult.h"
 #include "shared/lib/sa_error.h"
 #include "shared/lib/saobject.h"
+#include "shared/lib/veto.h"
 
 namespace tolvark {
 
@@ -89,12 +90,7 @@ protected:
 
     // Raises the veto of a before-change event as this method's error: the sink's code, with its
     // error object (none when it left ErrorInfo empty). Nothing happens without a veto.
-    void raiseVeto(const platform::com::VetoResult& veto) const
-    {
-        if (veto.vetoed()) {
-            throw _com_error(veto.code, veto.info);
-        }
-    }
+    void raiseVeto(const platform::com::VetoResult& veto) const { tolvark::raiseVeto(veto); }
     // An event that could not be raised (out of memory) fails the method.
     void checkFired(HRESULT fired) const
     {

@@ -13,6 +13,8 @@
 #include "platform/com/DispatchCall.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/Registry.h"
+#include "platform/reportserver/RequestInterfaces.h"
+#include "platform/reportserver/models/GroupPathInterfaces.h"
 #include "tests/platform/reportserver/ReportServerTestSupport.h"
 
 namespace {
@@ -229,6 +231,70 @@ TEST_F(ResultInfoTest, AnInnerResultLeadingBackToTheResultIsRefusedSoNoResultKee
     middle = nullptr;
     innermost = nullptr;
     EXPECT_EQ(callEntryPoint("DllCanUnloadNow"), S_OK) << "every result of the chain was freed";
+}
+
+TEST_F(ResultInfoTest, TheReplyObjectIsHeldAsGivenReplacedAndCleared)
+{
+    ComPtr<IUnknown> reply;
+    EXPECT_EQ(result_->get_ReplyObject(reply.put()), S_OK);
+    EXPECT_FALSE(reply) << "a new result has no reply";
+    EXPECT_EQ(result_->get_ReplyObject(nullptr), E_POINTER);
+
+    ComPtr<IUnknown> first;
+    ComPtr<IUnknown> second;
+    ASSERT_EQ(CoCreateInstance(CLSID_GroupPath, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, first.putVoid()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_PropertyBag, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, second.putVoid()), S_OK);
+    ASSERT_EQ(result_->put_ReplyObject(first.get()), S_OK);
+    EXPECT_EQ(result_->get_ReplyObject(reply.put()), S_OK);
+    EXPECT_EQ(identityOf(reply.get()), identityOf(first.get())) << "the very object, not a copy";
+
+    ASSERT_EQ(result_->put_ReplyObject(second.get()), S_OK);
+    EXPECT_EQ(result_->get_ReplyObject(reply.put()), S_OK);
+    EXPECT_EQ(identityOf(reply.get()), identityOf(second.get()));
+
+    ASSERT_EQ(result_->put_ReplyObject(nullptr), S_OK);
+    EXPECT_EQ(result_->get_ReplyObject(reply.put()), S_OK);
+    EXPECT_FALSE(reply);
+
+    // The status travels beside the reply: a positive one is kept as it is.
+    EXPECT_EQ(result_->put_HResult(1), S_OK);
+    HRESULT status = S_OK;
+    EXPECT_EQ(result_->get_HResult(&status), S_OK);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(ResultInfoTest, LateBoundClientsSetAndReadTheReplyObjectAndItGoesWithTheResult)
+{
+    auto dispatch = result_.as<IDispatch>(IID_IDispatch);
+    ASSERT_TRUE(dispatch);
+    std::u16string name = u"ReplyObject";
+    LPOLESTR names[] = {name.data()};
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 7) << "numbered after the result's earlier properties";
+
+    ComPtr<IDispatch> reply;
+    ASSERT_EQ(CoCreateInstance(CLSID_GroupPath, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reply.putVoid()), S_OK);
+    for (const WORD put : {WORD{DISPATCH_PROPERTYPUTREF}, WORD{DISPATCH_PROPERTYPUT}}) {
+        ASSERT_EQ(result_->put_ReplyObject(nullptr), S_OK);
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_DISPATCH;
+        value.pdispVal = reply.get();
+        EXPECT_EQ(platform::com::invoke(dispatch.get(), id, put, {&value, 1}, nullptr), S_OK);
+        VARIANT read;
+        VariantInit(&read);
+        EXPECT_EQ(platform::com::invoke(dispatch.get(), id, DISPATCH_PROPERTYGET, {}, &read), S_OK);
+        EXPECT_EQ(read.vt, VT_UNKNOWN);
+        EXPECT_EQ(identityOf(read.punkVal), identityOf(reply.get()));
+        VariantClear(&read);
+    }
+
+    reply = nullptr;
+    dispatch = nullptr;
+    EXPECT_EQ(callEntryPoint("DllCanUnloadNow"), S_FALSE);
+    result_ = nullptr;
+    EXPECT_EQ(callEntryPoint("DllCanUnloadNow"), S_OK) << "the reply was released with its result";
 }
 
 TEST_F(ResultInfoTest, TheLibraryCanUnloadOnlyWhenNoObjectLives)

@@ -28,6 +28,7 @@
 #include "tests/platform/com/FailingAllocation.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/support/XmlTestSupport.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::com::ComVariant;
 using platform::com::guid;
+using testsupport::childNames;
+using testsupport::newDocumentElement;
+using testsupport::parsedElement;
 using testsupport::variantOf;
 
 // ---- An outside object: not a value object, it clones and compares itself. ----
@@ -899,43 +903,6 @@ protected:
     _xml_util::XmlClassRegistration outerClass{u"Tests.TestOuter", &CTestOuter::createForXml};
     _xml_util::XmlClassRegistration navigationClass{u"Tests.TestNavigation", &CTestNavigation::createForXml};
 };
-
-// A document whose top element is named name.
-ComPtr<IXmlDomElement> newDocumentElement(std::u16string_view name)
-{
-    ComPtr<IXmlDomDocument> document;
-    EXPECT_EQ(platform::com::createXmlDocument(document.put()), S_OK);
-    ComPtr<IXmlDomElement> element;
-    ComBstr tag(name);
-    EXPECT_EQ(document->createElement(tag.get(), element.put()), S_OK);
-    EXPECT_EQ(document->appendChild(element.get(), nullptr), S_OK);
-    return element;
-}
-
-ComPtr<IXmlDomElement> parsedElement(std::string_view xml)
-{
-    ComPtr<IXmlDomDocument> document;
-    EXPECT_EQ(platform::com::parseXmlDocument(xml, document.put()), S_OK);
-    ComPtr<IXmlDomElement> element;
-    EXPECT_EQ(document->get_documentElement(element.put()), S_OK);
-    return element;
-}
-
-std::vector<std::u16string> childNames(IXmlDomNode* parent)
-{
-    std::vector<std::u16string> names;
-    ComPtr<IXmlDomNode> child;
-    parent->get_firstChild(child.put());
-    while (child) {
-        ComBstr name;
-        child->get_nodeName(name.receive());
-        names.push_back(name.toU16String());
-        ComPtr<IXmlDomNode> next;
-        child->get_nextSibling(next.put());
-        child = next;
-    }
-    return names;
-}
 
 std::u16string textOf(IXmlDomElement* parent, std::u16string_view name)
 {

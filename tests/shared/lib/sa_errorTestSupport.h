@@ -118,6 +118,12 @@ public:
         return S_OK;
     }
     HRESULT put_InnerResultInfo(IPQXResultInfo*) override { return E_NOTIMPL; }
+    HRESULT get_ReplyObject(IUnknown** reply) override
+    {
+        *reply = nullptr;
+        return S_OK;
+    }
+    HRESULT put_ReplyObject(IUnknown*) override { return E_NOTIMPL; }
 
     HRESULT get_Count(LONG* count) override
     {

@@ -12,6 +12,9 @@ constexpr std::array table{
     Scenario{"kit", "the class kit's classes by ProgID: icons by name and by vtable, ResultInfo", &kitScenario},
     Scenario{"valueobjects", "the value classes by ProgID: filled, cloned, saved and loaded through IDispatch",
              &valueObjectsScenario},
+    Scenario{"undo",
+             "the probe's names controller with a fake agent and the undo manager: add, veto, undo, redo, direct",
+             &undoScenario},
 };
 
 }  // namespace

@@ -24,5 +24,6 @@ const Scenario* findScenario(std::string_view name);
 
 int kitScenario();
 int valueObjectsScenario();
+int undoScenario();
 
 }  // namespace tolvark::client

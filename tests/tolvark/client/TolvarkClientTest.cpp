@@ -92,6 +92,40 @@ const ScenarioRun scenarioRuns[] = {
          "</SubreportContext><TotallerNodeID/><ReportStateInfo/></RequestContext><PageNumber>1</PageNumber>"
          "</PageRequestContext><Text></Text><SearchMode>1</SearchMode></Context>",
      }},
+    {"undo",
+     {
+         "names.create=0x00000000",
+         "manager.create=0x00000000",
+         "agent.put=0x00000000",
+         "manager.put=0x00000000",
+         "advise=0x00000000",
+         "add.hr=0x00000000",
+         "count.add=1",
+         // The sink's veto is the caller's error, with the sink's own error object.
+         "veto.hr=0x80004005",
+         "veto.description=The client refuses this name.",
+         "count.veto=1",
+         "undo.hr=0x00000000",
+         "count.undo=0",
+         "redo.hr=0x00000000",
+         "count.redo=1",
+         "direct.hr=0x00000000",
+         "count.direct=2",
+         // The vetoed add sent nothing; undo and redo went through the agent, the direct add by itself.
+         "agent.ids=901,902,901,901",
+         // Suspended (count, end both, ready), sent (ready, send), resumed (ready, count, begin the
+         // missing two): the client finds its two transactions open again.
+         "direct.log=GetOpenTransactionCount,EndTransaction,EndTransaction,Prepare,Prepare,ExecuteRequest:901,"
+         "Prepare,GetOpenTransactionCount,BeginTransaction,BeginTransaction",
+         "transactions=2",
+         "items=A,C",
+         "events=Adding(-1,A),Added(0,A),Adding(-1,B),Removing(0,A),Removed(0,A),Adding(0,A),Added(0,A),"
+         "Adding(-1,C),Added(1,C)",
+         // Emptying the manager lets go of the units, which held the controller.
+         "discard.hr=0x00000000",
+         "probe.alive=0x00000001",
+         "probe.unload=0x00000000",
+     }},
 };
 
 struct ClientRun {
@@ -115,7 +149,10 @@ public:
         }
         registry_.emplace("tolvark-client");
         ASSERT_TRUE(registry_->isValid());
-        for (const char* library : {SARVENNAICON_LIBRARY, REPORTSERVER_LIBRARY, TOLVARK_LIBRARY}) {
+        // The probe build of libtolvark.so serves only classes of the tests' own, so it registers
+        // beside the library without taking any of its classes.
+        for (const char* library :
+             {SARVENNAICON_LIBRARY, REPORTSERVER_LIBRARY, TOLVARK_LIBRARY, TOLVARK_PROBE_LIBRARY}) {
             ASSERT_EQ(testsupport::runProgram({REGSVR_PROGRAM, library}), 0) << library;
         }
     }

@@ -140,33 +140,6 @@ void expectClones(const ComPtr<IUnknown>& source, const IID& iid, const std::vec
     }
 }
 
-ComPtr<IXmlDomElement> newDocumentElement(std::u16string_view name)
-{
-    ComPtr<IXmlDomDocument> document;
-    EXPECT_EQ(platform::com::createXmlDocument(document.put()), S_OK);
-    ComPtr<IXmlDomElement> element;
-    ComBstr tag(name);
-    EXPECT_EQ(document->createElement(tag.get(), element.put()), S_OK);
-    EXPECT_EQ(document->appendChild(element.get(), nullptr), S_OK);
-    return element;
-}
-
-std::vector<std::u16string> childNames(IXmlDomNode* parent)
-{
-    std::vector<std::u16string> names;
-    ComPtr<IXmlDomNode> child;
-    parent->get_firstChild(child.put());
-    while (child) {
-        ComBstr name;
-        child->get_nodeName(name.receive());
-        names.push_back(name.toU16String());
-        ComPtr<IXmlDomNode> next;
-        child->get_nextSibling(next.put());
-        child = next;
-    }
-    return names;
-}
-
 ComPtr<IXmlDomElement> saved(const ComPtr<IUnknown>& object)
 {
     ComPtr<IXmlDomElement> element = newDocumentElement(u"Saved");

@@ -24,6 +24,7 @@
 #include "platform/com/XmlDom.h"
 #include "shared/lib/ipqxobject.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
+#include "tests/support/XmlTestSupport.h"
 
 namespace valueobjecttest {
 
@@ -149,8 +150,8 @@ void expectClones(const ComPtr<IUnknown>& source, const IID& iid, const std::vec
 
 // ---- Saving and loading ----
 
-ComPtr<IXmlDomElement> newDocumentElement(std::u16string_view name);
-std::vector<std::u16string> childNames(IXmlDomNode* parent);
+using testsupport::childNames;
+using testsupport::newDocumentElement;
 // The object saved under a new document's element.
 ComPtr<IXmlDomElement> saved(const ComPtr<IUnknown>& object);
 // A new object of the class loaded from the element.

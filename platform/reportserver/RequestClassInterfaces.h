@@ -1,0 +1,166 @@
+// The request classes a controller or an action makes by CLSID, each with the properties of its
+// arguments, and the reading side every request class offers besides (its class name and the
+// setters called on it, in order), which the test agent logs and tests read. Model objects go into
+// a request as the action's own deep clones; the request holds what it is given.
+#pragma once
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ComTypes.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Hresult.h"
+#include "platform/com/Variant.h"
+#include "platform/reportserver/RequestInterfaces.h"
+
+inline constexpr CLSID CLSID_AddElementRequest = platform::com::guid("{46241067-10DA-4E78-8736-99070476004C}");
+inline constexpr CLSID CLSID_RemoveElementRequest = platform::com::guid("{62A772D8-6C1C-4257-8823-4FA55DE7AF77}");
+inline constexpr CLSID CLSID_MoveElementRequest = platform::com::guid("{53920F7E-6897-4FF0-BEFF-8479587E4EE1}");
+inline constexpr CLSID CLSID_ElementRequest = platform::com::guid("{07030DA3-28D4-4D58-ABED-D81DCFC9ED69}");
+inline constexpr CLSID CLSID_ReplaceFieldRequest = platform::com::guid("{6497EA8D-D5E1-4861-A328-0307FCB52392}");
+inline constexpr CLSID CLSID_FilterTextRequest = platform::com::guid("{AAD31E8B-AEB0-4E9C-874F-2E17CD6CAED3}");
+inline constexpr CLSID CLSID_ConnectionInfoRequest = platform::com::guid("{70C0370A-64FA-48DC-A6C8-3A6229FC3EC8}");
+inline constexpr CLSID CLSID_ModifyAliasRequest = platform::com::guid("{CC91BA47-BA47-4D4F-AF17-A6B95C3AF847}");
+inline constexpr CLSID CLSID_GenericRequest = platform::com::guid("{A2C51C5F-FC27-4DD9-8A23-A3693761CC61}");
+
+// Adds one element at an index (-1 appends).
+struct ISAAddElementRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{AB941BD7-411D-11D3-9D7B-00902741EE80}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_Element(IDispatch** element) = 0;
+    virtual HRESULT put_Element(IDispatch* element) = 0;
+    virtual HRESULT get_Index(LONG* index) = 0;
+    virtual HRESULT put_Index(LONG index) = 0;
+
+protected:
+    ~ISAAddElementRequest() = default;
+};
+
+// Removes one element: the data-definition actions name it, the database actions give its index.
+struct ISARemoveElementRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{F321EB7D-4122-11D3-9D7C-00902741EE80}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_Element(IDispatch** element) = 0;
+    virtual HRESULT put_Element(IDispatch* element) = 0;
+    virtual HRESULT get_Index(LONG* index) = 0;
+    virtual HRESULT put_Index(LONG index) = 0;
+
+protected:
+    ~ISARemoveElementRequest() = default;
+};
+
+// Moves one element from one index to another.
+struct ISAMoveElementRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{91333735-C0B6-4D32-8E91-79E079479C6A}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_Element(IDispatch** element) = 0;
+    virtual HRESULT put_Element(IDispatch* element) = 0;
+    virtual HRESULT get_FromIndex(LONG* from) = 0;
+    virtual HRESULT put_FromIndex(LONG from) = 0;
+    virtual HRESULT get_ToIndex(LONG* to) = 0;
+    virtual HRESULT put_ToIndex(LONG to) = 0;
+
+protected:
+    ~ISAMoveElementRequest() = default;
+};
+
+// Carries one element: the new state of a modified one, or a parameter field with its values.
+struct ISAElementRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{F321EB85-4122-11D3-9D7C-00902741EE80}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_Element(IDispatch** element) = 0;
+    virtual HRESULT put_Element(IDispatch* element) = 0;
+
+protected:
+    ~ISAElementRequest() = default;
+};
+
+// Puts one field in the place of another.
+struct ISAReplaceFieldRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{A60B311A-8B91-460E-971E-3D2CF20C5687}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_NewField(IDispatch** field) = 0;
+    virtual HRESULT put_NewField(IDispatch* field) = 0;
+    virtual HRESULT get_ReplacedField(IDispatch** field) = 0;
+    virtual HRESULT put_ReplacedField(IDispatch* field) = 0;
+
+protected:
+    ~ISAReplaceFieldRequest() = default;
+};
+
+// A filter given as its formula text.
+struct ISAFilterTextRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{B91456C0-1CC7-4FDE-BAC3-8197ED268C15}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_Flag(VARIANT_BOOL* flag) = 0;
+    virtual HRESULT put_Flag(VARIANT_BOOL flag) = 0;
+    virtual HRESULT get_FilterText(BSTR* text) = 0;
+    virtual HRESULT put_FilterText(BSTR text) = 0;
+
+protected:
+    ~ISAFilterTextRequest() = default;
+};
+
+// A table's (or every table's) connection information.
+struct ISAConnectionInfoRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{46426F84-5068-4883-906F-CBB6CAF3ED92}");
+    using Base = ISARequest;
+
+    // Null unless the request sets one table's information.
+    virtual HRESULT get_TableAlias(BSTR* alias) = 0;
+    virtual HRESULT put_TableAlias(BSTR alias) = 0;
+    virtual HRESULT get_ConnectionInfo(IDispatch** info) = 0;
+    virtual HRESULT put_ConnectionInfo(IDispatch* info) = 0;
+
+protected:
+    ~ISAConnectionInfoRequest() = default;
+};
+
+// Renames a table alias (option 1) or a field heading (option 2, which also names the field).
+struct ISAModifyAliasRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{C4D72996-3C66-11D4-8D15-00A0C9E71919}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_TargetText(BSTR* text) = 0;
+    virtual HRESULT put_TargetText(BSTR text) = 0;
+    virtual HRESULT get_OtherText(BSTR* text) = 0;
+    virtual HRESULT put_OtherText(BSTR text) = 0;
+    virtual HRESULT get_Field(IDispatch** field) = 0;
+    virtual HRESULT put_Field(IDispatch* field) = 0;
+
+protected:
+    ~ISAModifyAliasRequest() = default;
+};
+
+// Named values in a property bag.
+struct ISAGenericRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{11228B1A-0DCC-4C8A-BBDC-893C6F32F582}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_PropertyBag(sa::IPQXPropertyBag** bag) = 0;
+    virtual HRESULT put_PropertyBag(sa::IPQXPropertyBag* bag) = 0;
+
+protected:
+    ~ISAGenericRequest() = default;
+};
+
+// The reading side of every request class: which class it is and which setters were called on it,
+// in order, with the values given (the id and option setters included).
+struct ISARequestLog : IUnknown {
+    static constexpr IID iid = platform::com::guid("{EF882F23-2CF1-4012-8C12-7F47A17B2F83}");
+
+    // The class name without "ReportServer.", such as "AddElementRequest".
+    virtual HRESULT get_ClassName(BSTR* name) = 0;
+    virtual HRESULT get_SetterCount(LONG* count) = 0;
+    // The property name (such as "Element") and a copy of the value of the setter call at a
+    // zero-based index; DISP_E_BADINDEX outside 0..SetterCount-1.
+    virtual HRESULT GetSetter(LONG index, BSTR* name, VARIANT* value) = 0;
+
+protected:
+    ~ISARequestLog() = default;
+};
