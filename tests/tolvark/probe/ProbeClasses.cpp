@@ -1,10 +1,12 @@
 // The class table of the probe build of libtolvark.so: the library's module, exports and frame
-// with one class of the test's own in place of the library's table.
+// with classes of the tests' own in place of the library's table: the probe, and the names
+// controller (ProbeController.h) that drives changes through actions, vetoes and the undo manager.
 #include <string>
 #include <string_view>
 
 #include "platform/com/ComPtr.h"
 #include "shared/lib/controller.h"
+#include "tests/tolvark/probe/ProbeController.h"
 #include "tests/tolvark/probe/TolvarkProbe.h"
 #include "tolvark/TolvarkClasses.h"
 
@@ -71,6 +73,15 @@ std::span<const platform::com::ObjectMapEntry> objectMapEntries()
           LIBID_OmbrelReportsControllersLib,
           {}},
          &CTolvarkProbe::Create,
+         true},
+        {{CLSID_ProbeNames,
+          "ProbeNames Class",
+          "OmbrelReports.ProbeNames.1",
+          "OmbrelReports.ProbeNames",
+          "Both",
+          LIBID_OmbrelReportsControllersLib,
+          {}},
+         &probe::CProbeNamesController::Create,
          true},
     };
     return entries;
