@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,5 +33,14 @@ public:
 
     std::map<std::string, double> times;
 };
+
+// One pair's line: "<label> <work> ns / <bare> ns = <ratio>  (goal <= N)"; nothing when either side
+// did not run.
+inline void printRatio(const char* label, double work, double bare, double goal)
+{
+    if (work > 0 && bare > 0) {
+        std::printf("  %-20s %9.1f ns / %9.1f ns = %6.2f  (goal <= %.1f)\n", label, work, bare, work / bare, goal);
+    }
+}
 
 }  // namespace bench

@@ -4,17 +4,15 @@
 // the log asked and switched off) beside returning the HRESULT alone. The closing lines give the
 // ratios.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
 
 #include "bench/RatioReporter.h"
+#include "bench/ServerRegistration.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
@@ -148,29 +146,11 @@ BENCHMARK(BM_GetBare);
 BENCHMARK(BM_FailureThroughFrame);
 BENCHMARK(BM_FailureBare);
 
-// The error objects come from the report server's ResultInfo: registered into a registry file of
-// the benchmark's own, as a client installation would have it. Logging stays off (no options).
-std::filesystem::path registerReportServer()
-{
-    const auto folder = std::filesystem::temp_directory_path() / ("frame_bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    ::setenv("COM_REGISTRY", (folder / "registry.txt").c_str(), 1);
-    void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    void* entry = library != nullptr ? ::dlsym(library, "DllRegisterServer") : nullptr;
-    HRESULT (*registerServer)() = nullptr;
-    std::memcpy(&registerServer, &entry, sizeof entry);
-    if (registerServer == nullptr || FAILED(registerServer())) {
-        std::fprintf(stderr, "frame_bench: cannot register %s\n", REPORTSERVER_LIBRARY);
-        std::exit(1);
-    }
-    return folder;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path folder = registerReportServer();
+    const std::filesystem::path folder = bench::registerServerLibrary(REPORTSERVER_LIBRARY, "frame_bench");
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -13,18 +13,16 @@
 // The request and model classes come from libreportserver.so, registered into a registry file of
 // the benchmark's own. The closing lines give the ratios.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/RatioReporter.h"
+#include "bench/ServerRegistration.h"
 #include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
@@ -272,48 +270,23 @@ BENCHMARK(BM_PrepareAndSendBare);
 BENCHMARK(BM_UnitExecuteUndoRedo);
 BENCHMARK(BM_CommitsAndSendsBare);
 
-// The result, request and field classes come from the report server: registered into a registry
-// file of the benchmark's own, as a client installation would have it. Logging stays off.
-std::filesystem::path registerReportServer()
-{
-    const auto folder = std::filesystem::temp_directory_path() / ("request_bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    ::setenv("COM_REGISTRY", (folder / "registry.txt").c_str(), 1);
-    void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    void* entry = library != nullptr ? ::dlsym(library, "DllRegisterServer") : nullptr;
-    HRESULT (*registerServer)() = nullptr;
-    std::memcpy(&registerServer, &entry, sizeof entry);
-    if (registerServer == nullptr || FAILED(registerServer())) {
-        std::fprintf(stderr, "request_bench: cannot register %s\n", REPORTSERVER_LIBRARY);
-        std::exit(1);
-    }
-    return folder;
-}
-
-void printRatio(const char* label, double work, double bare, double goal)
-{
-    if (work > 0 && bare > 0) {
-        std::printf("  %-18s %9.1f ns / %9.1f ns = %6.2f  (goal <= %.1f)\n", label, work, bare, work / bare, goal);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path folder = registerReportServer();
+    const std::filesystem::path folder = bench::registerServerLibrary(REPORTSERVER_LIBRARY, "request_bench");
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nthrough the library / bare agent calls\n");
-    printRatio("send request", reporter.time("BM_SendThroughFrame"), reporter.time("BM_SendBare"), 2);
+    bench::printRatio("send request", reporter.time("BM_SendThroughFrame"), reporter.time("BM_SendBare"), 2);
     std::printf("  (the send through the frame beside Prepare and ExecuteRequest bare: %.2f)\n",
                 reporter.time("BM_PrepareAndSendBare") > 0
                     ? reporter.time("BM_SendThroughFrame") / reporter.time("BM_PrepareAndSendBare")
                     : 0.0);
-    printRatio("execute undo redo", reporter.time("BM_UnitExecuteUndoRedo"), reporter.time("BM_CommitsAndSendsBare"),
-               1.5);
+    bench::printRatio("execute undo redo", reporter.time("BM_UnitExecuteUndoRedo"),
+                      reporter.time("BM_CommitsAndSendsBare"), 1.5);
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -18,6 +18,8 @@
 #include "platform/reportserver/models/ModelXmlClasses.h"
 #include "shared/lib/xml_util.h"
 
+#include "tolvark/printoutputcontroller.h"
+#include "tolvark/qxreportsource.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
 #include "tolvark/valueobjects/ExcelExportFormatOptions.h"
@@ -109,7 +111,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &QXReportSource::Create},
     // 111
     {{guid("{0D0D6C02-EA48-455C-91F9-0841308B21BE}"),
       "RequestContext Class",
@@ -334,7 +336,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CPrintOutputController::Create},
     // 201
     {{guid("{B6FACC61-A88A-453D-A835-8910FBF9F185}"),
       "RowsetController Class",

@@ -71,6 +71,11 @@ IUnknown* asUnknown(void* slot)
 void releaseElements(SAFEARRAY* array, std::size_t first, std::size_t count)
 {
     char* data = static_cast<char*>(array->pvData);
+    // Plain elements own nothing: the range is zeroed at once (a page of bytes is 256K elements).
+    if ((array->fFeatures & (FADF_BSTR | FADF_VARIANT | FADF_UNKNOWN | FADF_DISPATCH)) == 0) {
+        std::memset(data + first * array->cbElements, 0, count * array->cbElements);
+        return;
+    }
     for (std::size_t i = first; i < first + count; ++i) {
         void* slot = data + i * array->cbElements;
         if (array->fFeatures & FADF_BSTR) {

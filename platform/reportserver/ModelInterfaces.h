@@ -8,7 +8,10 @@
 // kept stable, because the model's are not known here.
 //
 // The model objects the library makes itself (group path, fields, connection informations,
-// report-part identifiers) have their interfaces beside their classes in models/.
+// report-part identifiers, the data definition with its filter, parameter fields and their
+// values, byte arrays, record-search results, triggered alerts, report options) have their
+// interfaces beside their classes in models/; the database model's, which has no class here yet,
+// is beside the data definition's.
 #pragma once
 
 #include "platform/com/Bstr.h"

@@ -7,22 +7,34 @@
 #include "platform/com/UndoManager.h"
 #include "platform/reportserver/PropertyBag.h"
 #include "platform/reportserver/ResultInfo.h"
+#include "platform/reportserver/models/Alert.h"
+#include "platform/reportserver/models/Alerts.h"
+#include "platform/reportserver/models/ByteArray.h"
 #include "platform/reportserver/models/ConnectionInfo.h"
 #include "platform/reportserver/models/ConnectionInfos.h"
+#include "platform/reportserver/models/DataDefinition.h"
 #include "platform/reportserver/models/Field.h"
 #include "platform/reportserver/models/Fields.h"
+#include "platform/reportserver/models/Filter.h"
 #include "platform/reportserver/models/GroupPath.h"
+#include "platform/reportserver/models/ParameterField.h"
+#include "platform/reportserver/models/RecordSearchResult.h"
+#include "platform/reportserver/models/ReportOptions.h"
 #include "platform/reportserver/models/ReportPartID.h"
 #include "platform/reportserver/models/ReportPartIDs.h"
+#include "platform/reportserver/models/Values.h"
 #include "platform/reportserver/requests/AddElementRequest.h"
 #include "platform/reportserver/requests/ConnectionInfoRequest.h"
 #include "platform/reportserver/requests/ElementRequest.h"
+#include "platform/reportserver/requests/FetchReportPartRequest.h"
+#include "platform/reportserver/requests/FetchReportViewingRequest.h"
 #include "platform/reportserver/requests/FilterTextRequest.h"
 #include "platform/reportserver/requests/GenericRequest.h"
 #include "platform/reportserver/requests/ModifyAliasRequest.h"
 #include "platform/reportserver/requests/MoveElementRequest.h"
 #include "platform/reportserver/requests/RemoveElementRequest.h"
 #include "platform/reportserver/requests/ReplaceFieldRequest.h"
+#include "platform/reportserver/requests/SearchReportRecordRequest.h"
 
 namespace platform::reportserver {
 
@@ -43,6 +55,15 @@ const com::ObjectMapEntry classes[] = {
     {ConnectionInfos::registration, &ConnectionInfos::Create},
     {ReportPartID::registration, &ReportPartID::Create},
     {ReportPartIDs::registration, &ReportPartIDs::Create},
+    {Filter::registration, &Filter::Create},
+    {DataDefinition::registration, &DataDefinition::Create},
+    {Values::registration, &Values::Create},
+    {ParameterField::registration, &ParameterField::Create},
+    {ByteArray::registration, &ByteArray::Create},
+    {RecordSearchResult::registration, &RecordSearchResult::Create},
+    {Alert::registration, &Alert::Create},
+    {Alerts::registration, &Alerts::Create},
+    {ReportOptions::registration, &ReportOptions::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     {PropertyBag::registration, &PropertyBag::Create},
@@ -55,6 +76,9 @@ const com::ObjectMapEntry classes[] = {
     {ConnectionInfoRequest::registration, &ConnectionInfoRequest::Create},
     {ModifyAliasRequest::registration, &ModifyAliasRequest::Create},
     {GenericRequest::registration, &GenericRequest::Create},
+    {FetchReportViewingRequest::registration, &FetchReportViewingRequest::Create},
+    {FetchReportPartRequest::registration, &FetchReportPartRequest::Create},
+    {SearchReportRecordRequest::registration, &SearchReportRecordRequest::Create},
 };
 
 }  // namespace

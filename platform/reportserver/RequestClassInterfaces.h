@@ -11,6 +11,7 @@
 #include "platform/com/Hresult.h"
 #include "platform/com/Variant.h"
 #include "platform/reportserver/RequestInterfaces.h"
+#include "platform/reportserver/models/GroupPathInterfaces.h"
 
 inline constexpr CLSID CLSID_AddElementRequest = platform::com::guid("{46241067-10DA-4E78-8736-99070476004C}");
 inline constexpr CLSID CLSID_RemoveElementRequest = platform::com::guid("{62A772D8-6C1C-4257-8823-4FA55DE7AF77}");
@@ -21,6 +22,9 @@ inline constexpr CLSID CLSID_FilterTextRequest = platform::com::guid("{AAD31E8B-
 inline constexpr CLSID CLSID_ConnectionInfoRequest = platform::com::guid("{70C0370A-64FA-48DC-A6C8-3A6229FC3EC8}");
 inline constexpr CLSID CLSID_ModifyAliasRequest = platform::com::guid("{CC91BA47-BA47-4D4F-AF17-A6B95C3AF847}");
 inline constexpr CLSID CLSID_GenericRequest = platform::com::guid("{A2C51C5F-FC27-4DD9-8A23-A3693761CC61}");
+inline constexpr CLSID CLSID_FetchReportViewingRequest = platform::com::guid("{51236F5A-BEB8-4772-8146-33978E179997}");
+inline constexpr CLSID CLSID_FetchReportPartRequest = platform::com::guid("{4A72385B-8817-4280-ACE6-09093450B679}");
+inline constexpr CLSID CLSID_SearchReportRecordRequest = platform::com::guid("{BEBA4E46-48F4-4F2C-A4AD-13D7673D498D}");
 
 // Adds one element at an index (-1 appends).
 struct ISAAddElementRequest : ISARequest {
@@ -163,4 +167,110 @@ struct ISARequestLog : IUnknown {
 
 protected:
     ~ISARequestLog() = default;
+};
+
+// What a report viewer asks of a report: a page, the group tree, a page number, a search, a drill
+// or an export. Which arguments a request carries depends on its command; the rest stay unset
+// (0, null). The subreport arguments say which subreport (and where in it) the request is about.
+struct ISAFetchReportViewingRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{A9A2476A-DC3C-48F7-BC8C-A1EA38FEC3B7}");
+    using Base = ISARequest;
+
+    // The data definition the report is viewed with.
+    virtual HRESULT get_DataDefinition(IDispatch** definition) = 0;
+    virtual HRESULT put_DataDefinition(IDispatch* definition) = 0;
+    // The group (totaller node) the request is about.
+    virtual HRESULT get_GroupPath(sa::IPQXGroupPath** path) = 0;
+    virtual HRESULT put_GroupPath(sa::IPQXGroupPath* path) = 0;
+    virtual HRESULT get_PageNumber(LONG* page) = 0;
+    virtual HRESULT put_PageNumber(LONG page) = 0;
+    // The group tree: where it starts, how many nodes each level may give, how deep and from which
+    // child on.
+    virtual HRESULT get_RootGroupPath(sa::IPQXGroupPath** path) = 0;
+    virtual HRESULT put_RootGroupPath(sa::IPQXGroupPath* path) = 0;
+    virtual HRESULT get_MaxNodeCounts(sa::IPQXGroupPath** counts) = 0;
+    virtual HRESULT put_MaxNodeCounts(sa::IPQXGroupPath* counts) = 0;
+    virtual HRESULT get_NumberLevelsPastRoot(LONG* levels) = 0;
+    virtual HRESULT put_NumberLevelsPastRoot(LONG levels) = 0;
+    virtual HRESULT get_StartingChildNumber(LONG* child) = 0;
+    virtual HRESULT put_StartingChildNumber(LONG child) = 0;
+    // 1 when the reply is a page number.
+    virtual HRESULT get_PageFlag(LONG* flag) = 0;
+    virtual HRESULT put_PageFlag(LONG flag) = 0;
+    // A text search: the text and which way to go.
+    virtual HRESULT get_Text(BSTR* text) = 0;
+    virtual HRESULT put_Text(BSTR text) = 0;
+    virtual HRESULT get_SearchDirection(LONG* direction) = 0;
+    virtual HRESULT put_SearchDirection(LONG direction) = 0;
+    // A drill: the point on the page.
+    virtual HRESULT get_XPosition(LONG* x) = 0;
+    virtual HRESULT put_XPosition(LONG x) = 0;
+    virtual HRESULT get_YPosition(LONG* y) = 0;
+    virtual HRESULT put_YPosition(LONG y) = 0;
+    // An export: the format and its options object.
+    virtual HRESULT get_ExportFormatType(LONG* format) = 0;
+    virtual HRESULT put_ExportFormatType(LONG format) = 0;
+    virtual HRESULT get_FormatOptions(IDispatch** options) = 0;
+    virtual HRESULT put_FormatOptions(IDispatch* options) = 0;
+    virtual HRESULT get_SubreportPageNumber(LONG* page) = 0;
+    virtual HRESULT put_SubreportPageNumber(LONG page) = 0;
+    virtual HRESULT get_SubreportGroupPath(sa::IPQXGroupPath** path) = 0;
+    virtual HRESULT put_SubreportGroupPath(sa::IPQXGroupPath* path) = 0;
+    virtual HRESULT get_SubreportGroupName(BSTR* name) = 0;
+    virtual HRESULT put_SubreportGroupName(BSTR name) = 0;
+    virtual HRESULT get_SubreportName(BSTR* name) = 0;
+    virtual HRESULT put_SubreportName(BSTR name) = 0;
+    virtual HRESULT get_SubreportXPosition(LONG* x) = 0;
+    virtual HRESULT put_SubreportXPosition(LONG x) = 0;
+    virtual HRESULT get_SubreportYPosition(LONG* y) = 0;
+    virtual HRESULT put_SubreportYPosition(LONG y) = 0;
+
+protected:
+    ~ISAFetchReportViewingRequest() = default;
+};
+
+// Report parts: which ones (the first one's data context and every one's object name, joined by
+// ";"), from where and how many, or the point a drill into one starts from.
+struct ISAFetchReportPartRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{54F86611-7354-4374-B62A-89AEF3024A44}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_ReportPartDataContext(BSTR* dataContext) = 0;
+    virtual HRESULT put_ReportPartDataContext(BSTR dataContext) = 0;
+    virtual HRESULT get_ReportPartObjectNames(BSTR* objectNames) = 0;
+    virtual HRESULT put_ReportPartObjectNames(BSTR objectNames) = 0;
+    virtual HRESULT get_BookmarkDataContext(BSTR* dataContext) = 0;
+    virtual HRESULT put_BookmarkDataContext(BSTR dataContext) = 0;
+    virtual HRESULT get_IsSearchForward(VARIANT_BOOL* forward) = 0;
+    virtual HRESULT put_IsSearchForward(VARIANT_BOOL forward) = 0;
+    virtual HRESULT get_PageNumber(LONG* page) = 0;
+    virtual HRESULT put_PageNumber(LONG page) = 0;
+    virtual HRESULT get_PageSize(LONG* size) = 0;
+    virtual HRESULT put_PageSize(LONG size) = 0;
+    virtual HRESULT get_XOffset(LONG* x) = 0;
+    virtual HRESULT put_XOffset(LONG x) = 0;
+    virtual HRESULT get_YOffset(LONG* y) = 0;
+    virtual HRESULT put_YOffset(LONG y) = 0;
+
+protected:
+    ~ISAFetchReportPartRequest() = default;
+};
+
+// Where a record lies in the paged report: the group searched, the record's own group and key,
+// and a formula the record must meet.
+struct ISASearchReportRecordRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{27E534C8-C6AB-476D-930A-BA68AC213582}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_GroupPath(sa::IPQXGroupPath** path) = 0;
+    virtual HRESULT put_GroupPath(sa::IPQXGroupPath* path) = 0;
+    virtual HRESULT get_RecordGroupPath(sa::IPQXGroupPath** path) = 0;
+    virtual HRESULT put_RecordGroupPath(sa::IPQXGroupPath* path) = 0;
+    virtual HRESULT get_RecordKey(LONG* key) = 0;
+    virtual HRESULT put_RecordKey(LONG key) = 0;
+    virtual HRESULT get_Formula(BSTR* formula) = 0;
+    virtual HRESULT put_Formula(BSTR formula) = 0;
+
+protected:
+    ~ISASearchReportRecordRequest() = default;
 };

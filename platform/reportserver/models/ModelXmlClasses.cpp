@@ -5,14 +5,23 @@
 
 #include <mutex>
 
+#include "platform/reportserver/models/Alert.h"
+#include "platform/reportserver/models/Alerts.h"
+#include "platform/reportserver/models/ByteArray.h"
 #include "platform/reportserver/models/ConnectionInfo.h"
 #include "platform/reportserver/models/ConnectionInfos.h"
+#include "platform/reportserver/models/DataDefinition.h"
 #include "platform/reportserver/models/Field.h"
 #include "platform/reportserver/models/Fields.h"
+#include "platform/reportserver/models/Filter.h"
 #include "platform/reportserver/models/GroupPath.h"
 #include "platform/reportserver/models/ModelObject.h"
+#include "platform/reportserver/models/ParameterField.h"
+#include "platform/reportserver/models/RecordSearchResult.h"
+#include "platform/reportserver/models/ReportOptions.h"
 #include "platform/reportserver/models/ReportPartID.h"
 #include "platform/reportserver/models/ReportPartIDs.h"
+#include "platform/reportserver/models/Values.h"
 #include "shared/lib/xml_util.h"
 
 namespace platform::reportserver {
@@ -46,6 +55,15 @@ void registerModelXmlClasses() noexcept
             registerClass<ConnectionInfos>();
             registerClass<ReportPartID>();
             registerClass<ReportPartIDs>();
+            registerClass<Filter>();
+            registerClass<DataDefinition>();
+            registerClass<Values>();
+            registerClass<ParameterField>();
+            registerClass<ByteArray>();
+            registerClass<RecordSearchResult>();
+            registerClass<Alert>();
+            registerClass<Alerts>();
+            registerClass<ReportOptions>();
         });
     } catch (...) {
         // Out of memory: a later read of an item then fails as a name off the list would.

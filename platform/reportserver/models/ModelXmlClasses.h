@@ -7,9 +7,15 @@
 #include <string_view>
 
 #include "platform/com/Guid.h"
+#include "platform/reportserver/models/AlertsInterfaces.h"
+#include "platform/reportserver/models/ByteArrayInterfaces.h"
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "platform/reportserver/models/ParameterFieldInterfaces.h"
+#include "platform/reportserver/models/RecordSearchResultInterfaces.h"
+#include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
 
 namespace platform::reportserver {
@@ -19,7 +25,7 @@ struct ModelXmlClass {
     CLSID clsid;
 };
 
-inline constexpr std::array<ModelXmlClass, 7> modelXmlClasses{{
+inline constexpr std::array<ModelXmlClass, 16> modelXmlClasses{{
     {u"ReportServer.GroupPath", CLSID_GroupPath},
     {u"ReportServer.Field", CLSID_Field},
     {u"ReportServer.Fields", CLSID_Fields},
@@ -27,6 +33,15 @@ inline constexpr std::array<ModelXmlClass, 7> modelXmlClasses{{
     {u"ReportServer.ConnectionInfos", CLSID_ConnectionInfos},
     {u"ReportServer.ReportPartID", CLSID_ReportPartID},
     {u"ReportServer.ReportPartIDs", CLSID_ReportPartIDs},
+    {u"ReportServer.Filter", CLSID_Filter},
+    {u"ReportServer.DataDefinition", CLSID_DataDefinition},
+    {u"ReportServer.Values", CLSID_Values},
+    {u"ReportServer.ParameterField", CLSID_ParameterField},
+    {u"ReportServer.ByteArray", CLSID_ByteArray},
+    {u"ReportServer.RecordSearchResult", CLSID_RecordSearchResult},
+    {u"ReportServer.Alert", CLSID_Alert},
+    {u"ReportServer.Alerts", CLSID_Alerts},
+    {u"ReportServer.ReportOptions", CLSID_ReportOptions},
 }};
 
 }  // namespace platform::reportserver

@@ -10,9 +10,15 @@
 #include "platform/com/Guid.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/Registry.h"
+#include "platform/reportserver/models/AlertsInterfaces.h"
+#include "platform/reportserver/models/ByteArrayInterfaces.h"
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "platform/reportserver/models/ParameterFieldInterfaces.h"
+#include "platform/reportserver/models/RecordSearchResultInterfaces.h"
+#include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
 #include "tests/platform/reportserver/ReportServerTestSupport.h"
 
@@ -36,6 +42,16 @@ const StandInClass standIns[] = {
     {"ConnectionInfos", CLSID_ConnectionInfos, u"ReportServer.ConnectionInfos", sa::IPQXConnectionInfos::iid},
     {"ReportPartID", CLSID_ReportPartID, u"ReportServer.ReportPartID", sa::IPQXReportPart::iid},
     {"ReportPartIDs", CLSID_ReportPartIDs, u"ReportServer.ReportPartIDs", sa::IPQXReportPartIDs::iid},
+    {"Filter", CLSID_Filter, u"ReportServer.Filter", sa::IPQXFilter::iid},
+    {"DataDefinition", CLSID_DataDefinition, u"ReportServer.DataDefinition", sa::IPQXDataDefinition::iid},
+    {"Values", CLSID_Values, u"ReportServer.Values", sa::IPQXValues::iid},
+    {"ParameterField", CLSID_ParameterField, u"ReportServer.ParameterField", sa::IPQXParameterField::iid},
+    {"ByteArray", CLSID_ByteArray, u"ReportServer.ByteArray", IPQXByteArray::iid},
+    {"RecordSearchResult", CLSID_RecordSearchResult, u"ReportServer.RecordSearchResult",
+     sa::IPQXRecordSearchResult::iid},
+    {"Alert", CLSID_Alert, u"ReportServer.Alert", sa::IPQXAlert::iid},
+    {"Alerts", CLSID_Alerts, u"ReportServer.Alerts", sa::IPQXAlerts::iid},
+    {"ReportOptions", CLSID_ReportOptions, u"ReportServer.ReportOptions", sa::IPQXReportOptions::iid},
 };
 
 std::string threadingModelOf(const CLSID& clsid)

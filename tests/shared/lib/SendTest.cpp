@@ -23,6 +23,7 @@
 #include "shared/res/EnglishStrings.h"
 #include "tests/platform/com/RegistryTestSupport.h"
 #include "tests/shared/lib/SendTestSupport.h"
+#include "tests/support/ErrorLogOn.h"
 
 namespace {
 
@@ -37,40 +38,7 @@ using tolvark::RequestPreparation;
 constexpr HRESULT serverRefuses = static_cast<HRESULT>(0x80041301);
 constexpr HRESULT agentFails = static_cast<HRESULT>(0x80041302);
 
-// Error logging switched on into a file of its own for one test, off again afterwards.
-class ErrorLogOn {
-public:
-    ErrorLogOn()
-    {
-        const std::string key(std::string(log_sa_error::CLogErrorRegOptions::kRootKey) + "\\" +
-                              std::string(log_sa_error::CLogErrorRegOptions::kSubkey));
-        EXPECT_EQ(store_.createKey(key), com::registry::RegistryError::Ok);
-        EXPECT_EQ(store_.setValue(key, "LogError", com::registry::RegistryValue::string("Yes")),
-                  com::registry::RegistryError::Ok);
-        EXPECT_EQ(store_.setValue(key, "LogFile", com::registry::RegistryValue::string(logFile_.string())),
-                  com::registry::RegistryError::Ok);
-        log_sa_error::errorLogger().setUp(store_);
-        EXPECT_TRUE(log_sa_error::errorLogger().enabled());
-    }
-    ~ErrorLogOn() { log_sa_error::errorLogger().turnOff(); }
-    ErrorLogOn(const ErrorLogOn&) = delete;
-    ErrorLogOn& operator=(const ErrorLogOn&) = delete;
-
-    int records() const
-    {
-        const std::string log = com::registry::test::readWholeFile(logFile_);
-        int count = 0;
-        for (std::size_t at = log.find("<Log>"); at != std::string::npos; at = log.find("<Log>", at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-private:
-    com::registry::test::TempFolder temp_;
-    com::registry::RegistryStore store_{temp_.path() / "registry.txt"};
-    std::filesystem::path logFile_{temp_.path() / "errors.log"};
-};
+using testsupport::ErrorLogOn;
 
 // Tolvark's main module in a scratch folder with the German resource module beside it, for one
 // test. The manager keeps what it found for German once asked, so no other test here asks for it.

@@ -15,6 +15,10 @@ constexpr std::array table{
     Scenario{"undo",
              "the probe's names controller with a fake agent and the undo manager: add, veto, undo, redo, direct",
              &undoScenario},
+    Scenario{"reportsource",
+             "the report source with a fake agent: a page late-bound, the last page, a failing page, an export "
+             "through the export controller and a site",
+             &reportSourceScenario},
 };
 
 }  // namespace

@@ -25,5 +25,6 @@ const Scenario* findScenario(std::string_view name);
 int kitScenario();
 int valueObjectsScenario();
 int undoScenario();
+int reportSourceScenario();
 
 }  // namespace tolvark::client

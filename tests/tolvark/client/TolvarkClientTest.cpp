@@ -126,6 +126,28 @@ const ScenarioRun scenarioRuns[] = {
          "probe.alive=0x00000001",
          "probe.unload=0x00000000",
      }},
+    {"reportsource",
+     {
+         "source.create=0x00000000",
+         "agent.put=0x00000000",
+         // The page late-bound: the bytes of the server's byte array, as VT_ARRAY|VT_UI1.
+         "getpage.hr=0x00000000",
+         "getpage.vt=8209",
+         "getpage.bytes=262144",
+         "lastpage.hr=0x00000000",
+         "lastpage=42",
+         // A status above 0 fails the call with E_FAIL and the server's error as the error information.
+         "status1.hr=0x80004005",
+         "status1.description=The page is not ready yet.",
+         "controller.create=0x00000000",
+         "site.set=0x00000000",
+         "export.hr=0x00000000",
+         "export.size=17",
+         // The controller's export options reached the agent through the site's report source.
+         "export.format=5",
+         "export.options=OmbrelReports.PDFExportFormatOptions",
+         "agent.ids=128,131,128,134",
+     }},
 };
 
 struct ClientRun {

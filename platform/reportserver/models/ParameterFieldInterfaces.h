@@ -1,0 +1,69 @@
+// The parameter fields of the report server's data-definition model with their current values:
+// what a report state carries for each parameter a report prompts for. Header only; clients
+// create the objects by CLSID.
+//
+// The parameter field's IID and CLSID and the value collection's CLSID are the model's own; the
+// value collection's IID is ours, made up once and kept stable, because the model's is not known
+// here.
+#pragma once
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ComTypes.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Hresult.h"
+#include "platform/com/Variant.h"
+#include "platform/reportserver/ModelInterfaces.h"
+
+inline constexpr CLSID CLSID_ParameterField = platform::com::guid("{E0F48D85-5101-45F2-A211-E7EE9A64D3CC}");
+inline constexpr CLSID CLSID_Values = platform::com::guid("{10595EF3-2C7B-4098-A2D3-48A8748B8D2F}");
+
+namespace sa {
+
+// An ordered list of values (numbers, texts, dates ...), each kept as a VARIANT of its own.
+struct IPQXValues : IDispatch {
+    static constexpr IID iid = platform::com::guid("{7B23F075-D284-4B01-ABDD-C284DB839085}");
+
+    // Values hold no objects of their own: deep and shallow clones are alike.
+    virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXValues** clone) = 0;
+    virtual HRESULT CopyTo(IPQXValues* target, VARIANT_BOOL deepCopy) = 0;
+    // The same number of values, equal in order by type and value (texts case-sensitively).
+    virtual HRESULT Equals(IPQXValues* other, VARIANT_BOOL* equal) = 0;
+    // The values' texts joined by "; ", "(empty)" for none.
+    virtual HRESULT get_Text(BSTR* text) = 0;
+    virtual HRESULT get_Count(LONG* count) = 0;
+    // A copy of the value at a zero-based index, which the caller clears; DISP_E_BADINDEX outside
+    // 0..Count-1.
+    virtual HRESULT get_Item(LONG index, VARIANT* value) = 0;
+    // Appends a copy of the value; an object, an array or a by-reference value is E_INVALIDARG.
+    virtual HRESULT Add(VARIANT value) = 0;
+
+protected:
+    ~IPQXValues() = default;
+};
+
+// A parameter field: which report it belongs to (empty for the main report), its name, and the
+// values it currently has. Clone and get_Name come first, as in the field interface it extends.
+struct IPQXParameterField : IPQXField {
+    static constexpr IID iid = platform::com::guid("{86ACA0C0-3E06-11D3-9169-00902741EE7C}");
+    using Base = IPQXField;
+    using Cloned = IPQXField;  // its Clone is the inherited slot
+
+    virtual HRESULT CopyTo(IPQXParameterField* target, VARIANT_BOOL deepCopy) = 0;
+    // Same report name and name (case-sensitively) and equal current values.
+    virtual HRESULT Equals(IPQXParameterField* other, VARIANT_BOOL* equal) = 0;
+    // "report!name = values", without "report!" for the main report.
+    virtual HRESULT get_Text(BSTR* text) = 0;
+    virtual HRESULT put_Name(BSTR name) = 0;
+    virtual HRESULT get_ReportName(BSTR* reportName) = 0;
+    virtual HRESULT put_ReportName(BSTR reportName) = 0;
+    // The collection the field holds itself (null when it has none).
+    virtual HRESULT get_CurrentValues(IPQXValues** values) = 0;
+    // Holds the given collection itself; null leaves the field without current values.
+    virtual HRESULT put_CurrentValues(IPQXValues* values) = 0;
+
+protected:
+    ~IPQXParameterField() = default;
+};
+
+}  // namespace sa
