@@ -18,6 +18,7 @@
 #include "platform/reportserver/models/ModelXmlClasses.h"
 #include "shared/lib/xml_util.h"
 
+#include "tolvark/customfunctioncontroller.h"
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
@@ -327,7 +328,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CCustomFunctionController::Create},
     // 159
     {{guid("{8EC533E5-EFAB-4BCE-8BA2-91E06335F1C6}"),
       "PrintOutputController Class",

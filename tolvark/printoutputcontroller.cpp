@@ -1,4 +1,4 @@
-// The export controller: its properties, and Export through the report source its site serves.
+// The export controller: its dispatch table, and Export through the report source its site serves.
 #include "tolvark/printoutputcontroller.h"
 
 #include <optional>
@@ -8,7 +8,6 @@
 #include "platform/com/Activation.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
-#include "platform/com/UndoInterfaces.h"
 #include "platform/com/Variant.h"
 #include "tolvark/interfaces/ExportOptions.h"
 #include "tolvark/interfaces/ReportSource.h"
@@ -87,14 +86,6 @@ ComPtr<IPQXExportOptions> exportOptionsFor(LONG format)
     return options;
 }
 
-// Hands out what is held as IUnknown (null when nothing is).
-template <typename I>
-HRESULT handOut(const ComPtr<I>& held, IUnknown** out) noexcept
-{
-    *out = nullptr;
-    return held ? held->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out)) : S_OK;
-}
-
 }  // namespace
 
 const platform::com::DispatchTable<CPrintOutputController>& CPrintOutputController::dispatchTable()
@@ -102,72 +93,15 @@ const platform::com::DispatchTable<CPrintOutputController>& CPrintOutputControll
     using namespace platform::com;
     using C = CPrintOutputController;
     static const DispatchTable<C> table{
-        property(u"RemoteAgent", dispIdPrintOutputRemoteAgent, &C::get_RemoteAgent, &C::put_RemoteAgent),
-        method(u"Advise", dispIdPrintOutputAdvise, &C::Advise),
-        method(u"Unadvise", dispIdPrintOutputUnadvise, &C::Unadvise),
-        property(u"LocaleID", dispIdPrintOutputLocaleID, &C::get_LocaleID, &C::put_LocaleID),
-        property(u"UndoManager", dispIdPrintOutputUndoManager, &C::get_UndoManager, &C::put_UndoManager),
+        controllerMembers({.remoteAgent = dispIdPrintOutputRemoteAgent,
+                           .advise = dispIdPrintOutputAdvise,
+                           .unadvise = dispIdPrintOutputUnadvise,
+                           .localeId = dispIdPrintOutputLocaleID,
+                           .undoManager = dispIdPrintOutputUndoManager}),
         // Export(ExportFormat, Reserved = 0)
         method(u"Export", dispIdPrintOutputExport, &C::Export, defaults<0>),
     };
     return table;
-}
-
-HRESULT CPrintOutputController::get_RemoteAgent(IUnknown** agent)
-{
-    if (HRESULT hr = checkPointer(agent); FAILED(hr)) {
-        return hr;
-    }
-    return handOut(server_.remoteAgent(), agent);
-}
-
-HRESULT CPrintOutputController::put_RemoteAgent(IUnknown* agent)
-{
-    // An object that is no agent clears the held one: a client may pass whatever it has.
-    server_.putRemoteAgent(agent);
-    return S_OK;
-}
-
-HRESULT CPrintOutputController::Advise(IUnknown*)
-{
-    return S_OK;
-}
-
-HRESULT CPrintOutputController::Unadvise(IUnknown*)
-{
-    return S_OK;
-}
-
-HRESULT CPrintOutputController::get_LocaleID(LONG* localeId)
-{
-    if (HRESULT hr = checkPointer(localeId); FAILED(hr)) {
-        return hr;
-    }
-    *localeId = static_cast<LONG>(locked([&] { return LocaleID; }));
-    return S_OK;
-}
-
-HRESULT CPrintOutputController::put_LocaleID(LONG localeId)
-{
-    locked([&] { LocaleID = static_cast<LCID>(localeId); });
-    return S_OK;
-}
-
-HRESULT CPrintOutputController::get_UndoManager(IUnknown** manager)
-{
-    if (HRESULT hr = checkPointer(manager); FAILED(hr)) {
-        return hr;
-    }
-    return handOut(server_.undoManager(), manager);
-}
-
-HRESULT CPrintOutputController::put_UndoManager(IUnknown* manager)
-{
-    ComPtr<IOleUndoManager> queried;
-    const HRESULT hr = manager != nullptr ? manager->QueryInterface(IOleUndoManager::iid, queried.putVoid()) : S_OK;
-    // The held manager goes in any case, so an object that is no manager leaves none behind.
-    server_.putUndoManager(queried.get());
-    return FAILED(hr) ? reportError(hr) : S_OK;
 }
 
 HRESULT CPrintOutputController::Export(LONG exportFormat, LONG, IPQXByteArray** byteArray)

@@ -10,29 +10,21 @@
 #include "platform/com/ComClass.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/Site.h"
-#include "shared/lib/controller.h"
-#include "shared/lib/controllerutil.h"
+#include "shared/lib/rccontrollerutil.h"
 #include "tolvark/interfaces/PrintOutputController.h"
 
 namespace tolvark {
 
 class CPrintOutputController final
-    : public Controller<CPrintOutputController, IPQXPrintOutputController,
-                        platform::com::Events<DIID__IPQXPrintOutputControllerEvents>, platform::com::ObjectWithSite> {
+    : public RCControllerUtil<CPrintOutputController, IPQXPrintOutputController,
+                              platform::com::Events<DIID__IPQXPrintOutputControllerEvents>,
+                              platform::com::ObjectWithSite> {
 public:
     static constexpr CLSID clsid = CLSID_PrintOutputController;
     static constexpr std::string_view unitName = "printoutputcontroller";
 
     static const platform::com::DispatchTable<CPrintOutputController>& dispatchTable();
 
-    HRESULT get_RemoteAgent(IUnknown** agent) override;
-    HRESULT put_RemoteAgent(IUnknown* agent) override;
-    HRESULT Advise(IUnknown* source) override;
-    HRESULT Unadvise(IUnknown* source) override;
-    HRESULT get_LocaleID(LONG* localeId) override;
-    HRESULT put_LocaleID(LONG localeId) override;
-    HRESULT get_UndoManager(IUnknown** manager) override;
-    HRESULT put_UndoManager(IUnknown* manager) override;
     // Without a site: E_UNEXPECTED with error information (there is no one to ask for a report).
     HRESULT Export(LONG exportFormat, LONG reserved, IPQXByteArray** byteArray) override;
 
@@ -40,8 +32,6 @@ private:
     friend platform::com::ClassAccess;
     CPrintOutputController() = default;
     ~CPrintOutputController() override = default;
-
-    ControllerUtil server_{criticalSection(), unitName, LocaleID};
 };
 
 }  // namespace tolvark

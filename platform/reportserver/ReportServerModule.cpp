@@ -12,6 +12,8 @@
 #include "platform/reportserver/models/ByteArray.h"
 #include "platform/reportserver/models/ConnectionInfo.h"
 #include "platform/reportserver/models/ConnectionInfos.h"
+#include "platform/reportserver/models/CustomFunction.h"
+#include "platform/reportserver/models/CustomFunctions.h"
 #include "platform/reportserver/models/DataDefinition.h"
 #include "platform/reportserver/models/Field.h"
 #include "platform/reportserver/models/Fields.h"
@@ -64,6 +66,8 @@ const com::ObjectMapEntry classes[] = {
     {Alert::registration, &Alert::Create},
     {Alerts::registration, &Alerts::Create},
     {ReportOptions::registration, &ReportOptions::Create},
+    {CustomFunction::registration, &CustomFunction::Create},
+    {CustomFunctions::registration, &CustomFunctions::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     {PropertyBag::registration, &PropertyBag::Create},

@@ -10,6 +10,8 @@
 #include "platform/reportserver/models/ByteArray.h"
 #include "platform/reportserver/models/ConnectionInfo.h"
 #include "platform/reportserver/models/ConnectionInfos.h"
+#include "platform/reportserver/models/CustomFunction.h"
+#include "platform/reportserver/models/CustomFunctions.h"
 #include "platform/reportserver/models/DataDefinition.h"
 #include "platform/reportserver/models/Field.h"
 #include "platform/reportserver/models/Fields.h"
@@ -64,6 +66,8 @@ void registerModelXmlClasses() noexcept
             registerClass<Alert>();
             registerClass<Alerts>();
             registerClass<ReportOptions>();
+            registerClass<CustomFunction>();
+            registerClass<CustomFunctions>();
         });
     } catch (...) {
         // Out of memory: a later read of an item then fails as a name off the list would.

@@ -10,6 +10,7 @@
 #include "platform/reportserver/models/AlertsInterfaces.h"
 #include "platform/reportserver/models/ByteArrayInterfaces.h"
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
+#include "platform/reportserver/models/CustomFunctionsInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
@@ -25,7 +26,7 @@ struct ModelXmlClass {
     CLSID clsid;
 };
 
-inline constexpr std::array<ModelXmlClass, 16> modelXmlClasses{{
+inline constexpr std::array<ModelXmlClass, 18> modelXmlClasses{{
     {u"ReportServer.GroupPath", CLSID_GroupPath},
     {u"ReportServer.Field", CLSID_Field},
     {u"ReportServer.Fields", CLSID_Fields},
@@ -42,6 +43,8 @@ inline constexpr std::array<ModelXmlClass, 16> modelXmlClasses{{
     {u"ReportServer.Alert", CLSID_Alert},
     {u"ReportServer.Alerts", CLSID_Alerts},
     {u"ReportServer.ReportOptions", CLSID_ReportOptions},
+    {u"ReportServer.CustomFunction", CLSID_CustomFunction},
+    {u"ReportServer.CustomFunctions", CLSID_CustomFunctions},
 }};
 
 }  // namespace platform::reportserver

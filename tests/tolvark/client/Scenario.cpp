@@ -19,6 +19,10 @@ constexpr std::array table{
              "the report source with a fake agent: a page late-bound, the last page, a failing page, an export "
              "through the export controller and a site",
              &reportSourceScenario},
+    Scenario{"customfunction",
+             "the custom-function controller with a fake agent and the undo manager: a modify late-bound, undo, "
+             "redo, a vetoed modify",
+             &customFunctionScenario},
 };
 
 }  // namespace

@@ -26,5 +26,6 @@ int kitScenario();
 int valueObjectsScenario();
 int undoScenario();
 int reportSourceScenario();
+int customFunctionScenario();
 
 }  // namespace tolvark::client

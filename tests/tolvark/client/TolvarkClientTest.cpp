@@ -148,6 +148,44 @@ const ScenarioRun scenarioRuns[] = {
          "export.options=OmbrelReports.PDFExportFormatOptions",
          "agent.ids=128,131,128,134",
      }},
+    {"customfunction",
+     {
+         "create=0x00000000",
+         "agent.put=0x00000000",
+         "manager.put=0x00000000",
+         "advise=0x00000000",
+         "getfunctions=0x00000000",
+         "functions.count=1",
+         // The old function named in other letter case, the new one keeping its name.
+         "modify=0x00000000",
+         "events=OnChanging,OnChanged",
+         // The events carry Reserved 0, the index and the collection's own item.
+         "event.reserved=0",
+         "event.index=0",
+         "event.item=collection",
+         // The read once, then the change.
+         "sent=275,276",
+         "text=new",
+         // Undo sends 276 with the old function's clone, whatever the client did to its object since.
+         "undo=0x00000000",
+         "undo.text=old",
+         "undo.sent=276",
+         "redo=0x00000000",
+         "redo.text=new",
+         "redo.sent=276",
+         // The sink's veto is the caller's error, with the sink's own error object; nothing is sent
+         // or changed, and nothing is filed.
+         "veto=0x80040201",
+         "veto.description=refused by sink",
+         "veto.events=OnChanging",
+         "veto.sent=",
+         "veto.text=new",
+         "undo.count=1",
+         // Emptying the manager lets go of the unit, which held the controller.
+         "discard=0x00000000",
+         "tolvark.alive=0x00000001",
+         "tolvark.unload=0x00000000",
+     }},
 };
 
 struct ClientRun {

@@ -1,0 +1,225 @@
+// What the custom-function controller's tests share: the report server's classes the controller,
+// its action and the agent make by CLSID, served in process from the built library; the functions
+// and collections a client makes; and a fixture with a new controller on the fake remote agent
+// (whose reply to 275 is a collection of "Tax" (syntax 1, "old") and "Discount" (syntax 2,
+// "rate")), an undo manager and a recording sink on the controller's events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/Activation.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ComBstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComVariant.h"
+#include "platform/com/UndoInterfaces.h"
+#include "platform/com/UndoManager.h"
+#include "platform/reportserver/RequestClassInterfaces.h"
+#include "platform/reportserver/models/CustomFunctionsInterfaces.h"
+#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "tests/shared/lib/sa_errorTestSupport.h"
+#include "tests/support/ComTestSupport.h"
+#include "tolvark/customfunctioncontroller.h"
+#include "tolvark/interfaces/CustomFunctionController.h"
+
+namespace customfunctiontest {
+
+using platform::com::ComBstr;
+using platform::com::ComPtr;
+using platform::com::ComVariant;
+using platform::reportserver::AgentCall;
+using platform::reportserver::AgentOperation;
+using platform::reportserver::FakeRemoteAgent;
+using Texts = std::vector<std::string>;
+
+inline constexpr std::u16string_view unit = u"customfunctioncontroller";
+
+// The entry point of a library loaded as CoCreateInstance loads it; null when it is missing.
+template <typename Function>
+Function entryOf(const char* library, const char* name)
+{
+    void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    EXPECT_NE(handle, nullptr) << ::dlerror();
+    void* symbol = handle != nullptr ? ::dlsym(handle, name) : nullptr;
+    EXPECT_NE(symbol, nullptr) << name;
+    Function entry = nullptr;
+    std::memcpy(&entry, &symbol, sizeof(entry));
+    return entry;
+}
+
+// The report server's classes, creatable by CLSID in this process for the object's lifetime.
+class ReportServerClasses {
+public:
+    ReportServerClasses()
+    {
+        const auto entry = entryOf<DllGetClassObjectFunction>(REPORTSERVER_LIBRARY, "DllGetClassObject");
+        for (const CLSID* clsid : {&CLSID_CustomFunction, &CLSID_CustomFunctions, &CLSID_ElementRequest}) {
+            ComPtr<IUnknown> classObject;
+            DWORD cookie = 0;
+            EXPECT_EQ(entry != nullptr ? entry(*clsid, IID_IUnknown, classObject.putVoid()) : E_FAIL, S_OK);
+            EXPECT_EQ(platform::com::registerClassObject(*clsid, classObject, &cookie), S_OK);
+            cookies_.push_back(cookie);
+        }
+    }
+    ~ReportServerClasses()
+    {
+        for (auto it = cookies_.rbegin(); it != cookies_.rend(); ++it) {
+            platform::com::revokeClassObject(*it);
+        }
+    }
+    ReportServerClasses(const ReportServerClasses&) = delete;
+    ReportServerClasses& operator=(const ReportServerClasses&) = delete;
+
+private:
+    std::vector<DWORD> cookies_;
+};
+
+// A new function as a client makes one.
+inline ComPtr<sa::IPQXCustomFunction> newFunction(std::u16string_view name, LONG syntax, std::u16string_view text)
+{
+    ComPtr<sa::IPQXCustomFunction> function;
+    EXPECT_EQ(CoCreateInstance(CLSID_CustomFunction, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXCustomFunction::iid,
+                               function.putVoid()),
+              S_OK);
+    if (function) {
+        EXPECT_EQ(function->put_Name(ComBstr(name).get()), S_OK);
+        EXPECT_EQ(function->put_Syntax(syntax), S_OK);
+        EXPECT_EQ(function->put_Text(ComBstr(text).get()), S_OK);
+    }
+    return function;
+}
+
+// The report's functions as the server answers 275.
+inline ComPtr<sa::IPQXCustomFunctions> newReportFunctions()
+{
+    ComPtr<sa::IPQXCustomFunctions> functions;
+    EXPECT_EQ(CoCreateInstance(CLSID_CustomFunctions, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXCustomFunctions::iid,
+                               functions.putVoid()),
+              S_OK);
+    if (functions) {
+        EXPECT_EQ(functions->Add(newFunction(u"Tax", 1, u"old").get()), S_OK);
+        EXPECT_EQ(functions->Add(newFunction(u"Discount", 2, u"rate").get()), S_OK);
+    }
+    return functions;
+}
+
+inline std::string utf8(std::u16string_view text)
+{
+    return ComBstr(text).toUtf8();
+}
+
+// A function's body; "" for none.
+inline std::string bodyOf(IUnknown* object)
+{
+    const ComPtr<sa::IPQXCustomFunction> function = testsupport::query<sa::IPQXCustomFunction>(object);
+    if (!function) {
+        return "";
+    }
+    ComBstr text;
+    EXPECT_EQ(function->get_Text(text.receive()), S_OK);
+    return text.toUtf8();
+}
+
+// The body the function in a sent request carried when it was sent.
+inline std::string sentBody(const AgentCall& call)
+{
+    const platform::reportserver::RequestValue* element = call.argument("Element");
+    return element != nullptr ? bodyOf(element->clone.get()) : "";
+}
+
+// The thread's error information after a failed call: its description ("" for none).
+inline std::string takeErrorText()
+{
+    const ComPtr<IErrorInfo> error = sa_error::test::takeThreadError();
+    if (!error) {
+        return "";
+    }
+    ComBstr description;
+    error->GetDescription(description.receive());
+    return description.toUtf8();
+}
+
+inline std::size_t unitsOn(IOleUndoManager& manager, bool undoStack = true)
+{
+    ComPtr<IEnumOleUndoUnits> units;
+    EXPECT_EQ(undoStack ? manager.EnumUndoable(units.put()) : manager.EnumRedoable(units.put()), S_OK);
+    std::size_t count = 0;
+    IOleUndoUnit* unit = nullptr;
+    ULONG fetched = 0;
+    while (units && units->Next(1, &unit, &fetched) == S_OK && fetched == 1) {
+        unit->Release();
+        ++count;
+    }
+    return count;
+}
+
+class CustomFunctionControllerTest : public sa_error::test::ErrorTest {
+protected:
+    void SetUp() override
+    {
+        ErrorTest::SetUp();
+        ASSERT_TRUE(agent_);
+        ASSERT_TRUE(controller_);
+        ASSERT_TRUE(served_);
+        agent_->respond(getCustomFunctionsRequestId, FakeRemoteAgent::makeResult(S_OK, served_.get()));
+        ASSERT_EQ(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager_.putVoid()), S_OK);
+        ASSERT_EQ(controller_->put_RemoteAgent(agent_->asAgent()), S_OK);
+        ASSERT_EQ(controller_->put_UndoManager(manager_.get()), S_OK);
+        cookie_ = testsupport::advise(controller_.get(), DIID__IPQXCustomFunctionControllerEvents, sink_.get());
+    }
+    void TearDown() override
+    {
+        // The units hold the controller, which holds the manager: emptied as a container does.
+        if (manager_) {
+            EXPECT_EQ(manager_->DiscardFrom(nullptr), S_OK);
+        }
+        if (cookie_ != 0) {
+            testsupport::unadvise(controller_.get(), DIID__IPQXCustomFunctionControllerEvents, cookie_);
+        }
+        ErrorTest::TearDown();
+    }
+
+    HRESULT modify(const ComVariant& old, sa::IPQXCustomFunction* replacement)
+    {
+        return controller_->Modify(old.get(), replacement);
+    }
+    // The body of the served function at index.
+    std::string servedBody(LONG index) const
+    {
+        ComPtr<sa::IPQXCustomFunction> function;
+        EXPECT_EQ(served_->get_Item(index, function.put()), S_OK);
+        return bodyOf(function.get());
+    }
+    ComPtr<IDispatch> servedItem(LONG index) const
+    {
+        ComPtr<sa::IPQXCustomFunction> function;
+        EXPECT_EQ(served_->get_Item(index, function.put()), S_OK);
+        return ComPtr<IDispatch>(function.get());
+    }
+    std::size_t undoable() const { return unitsOn(*manager_); }
+    // The calls the agent logged from `from` on, as text.
+    Texts callsFrom(std::size_t from) const
+    {
+        const Texts all = agent_->callTexts();
+        return from < all.size() ? Texts(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()) : Texts{};
+    }
+
+    ReportServerClasses classes_;
+    ComPtr<FakeRemoteAgent> agent_ = FakeRemoteAgent::create();
+    ComPtr<sa::IPQXCustomFunctions> served_ = newReportFunctions();
+    ComPtr<IPQXCustomFunctionController> controller_ =
+        testsupport::makeObject<tolvark::CCustomFunctionController, IPQXCustomFunctionController>();
+    ComPtr<IOleUndoManager> manager_;
+    ComPtr<testsupport::RecordingSink> sink_ = testsupport::makeSink(DIID__IPQXCustomFunctionControllerEvents);
+    DWORD cookie_ = 0;
+};
+
+}  // namespace customfunctiontest
