@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "bench/BenchSupport.h"
+#include "bench/QuietAgent.h"
 #include "bench/RatioReporter.h"
 #include "bench/ServerRegistration.h"
 #include "platform/com/Activation.h"
@@ -41,26 +43,9 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::reportserver::FakeRemoteAgent;
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "customfunction_bench: %s\n", what);
-    std::exit(1);
-}
-
-void check(HRESULT hr, const char* what)
-{
-    if (FAILED(hr)) {
-        fail(what);
-    }
-}
-
-template <typename I>
-ComPtr<I> createByClsid(REFCLSID clsid, const char* what)
-{
-    ComPtr<I> object;
-    check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.putVoid()), what);
-    return object;
-}
+using bench::check;
+using bench::createByClsid;
+using bench::fail;
 
 // A sink that hears both events and lets every change through, as a client that only watches.
 class ListeningSink final : public platform::com::ComObject<ListeningSink, IDispatch> {
@@ -112,11 +97,7 @@ ComPtr<sa::IPQXCustomFunction> makeFunction(std::u16string_view name, LONG synta
 struct Fixture {
     Fixture()
     {
-        agent = FakeRemoteAgent::create();
-        if (!agent) {
-            fail("the fake agent cannot be made");
-        }
-        agent->setQuiet(true);
+        agent = bench::quietAgent();
         const auto reply =
             createByClsid<sa::IPQXCustomFunctions>(CLSID_CustomFunctions, "the function collection cannot be made");
         check(reply->Add(makeFunction(u"Tax", 1, u"Tax = Amount * 0.11").get()), "Add failed");
@@ -215,14 +196,9 @@ int main(int argc, char** argv)
 {
     const std::filesystem::path folder = bench::registerServerLibrary(REPORTSERVER_LIBRARY, "customfunction_bench");
     bench::registerServerLibrary(TOLVARK_LIBRARY, "customfunction_bench");
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nthrough the controller / bare work\n");
-    bench::printRatio("modify and undo", reporter.time("BM_ModifyAndUndo"), reporter.time("BM_ModifyAndUndoBare"), 5);
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    return 0;
+    return bench::runWithRatios(argc, argv, folder, [](const bench::RatioReporter& reporter) {
+        std::printf("\nthrough the controller / bare work\n");
+        bench::printRatio("modify and undo", reporter.time("BM_ModifyAndUndo"), reporter.time("BM_ModifyAndUndoBare"),
+                          5);
+    });
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "bench/ServerRegistration.h"
 #include "platform/com/ComObject.h"
@@ -151,21 +152,16 @@ BENCHMARK(BM_FailureBare);
 int main(int argc, char** argv)
 {
     const std::filesystem::path folder = bench::registerServerLibrary(REPORTSERVER_LIBRARY, "frame_bench");
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    const double get = reporter.time("BM_GetThroughFrame");
-    const double getBare = reporter.time("BM_GetBare");
-    const double fail = reporter.time("BM_FailureThroughFrame");
-    const double failBare = reporter.time("BM_FailureBare");
-    std::printf("\nframe / bare work\n");
-    if (get > 0 && getBare > 0)
-        std::printf("  property get      %8.1f ns / %8.1f ns = %6.2f  (goal <= 1.5)\n", get, getBare, get / getBare);
-    if (fail > 0 && failBare > 0)
-        std::printf("  failure path      %8.1f ns / %8.1f ns = %6.1f\n", fail, failBare, fail / failBare);
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    return 0;
+    return bench::runWithRatios(argc, argv, folder, [](const bench::RatioReporter& reporter) {
+        const double get = reporter.time("BM_GetThroughFrame");
+        const double getBare = reporter.time("BM_GetBare");
+        const double fail = reporter.time("BM_FailureThroughFrame");
+        const double failBare = reporter.time("BM_FailureBare");
+        std::printf("\nframe / bare work\n");
+        if (get > 0 && getBare > 0)
+            std::printf("  property get      %8.1f ns / %8.1f ns = %6.2f  (goal <= 1.5)\n", get, getBare,
+                        get / getBare);
+        if (fail > 0 && failBare > 0)
+            std::printf("  failure path      %8.1f ns / %8.1f ns = %6.1f\n", fail, failBare, fail / failBare);
+    });
 }

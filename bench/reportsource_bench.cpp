@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench/BenchSupport.h"
+#include "bench/QuietAgent.h"
 #include "bench/RatioReporter.h"
 #include "bench/ServerRegistration.h"
 #include "platform/com/Activation.h"
@@ -50,34 +52,10 @@ constexpr LONG getPageId = 128;
 constexpr ULONG pageBytes = 256 * 1024;
 constexpr std::u16string_view formula = u"{Timbang.KodeTimb1} = \"K01\" and {Timbang.Netto} > 0";
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "reportsource_bench: %s\n", what);
-    std::exit(1);
-}
-
-void check(HRESULT hr, const char* what)
-{
-    if (FAILED(hr)) {
-        fail(what);
-    }
-}
-
-template <typename I>
-ComPtr<I> createByClsid(REFCLSID clsid, const char* what)
-{
-    ComPtr<I> object;
-    check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.putVoid()), what);
-    return object;
-}
-
-template <typename Class, typename I>
-ComPtr<I> make(const char* what)
-{
-    ComPtr<I> object;
-    check(Class::Create(nullptr, I::iid, object.putVoid()), what);
-    return object;
-}
+using bench::check;
+using bench::createByClsid;
+using bench::fail;
+using bench::make;
 
 // A data-definition controller that only hands out its definition, and counts nothing: the
 // benchmark measures the report source, not a controller's bookkeeping.
@@ -130,11 +108,7 @@ ComPtr<IPQXByteArray> byteArrayOf(ULONG size)
 struct Fixture {
     Fixture()
     {
-        agent = FakeRemoteAgent::create();
-        if (!agent) {
-            fail("the fake agent cannot be made");
-        }
-        agent->setQuiet(true);
+        agent = bench::quietAgent();
         result = FakeRemoteAgent::makeResult(S_OK, byteArrayOf(pageBytes).get());
         if (!result) {
             fail("the result cannot be made");
@@ -257,16 +231,10 @@ BENCHMARK(BM_GetPageBare);
 int main(int argc, char** argv)
 {
     const std::filesystem::path folder = bench::registerServerLibrary(REPORTSERVER_LIBRARY, "reportsource_bench");
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nthrough the report source / the bare agent call plus one copy\n");
-    const double bare = reporter.time("BM_GetPageBare");
-    bench::printRatio("getpage 256k", reporter.time("BM_GetPage256k"), bare, 1.2);
-    bench::printRatio("getpage with state", reporter.time("BM_GetPageWithState"), bare, 1.3);
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    return 0;
+    return bench::runWithRatios(argc, argv, folder, [](const bench::RatioReporter& reporter) {
+        std::printf("\nthrough the report source / the bare agent call plus one copy\n");
+        const double bare = reporter.time("BM_GetPageBare");
+        bench::printRatio("getpage 256k", reporter.time("BM_GetPage256k"), bare, 1.2);
+        bench::printRatio("getpage with state", reporter.time("BM_GetPageWithState"), bare, 1.3);
+    });
 }

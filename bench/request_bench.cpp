@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchSupport.h"
+#include "bench/QuietAgent.h"
 #include "bench/RatioReporter.h"
 #include "bench/ServerRegistration.h"
 #include "platform/com/Activation.h"
@@ -45,11 +47,8 @@ constexpr LONG readRequestId = 275;
 constexpr LONG addRequestId = 901;
 constexpr LONG removeRequestId = 902;
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "request_bench: %s\n", what);
-    std::exit(1);
-}
+using bench::check;
+using bench::fail;
 
 struct IBenchReads : IUnknown {
     static constexpr IID iid = platform::com::guid("{7D0B5E3A-2F61-4C9A-B8E4-91C6A02D5F17}");
@@ -131,11 +130,7 @@ private:
 struct Fixture {
     Fixture()
     {
-        agent = FakeRemoteAgent::create();
-        if (!agent) {
-            fail("the fake agent cannot be made");
-        }
-        agent->setQuiet(true);
+        agent = bench::quietAgent();
         ComPtr<IBenchReads> reads;
         if (FAILED(CBenchController::Create(nullptr, IBenchReads::iid, reads.putVoid()))) {
             fail("the controller cannot be made");
@@ -180,13 +175,6 @@ struct Fixture {
     ComPtr<IOleUndoManager> manager;
     ComPtr<sa::IPQXField> field;
 };
-
-void check(HRESULT hr, const char* what)
-{
-    if (FAILED(hr)) {
-        fail(what);
-    }
-}
 
 void BM_SendThroughFrame(benchmark::State& state)
 {
@@ -275,20 +263,14 @@ BENCHMARK(BM_CommitsAndSendsBare);
 int main(int argc, char** argv)
 {
     const std::filesystem::path folder = bench::registerServerLibrary(REPORTSERVER_LIBRARY, "request_bench");
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nthrough the library / bare agent calls\n");
-    bench::printRatio("send request", reporter.time("BM_SendThroughFrame"), reporter.time("BM_SendBare"), 2);
-    std::printf("  (the send through the frame beside Prepare and ExecuteRequest bare: %.2f)\n",
-                reporter.time("BM_PrepareAndSendBare") > 0
-                    ? reporter.time("BM_SendThroughFrame") / reporter.time("BM_PrepareAndSendBare")
-                    : 0.0);
-    bench::printRatio("execute undo redo", reporter.time("BM_UnitExecuteUndoRedo"),
-                      reporter.time("BM_CommitsAndSendsBare"), 1.5);
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    return 0;
+    return bench::runWithRatios(argc, argv, folder, [](const bench::RatioReporter& reporter) {
+        std::printf("\nthrough the library / bare agent calls\n");
+        bench::printRatio("send request", reporter.time("BM_SendThroughFrame"), reporter.time("BM_SendBare"), 2);
+        std::printf("  (the send through the frame beside Prepare and ExecuteRequest bare: %.2f)\n",
+                    reporter.time("BM_PrepareAndSendBare") > 0
+                        ? reporter.time("BM_SendThroughFrame") / reporter.time("BM_PrepareAndSendBare")
+                        : 0.0);
+        bench::printRatio("execute undo redo", reporter.time("BM_UnitExecuteUndoRedo"),
+                          reporter.time("BM_CommitsAndSendsBare"), 1.5);
+    });
 }

@@ -20,6 +20,7 @@
 
 #include <pugixml.hpp>
 
+#include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
@@ -38,19 +39,12 @@ namespace {
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "valueobject_bench: %s\n", what);
-    std::exit(1);
-}
+using bench::fail;
 
 template <typename Class, typename I>
 ComPtr<I> make()
 {
-    ComPtr<I> object;
-    if (FAILED(Class::Create(nullptr, I::iid, object.putVoid())))
-        fail("a value class cannot be created");
-    return object;
+    return bench::make<Class, I>("a value class cannot be created");
 }
 
 // The context the scenario client saves: find-text over page over request over subreport, the

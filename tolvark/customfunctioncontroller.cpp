@@ -100,25 +100,30 @@ HRESULT CCustomFunctionController::Modify(VARIANT OldCustomFunction, sa::IPQXCus
         }
 
         // The function to replace, by its object's name or by the name given as text.
+        // A name given as text is used where it is (the caller keeps it for the call); only a name
+        // read from a function object needs a string of its own.
         const VARIANT& old = innermost(OldCustomFunction);
-        ComBstr oldName;
+        ComBstr readName;
+        BSTR oldName = nullptr;
         if (const ComPtr<sa::IPQXCustomFunction> oldFunction = functionIn(old)) {
-            call([&] { return oldFunction->get_Name(oldName.receive()); });
+            call([&] { return oldFunction->get_Name(readName.receive()); });
+            oldName = readName.get();
         } else if (old.vt == VT_BSTR) {
-            oldName = ComBstr(platform::com::bstrView(old.bstrVal));
+            oldName = old.bstrVal;
         } else if (old.vt == (VT_BYREF | VT_BSTR) && old.pbstrVal != nullptr) {
-            oldName = ComBstr(platform::com::bstrView(*old.pbstrVal));
+            oldName = *old.pbstrVal;
         } else {
             raise(E_INVALIDARG, 0);
         }
-        if (oldName.view().empty()) {
+        const std::u16string_view oldNameText = platform::com::bstrView(oldName);
+        if (oldNameText.empty()) {
             raise(qxErrInvalidCustomFunction, nameMissingMessage);
         }
         const ComPtr<sa::IPQXCustomFunctions> functions = customFunctions();
         LONG index = -1;
-        call([&] { return functions->FindByName(oldName.get(), &index); });
+        call([&] { return functions->FindByName(oldName, &index); });
         if (index < 0) {
-            const SABstr text = (SABstrFormat(langId(), unknownFunctionMessage) << SABstr(oldName.view())).Format();
+            const SABstr text = (SABstrFormat(langId(), unknownFunctionMessage) << SABstr(oldNameText)).Format();
             sa_error::ThrowErrorText(langId(), qxErrInvalidCustomFunction, text.c_str(), unitName, lineHere());
         }
 
@@ -128,7 +133,7 @@ HRESULT CCustomFunctionController::Modify(VARIANT OldCustomFunction, sa::IPQXCus
         if (newName.view().empty()) {
             raise(qxErrInvalidCustomFunction, nameMissingMessage);
         }
-        if (platform::com::compareNoCase(newName.view(), oldName.view()) != 0) {
+        if (platform::com::compareNoCase(newName.view(), oldNameText) != 0) {
             raise(qxErrInvalidCustomFunction, nameChangedMessage);
         }
         LONG syntax = 0;

@@ -3,7 +3,9 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -105,6 +107,46 @@ private:
     std::map<CLSID, ResolvedClass> classes_;
 };
 
+// The last classes this thread resolved, each with the store and generation it was found at, so
+// a thread that keeps making the same few classes finds them without the shared cache's lock. An
+// entry counts only while its store's generation is unchanged, the same rule as the shared cache
+// (which it copies), so a registration seen there is seen here. The references are released when
+// the thread ends; the libraries behind them stay loaded.
+class ThreadResolvedClasses {
+public:
+    ComPtr<IUnknown> find(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation) const noexcept
+    {
+        for (const Entry& entry : entries_) {
+            if (entry.generation == generation && entry.store == &store && entry.clsid == clsid) {
+                return entry.classObject;
+            }
+        }
+        return nullptr;
+    }
+    void remember(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation,
+                  ComPtr<IUnknown> classObject) noexcept
+    {
+        Entry& slot = entries_[next_];
+        next_ = (next_ + 1) % entries_.size();
+        slot.clsid = clsid;
+        slot.store = &store;
+        slot.generation = generation;
+        slot.classObject = std::move(classObject);
+    }
+
+private:
+    struct Entry {
+        CLSID clsid{};
+        const RegistryStore* store = nullptr;
+        std::uint64_t generation = 0;  // an empty entry names no store, so it matches nothing
+        ComPtr<IUnknown> classObject;
+    };
+    std::array<Entry, 4> entries_{};
+    std::size_t next_ = 0;
+};
+
+thread_local ThreadResolvedClasses threadResolvedClasses;
+
 ResolvedClasses& resolvedClasses()
 {
     // Never destroyed: the class objects belong to libraries that stay loaded, whose own statics
@@ -160,7 +202,12 @@ HRESULT resolveClassObject(RegistryStore& store, REFCLSID clsid, REFIID riid, vo
     // Read before the path: a change in between leaves an older generation behind, which only
     // makes the next call look again.
     const std::uint64_t generation = store.generation(classCacheRecheck);
+    ThreadResolvedClasses& recent = threadResolvedClasses;
+    if (const ComPtr<IUnknown> cached = recent.find(clsid, store, generation)) {
+        return cached->QueryInterface(riid, ppv);
+    }
     if (ComPtr<IUnknown> cached = resolvedClasses().findCurrent(clsid, store, generation)) {
+        recent.remember(clsid, store, generation, cached);
         return cached->QueryInterface(riid, ppv);
     }
     std::string path;

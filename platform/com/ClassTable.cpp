@@ -21,6 +21,8 @@ HRESULT ClassTable::registerClassObject(REFCLSID clsid, const ComPtr<IUnknown>& 
     }
     const DWORD issued = nextCookie_++;
     entries_.push_back(Entry{clsid, issued, classObject});
+    // Release: a lookup that sees the new count also sees the entry once it takes the lock.
+    entryCount_.store(entries_.size(), std::memory_order_release);
     *cookie = issued;
     return S_OK;
 }
@@ -37,6 +39,7 @@ HRESULT ClassTable::revokeClassObject(DWORD cookie)
         }
         released = std::move(found->classObject);
         entries_.erase(found);
+        entryCount_.store(entries_.size(), std::memory_order_release);
     }
     // Released here, outside the lock: the class object's destructor may use the table again.
     return S_OK;
@@ -48,6 +51,11 @@ HRESULT ClassTable::getClassObject(REFCLSID clsid, REFIID riid, void** ppv)
         return E_POINTER;
     }
     *ppv = nullptr;
+    // An empty table answers without the lock. A registration racing with this call may or may not
+    // be seen, exactly as if it had come a moment later or earlier.
+    if (entryCount_.load(std::memory_order_acquire) == 0) {
+        return REGDB_E_CLASSNOTREG;
+    }
     ComPtr<IUnknown> classObject;
     {
         std::lock_guard guard(mutex_);

@@ -2,6 +2,8 @@
 // tests and stand-ins can make a class creatable by CLSID without a library file.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -38,6 +40,9 @@ private:
 
     std::mutex mutex_;
     std::vector<Entry> entries_;
+    // entries_.size(), readable without the lock: a process that registers nothing in the table
+    // (every program outside the tests) then skips the lock on each activation.
+    std::atomic<std::size_t> entryCount_{0};
     DWORD nextCookie_ = 1;
 };
 

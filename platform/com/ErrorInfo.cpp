@@ -89,23 +89,34 @@ private:
     DWORD helpContext_ = 0;
 };
 
-// Owns the thread's reference and releases it when the thread ends.
-struct ThreadErrorSlot {
-    IErrorInfo* errorInfo = nullptr;
+// The thread's error object (one reference owned by the slot). A plain pointer with no constructor
+// or destructor, so reading it costs no first-use check: the runtime clears the slot around every
+// outgoing call, and most of those find it empty.
+//
+// Initial-exec: one load at a fixed offset from the thread pointer instead of a call that looks the
+// module's block up. This library is loaded with the program (every program and component library
+// names it as needed); were it ever loaded later by dlopen, its eight bytes come from the static TLS
+// reserve the C library keeps for that case.
+[[gnu::tls_model("initial-exec")]] thread_local IErrorInfo* threadErrorInfo = nullptr;
 
-    ThreadErrorSlot() = default;
-    ThreadErrorSlot(const ThreadErrorSlot&) = delete;
-    ThreadErrorSlot& operator=(const ThreadErrorSlot&) = delete;
-    ~ThreadErrorSlot()
+// Releases the slot's reference when the thread ends. Touched only when an object is stored, so a
+// thread that never holds error information never registers a thread-exit destructor.
+struct ThreadErrorRelease {
+    ThreadErrorRelease() = default;
+    ThreadErrorRelease(const ThreadErrorRelease&) = delete;
+    ThreadErrorRelease& operator=(const ThreadErrorRelease&) = delete;
+    ~ThreadErrorRelease()
     {
         // Emptied before the release, in case the object's destruction looks at the slot again.
-        if (IErrorInfo* old = std::exchange(errorInfo, nullptr)) {
+        if (IErrorInfo* old = std::exchange(threadErrorInfo, nullptr)) {
             old->Release();
         }
     }
+    // Using the object makes the thread register its destructor (once).
+    void arm() noexcept {}
 };
 
-thread_local ThreadErrorSlot threadErrorSlot;
+thread_local ThreadErrorRelease threadErrorRelease;
 
 }  // namespace
 
@@ -114,12 +125,17 @@ HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* errorInfo)
     if (reserved != 0) {
         return E_INVALIDARG;
     }
-    if (errorInfo != nullptr) {
+    if (errorInfo == nullptr) {
+        if (threadErrorInfo == nullptr) {
+            return S_OK;  // the common clear of an empty slot
+        }
+    } else {
+        threadErrorRelease.arm();
         errorInfo->AddRef();
     }
     // The old object is released after the slot holds the new one, so a destructor that sets
     // error information of its own cannot be overwritten or see a dangling pointer.
-    if (IErrorInfo* old = std::exchange(threadErrorSlot.errorInfo, errorInfo)) {
+    if (IErrorInfo* old = std::exchange(threadErrorInfo, errorInfo)) {
         old->Release();
     }
     return S_OK;
@@ -134,7 +150,7 @@ HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** errorInfo)
     if (reserved != 0) {
         return E_INVALIDARG;
     }
-    *errorInfo = std::exchange(threadErrorSlot.errorInfo, nullptr);
+    *errorInfo = std::exchange(threadErrorInfo, nullptr);
     return *errorInfo != nullptr ? S_OK : S_FALSE;
 }
 

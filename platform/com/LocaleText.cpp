@@ -5,12 +5,68 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace platform::com {
 
+namespace {
+
+bool foldsDotless(LCID lcid)
+{
+    const unsigned primary = PRIMARYLANGID(LANGIDFROMLCID(resolveLcid(lcid)));
+    return primary == LANG_TURKISH || primary == LANG_AZERI;
+}
+
+// Names and keys are nearly always ASCII, where full case folding is A-Z to a-z, except that
+// Turkish and Azeri fold I to the dotless i (U+0131, above every ASCII letter). The language, which
+// means reading the environment, is looked up only when an I meets a different letter. Empty when
+// a non-ASCII character comes first: ICU then compares the whole texts.
+std::optional<int> compareAsciiNoCase(std::u16string_view a, std::u16string_view b, LCID lcid)
+{
+    std::optional<bool> dotless;
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        char32_t x = a[i];
+        char32_t y = b[i];
+        if (x >= 0x80 || y >= 0x80) {
+            return std::nullopt;
+        }
+        if (x == y) {
+            continue;
+        }
+        if (x == u'I' || y == u'I') {
+            if (!dotless) {
+                dotless = foldsDotless(lcid);
+            }
+        }
+        const auto fold = [&](char32_t c) -> char32_t {
+            if (c == u'I' && *dotless) {
+                return 0x131;
+            }
+            return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c;
+        };
+        x = fold(x);
+        y = fold(y);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    // Every character folds to at least one, so the longer text's rest makes it the greater.
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
 int compareNoCase(std::u16string_view a, std::u16string_view b, LCID lcid)
 {
+    if (const std::optional<int> ascii = compareAsciiNoCase(a, b, lcid)) {
+        return *ascii;
+    }
     const unsigned primary = PRIMARYLANGID(LANGIDFROMLCID(resolveLcid(lcid)));
     std::uint32_t options = U_COMPARE_CODE_POINT_ORDER;
     if (primary == LANG_TURKISH || primary == LANG_AZERI) {

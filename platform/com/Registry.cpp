@@ -51,8 +51,17 @@ std::uint64_t RegistryStore::generation(std::chrono::milliseconds recheckAfter)
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     const std::int64_t nowNs = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    const std::int64_t recheckNs = std::chrono::nanoseconds(recheckAfter).count();
+    // Within the window the answer needs no lock: a write of this process bumps the generation
+    // under the lock (after changing the tree), so a caller that reads the new number and then the
+    // store finds the new content; one that raced the write may get the number before it, which
+    // only makes its next call look again.
+    if (recheckNs > 0 && loaded_.load(std::memory_order_acquire) &&
+        nowNs - lastCheckNs_.load(std::memory_order_acquire) < recheckNs) {
+        return generation_.load(std::memory_order_acquire);
+    }
     std::lock_guard guard(mutex_);
-    if (!loaded_ || nowNs - lastCheckNs_ >= std::chrono::nanoseconds(recheckAfter).count()) {
+    if (!loaded_ || nowNs - lastCheckNs_ >= recheckNs) {
         refreshLocked();
         lastCheckNs_ = nowNs;
     }

@@ -19,6 +19,7 @@
 // CorruptFile and is never overwritten.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -124,12 +125,14 @@ private:
     mutable std::mutex mutex_;
     RegistryTree tree_;
     RegistryStamp stamp_;
-    bool loaded_ = false;
+    // loaded_, generation_ and lastCheckNs_ are written under mutex_ only, and atomic so that
+    // generation() can answer from them without the lock while the last check is recent.
+    std::atomic<bool> loaded_{false};
     RegistryError loadError_ = RegistryError::Ok;
     std::string loadErrorMessage_;
     std::uint64_t readCount_ = 0;
-    std::uint64_t generation_ = 0;
-    std::int64_t lastCheckNs_ = 0;  // monotonic time of the last stamp check by generation()
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<std::int64_t> lastCheckNs_{0};  // monotonic time of the last stamp check by generation()
     std::chrono::milliseconds lockTimeout_{10000};
 };
 

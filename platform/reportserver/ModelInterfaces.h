@@ -10,8 +10,8 @@
 // The model objects the library makes itself (group path, fields, connection informations,
 // report-part identifiers, the data definition with its filter, parameter fields and their
 // values, byte arrays, record-search results, triggered alerts, report options) have their
-// interfaces beside their classes in models/; the database model's, which has no class here yet,
-// is beside the data definition's.
+// interfaces beside their classes in models/; the database model's is beside the data
+// definition's.
 #pragma once
 
 #include "platform/com/Bstr.h"
@@ -48,6 +48,9 @@ struct IPQXField : IDispatch {
     virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXField** clone) = 0;
     // A new BSTR the caller frees; null for a field without a name.
     virtual HRESULT get_Name(BSTR* name) = 0;
+    // The kind of the values the field holds (0 to 22: whole numbers, reals, Boolean, dates,
+    // texts, binary ...).
+    virtual HRESULT get_ValueKind(LONG* valueKind) = 0;
 
 protected:
     ~IPQXField() = default;

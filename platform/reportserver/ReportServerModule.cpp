@@ -15,6 +15,8 @@
 #include "platform/reportserver/models/CustomFunction.h"
 #include "platform/reportserver/models/CustomFunctions.h"
 #include "platform/reportserver/models/DataDefinition.h"
+#include "platform/reportserver/models/Database.h"
+#include "platform/reportserver/models/DatabaseField.h"
 #include "platform/reportserver/models/Field.h"
 #include "platform/reportserver/models/Fields.h"
 #include "platform/reportserver/models/Filter.h"
@@ -24,6 +26,11 @@
 #include "platform/reportserver/models/ReportOptions.h"
 #include "platform/reportserver/models/ReportPartID.h"
 #include "platform/reportserver/models/ReportPartIDs.h"
+#include "platform/reportserver/models/Strings.h"
+#include "platform/reportserver/models/Table.h"
+#include "platform/reportserver/models/TableLink.h"
+#include "platform/reportserver/models/TableLinks.h"
+#include "platform/reportserver/models/Tables.h"
 #include "platform/reportserver/models/Values.h"
 #include "platform/reportserver/requests/AddElementRequest.h"
 #include "platform/reportserver/requests/ConnectionInfoRequest.h"
@@ -68,6 +75,13 @@ const com::ObjectMapEntry classes[] = {
     {ReportOptions::registration, &ReportOptions::Create},
     {CustomFunction::registration, &CustomFunction::Create},
     {CustomFunctions::registration, &CustomFunctions::Create},
+    {Database::registration, &Database::Create},
+    {Tables::registration, &Tables::Create},
+    {Table::registration, &Table::Create},
+    {DatabaseField::registration, &DatabaseField::Create},
+    {TableLinks::registration, &TableLinks::Create},
+    {TableLink::registration, &TableLink::Create},
+    {Strings::registration, &Strings::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     {PropertyBag::registration, &PropertyBag::Create},

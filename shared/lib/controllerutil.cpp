@@ -2,6 +2,7 @@
 // handing a request to the remote agent.
 #include "shared/lib/controllerutil.h"
 
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -10,7 +11,6 @@
 namespace tolvark {
 
 using platform::com::ComPtr;
-using platform::com::CriticalSectionLock;
 
 namespace {
 
@@ -27,9 +27,8 @@ std::u16string descriptionOf(const _com_error& error)
 
 }  // namespace
 
-ControllerUtil::ControllerUtil(platform::com::CriticalSection& ownerLock, std::string_view unit,
-                               const LCID& localeId) noexcept
-    : ownerLock_(ownerLock), unit_(unit), localeId_(localeId)
+ControllerUtil::ControllerUtil(platform::com::CriticalSection&, std::string_view unit, const LCID& localeId) noexcept
+    : unit_(unit), localeId_(localeId)
 {
 }
 
@@ -41,7 +40,7 @@ void ControllerUtil::putRemoteAgent(IUnknown* agent) noexcept
     // the interface leaves `held` empty, which clears the property.
     ComPtr<ISARemoteAgent> held = ComPtr<IUnknown>(agent).as<ISARemoteAgent>(ISARemoteAgent::iid);
     {
-        CriticalSectionLock lock(ownerLock_);
+        std::lock_guard lock(referencesLock_);
         agent_.swap(held);
     }
     // The old agent is released here, with no lock held.
@@ -49,7 +48,7 @@ void ControllerUtil::putRemoteAgent(IUnknown* agent) noexcept
 
 ComPtr<ISARemoteAgent> ControllerUtil::remoteAgent() const noexcept
 {
-    CriticalSectionLock lock(ownerLock_);
+    std::lock_guard lock(referencesLock_);
     return agent_;
 }
 
@@ -57,14 +56,14 @@ void ControllerUtil::putUndoManager(IUnknown* manager) noexcept
 {
     ComPtr<IOleUndoManager> held = ComPtr<IUnknown>(manager).as<IOleUndoManager>(IOleUndoManager::iid);
     {
-        CriticalSectionLock lock(ownerLock_);
+        std::lock_guard lock(referencesLock_);
         manager_.swap(held);
     }
 }
 
 ComPtr<IOleUndoManager> ControllerUtil::undoManager() const noexcept
 {
-    CriticalSectionLock lock(ownerLock_);
+    std::lock_guard lock(referencesLock_);
     return manager_;
 }
 

@@ -6,14 +6,10 @@
 // The field, request and result classes are the report server's, made creatable by CLSID here.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/com/Activation.h"
-#include "platform/com/ClassTable.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
@@ -24,6 +20,7 @@
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/testing/FakeRemoteAgent.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/support/LibraryClasses.h"
 #include "tests/tolvark/probe/ProbeController.h"
 
 namespace {
@@ -41,35 +38,13 @@ constexpr HRESULT remoteAgentNotSet = static_cast<HRESULT>(0x80041014);
 
 // The report server's classes the controller, its actions and the agent make by CLSID, served in
 // this process from the built library for the object's lifetime.
-class ReportServerClasses {
+class ReportServerClasses : public testsupport::ServedClasses {
 public:
     ReportServerClasses()
+        : ServedClasses(REPORTSERVER_LIBRARY,
+                        {CLSID_Field, CLSID_AddElementRequest, CLSID_RemoveElementRequest, CLSID_ResultInfo})
     {
-        void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        EXPECT_NE(library, nullptr) << ::dlerror();
-        void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
-        DllGetClassObjectFunction entry = nullptr;
-        std::memcpy(&entry, &symbol, sizeof(entry));
-        for (const CLSID* clsid :
-             {&CLSID_Field, &CLSID_AddElementRequest, &CLSID_RemoveElementRequest, &CLSID_ResultInfo}) {
-            ComPtr<IUnknown> classObject;
-            DWORD cookie = 0;
-            EXPECT_EQ(entry != nullptr ? entry(*clsid, IID_IUnknown, classObject.putVoid()) : E_FAIL, S_OK);
-            EXPECT_EQ(platform::com::registerClassObject(*clsid, classObject, &cookie), S_OK);
-            cookies_.push_back(cookie);
-        }
     }
-    ~ReportServerClasses()
-    {
-        for (auto it = cookies_.rbegin(); it != cookies_.rend(); ++it) {
-            platform::com::revokeClassObject(*it);
-        }
-    }
-    ReportServerClasses(const ReportServerClasses&) = delete;
-    ReportServerClasses& operator=(const ReportServerClasses&) = delete;
-
-private:
-    std::vector<DWORD> cookies_;
 };
 
 std::string takeErrorText()

@@ -1,4 +1,4 @@
-// Field: name and kind, compared and copied as values.
+// Field: name, kind and value kind, compared and copied as values.
 #include "platform/reportserver/models/Field.h"
 
 namespace platform::reportserver {
@@ -7,17 +7,19 @@ void FieldState::save(IXmlDomElement* element, const _xml_util::XmlContext& cont
 {
     _xml_util::writeString(element, u"Name", SABstr(name), context);
     _xml_util::writeLong(element, u"Kind", kind);
+    _xml_util::writeLong(element, u"ValueKind", valueKind);
 }
 
 void FieldState::load(IXmlDomElement* element, const _xml_util::XmlContext&)
 {
     name = readStringElement(element, u"Name");
     _xml_util::readLong(element, u"Kind", &kind);
+    _xml_util::readLong(element, u"ValueKind", &valueKind);
 }
 
 HRESULT FieldState::equals(const FieldState& other, bool& equal) const
 {
-    equal = name == other.name && kind == other.kind;
+    equal = name == other.name && kind == other.kind && valueKind == other.valueKind;
     return S_OK;
 }
 
@@ -35,6 +37,7 @@ const com::DispatchTable<Field>& Field::dispatchTable()
         com::property(u"Text", 1004, &Field::get_Text),
         com::property(u"Name", 1, &Field::get_Name, &Field::put_Name),
         com::property(u"Kind", 2, &Field::get_Kind, &Field::put_Kind),
+        com::property(u"ValueKind", 3, &Field::get_ValueKind, &Field::put_ValueKind),
     };
     return table;
 }
@@ -62,6 +65,16 @@ HRESULT Field::get_Kind(LONG* kind)
 HRESULT Field::put_Kind(LONG kind)
 {
     return writeValue(&FieldState::kind, kind);
+}
+
+HRESULT Field::get_ValueKind(LONG* valueKind)
+{
+    return readValue(&FieldState::valueKind, valueKind);
+}
+
+HRESULT Field::put_ValueKind(LONG valueKind)
+{
+    return writeValue(&FieldState::valueKind, valueKind);
 }
 
 }  // namespace platform::reportserver

@@ -1,4 +1,4 @@
-// Field: a field of the data-definition model as a stand-in: a name and a kind.
+// Field: a field of the data-definition model as a stand-in: a name, a kind and a value kind.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@ namespace platform::reportserver {
 struct FieldState {
     std::u16string name;
     LONG kind = 0;
+    LONG valueKind = 0;
 
     HRESULT detach(bool) { return S_OK; }
     HRESULT equals(const FieldState& other, bool& equal) const;
@@ -34,6 +35,8 @@ public:
     HRESULT put_Name(BSTR name) override;
     HRESULT get_Kind(LONG* kind) override;
     HRESULT put_Kind(LONG kind) override;
+    HRESULT get_ValueKind(LONG* valueKind) override;
+    HRESULT put_ValueKind(LONG valueKind) override;
 
 private:
     friend com::ClassAccess;

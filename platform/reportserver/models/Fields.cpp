@@ -1,7 +1,11 @@
-// Fields: the item rules of the field collection and its dispatch table.
+// Fields: the item rules of the field collection, its look-up by name and its dispatch table.
 #include "platform/reportserver/models/Fields.h"
 
+#include <new>
+#include <vector>
+
 #include "platform/com/ComPtr.h"
+#include "platform/reportserver/models/TextReading.h"
 
 namespace platform::reportserver {
 
@@ -23,6 +27,11 @@ com::ComPtr<sa::IPQXModelField> asModelField(sa::IPQXField* field)
     return com::ComPtr<sa::IPQXField>(field).as<sa::IPQXModelField>(sa::IPQXModelField::iid);
 }
 
+com::ComPtr<sa::IPQXDatabaseField> asDatabaseField(sa::IPQXField* field)
+{
+    return com::ComPtr<sa::IPQXField>(field).as<sa::IPQXDatabaseField>(sa::IPQXDatabaseField::iid);
+}
+
 }  // namespace
 
 HRESULT FieldItems::equal(sa::IPQXField* a, sa::IPQXField* b, bool& equal)
@@ -39,6 +48,11 @@ HRESULT FieldItems::equal(sa::IPQXField* a, sa::IPQXField* b, bool& equal)
     const com::ComPtr<sa::IPQXModelField> modelB = asModelField(b);
     if (modelA && modelB) {
         return itemsEqual(modelA.get(), modelB.get(), equal);
+    }
+    const com::ComPtr<sa::IPQXDatabaseField> databaseA = asDatabaseField(a);
+    const com::ComPtr<sa::IPQXDatabaseField> databaseB = asDatabaseField(b);
+    if (databaseA && databaseB) {
+        return itemsEqual(databaseA.get(), databaseB.get(), equal);
     }
     std::u16string nameA;
     std::u16string nameB;
@@ -60,6 +74,9 @@ HRESULT FieldItems::text(sa::IPQXField* field, std::u16string& text)
     if (const com::ComPtr<sa::IPQXModelField> model = asModelField(field)) {
         return itemText(model.get(), text);
     }
+    if (const com::ComPtr<sa::IPQXDatabaseField> database = asDatabaseField(field)) {
+        return itemText(database.get(), text);
+    }
     return nameOf(field, text);
 }
 
@@ -73,8 +90,36 @@ const com::DispatchTable<Fields>& Fields::dispatchTable()
         com::property(u"Count", 1, &Fields::get_Count),
         com::propertyGet(u"Item", DISPID_VALUE, &Fields::get_Item),
         com::method(u"Add", 2, &Fields::Add),
+        com::method(u"FindByName", 3, &Fields::FindByName),
     };
     return table;
+}
+
+// The items are copied out under the lock and asked for their names after it is released: a
+// field may be of another implementation, and no call leaves this object with its lock held.
+HRESULT Fields::FindByName(BSTR name, LONG* index)
+{
+    if (index == nullptr) {
+        return E_POINTER;
+    }
+    *index = -1;
+    try {
+        const std::vector<com::ComPtr<Item>> items = locked([](const State& state) { return state.items; });
+        const std::u16string_view wanted = com::bstrView(name);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::u16string itemName;
+            if (HRESULT hr = nameOf(items[i].get(), itemName); FAILED(hr)) {
+                return hr;
+            }
+            if (sameNameNoCase(itemName, wanted)) {
+                *index = static_cast<LONG>(i);
+                return S_OK;
+            }
+        }
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 }  // namespace platform::reportserver

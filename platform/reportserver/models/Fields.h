@@ -1,4 +1,5 @@
-// Fields: the model's field collection as a stand-in.
+// Fields: the model's field collection as a stand-in, with the look-up by name that a controller
+// finds a table's field through.
 #pragma once
 
 #include <string>
@@ -10,7 +11,9 @@
 
 namespace platform::reportserver {
 
-// Our fields compare by name and kind; a field of another implementation is known by its name only.
+// Our fields compare themselves (a model field with a model field, a database field with a database
+// field); a field of another implementation, or two of different classes, are known by their
+// names only.
 struct FieldItems {
     using Item = sa::IPQXField;
     static HRESULT equal(sa::IPQXField* a, sa::IPQXField* b, bool& equal);
@@ -23,6 +26,8 @@ public:
         CLSID_Fields, "Fields Class", "ReportServer.Fields", {}, "Both", {}, {}};
 
     static const com::DispatchTable<Fields>& dispatchTable();
+
+    HRESULT FindByName(BSTR name, LONG* index) override;
 
 private:
     friend com::ClassAccess;

@@ -13,6 +13,8 @@
 #include "platform/reportserver/models/CustomFunction.h"
 #include "platform/reportserver/models/CustomFunctions.h"
 #include "platform/reportserver/models/DataDefinition.h"
+#include "platform/reportserver/models/Database.h"
+#include "platform/reportserver/models/DatabaseField.h"
 #include "platform/reportserver/models/Field.h"
 #include "platform/reportserver/models/Fields.h"
 #include "platform/reportserver/models/Filter.h"
@@ -23,6 +25,11 @@
 #include "platform/reportserver/models/ReportOptions.h"
 #include "platform/reportserver/models/ReportPartID.h"
 #include "platform/reportserver/models/ReportPartIDs.h"
+#include "platform/reportserver/models/Strings.h"
+#include "platform/reportserver/models/Table.h"
+#include "platform/reportserver/models/TableLink.h"
+#include "platform/reportserver/models/TableLinks.h"
+#include "platform/reportserver/models/Tables.h"
 #include "platform/reportserver/models/Values.h"
 #include "shared/lib/xml_util.h"
 
@@ -68,6 +75,13 @@ void registerModelXmlClasses() noexcept
             registerClass<ReportOptions>();
             registerClass<CustomFunction>();
             registerClass<CustomFunctions>();
+            registerClass<Database>();
+            registerClass<Tables>();
+            registerClass<Table>();
+            registerClass<DatabaseField>();
+            registerClass<TableLinks>();
+            registerClass<TableLink>();
+            registerClass<Strings>();
         });
     } catch (...) {
         // Out of memory: a later read of an item then fails as a name off the list would.

@@ -18,6 +18,9 @@
 #include "platform/reportserver/models/RecordSearchResultInterfaces.h"
 #include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
+#include "platform/reportserver/models/StringsInterfaces.h"
+#include "platform/reportserver/models/TableLinksInterfaces.h"
+#include "platform/reportserver/models/TablesInterfaces.h"
 
 namespace platform::reportserver {
 
@@ -26,7 +29,7 @@ struct ModelXmlClass {
     CLSID clsid;
 };
 
-inline constexpr std::array<ModelXmlClass, 18> modelXmlClasses{{
+inline constexpr std::array<ModelXmlClass, 25> modelXmlClasses{{
     {u"ReportServer.GroupPath", CLSID_GroupPath},
     {u"ReportServer.Field", CLSID_Field},
     {u"ReportServer.Fields", CLSID_Fields},
@@ -45,6 +48,13 @@ inline constexpr std::array<ModelXmlClass, 18> modelXmlClasses{{
     {u"ReportServer.ReportOptions", CLSID_ReportOptions},
     {u"ReportServer.CustomFunction", CLSID_CustomFunction},
     {u"ReportServer.CustomFunctions", CLSID_CustomFunctions},
+    {u"ReportServer.Database", CLSID_Database},
+    {u"ReportServer.Tables", CLSID_Tables},
+    {u"ReportServer.Table", CLSID_Table},
+    {u"ReportServer.DatabaseField", CLSID_DatabaseField},
+    {u"ReportServer.TableLinks", CLSID_TableLinks},
+    {u"ReportServer.TableLink", CLSID_TableLink},
+    {u"ReportServer.Strings", CLSID_Strings},
 }};
 
 }  // namespace platform::reportserver

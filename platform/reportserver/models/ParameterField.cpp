@@ -14,7 +14,7 @@ HRESULT ParameterFieldState::detach(bool deep)
 HRESULT ParameterFieldState::equals(const ParameterFieldState& other, bool& equal) const
 {
     equal = false;
-    if (reportName != other.reportName || name != other.name) {
+    if (reportName != other.reportName || name != other.name || valueKind != other.valueKind) {
         return S_OK;
     }
     return nestedEqual(currentValues.get(), other.currentValues.get(), equal);
@@ -31,6 +31,7 @@ void ParameterFieldState::save(IXmlDomElement* element, const _xml_util::XmlCont
     _xml_util::writeString(element, u"ReportName", SABstr(reportName), context);
     _xml_util::writeString(element, u"Name", SABstr(name), context);
     saveNested(element, u"CurrentValues", currentValues, context);
+    _xml_util::writeLong(element, u"ValueKind", valueKind);
 }
 
 void ParameterFieldState::load(IXmlDomElement* element, const _xml_util::XmlContext& context)
@@ -38,6 +39,7 @@ void ParameterFieldState::load(IXmlDomElement* element, const _xml_util::XmlCont
     reportName = readStringElement(element, u"ReportName");
     name = readStringElement(element, u"Name");
     currentValues = loadNested<sa::IPQXValues>(element, u"CurrentValues", context);
+    _xml_util::readLong(element, u"ValueKind", &valueKind);
 }
 
 const com::DispatchTable<ParameterField>& ParameterField::dispatchTable()
@@ -50,6 +52,7 @@ const com::DispatchTable<ParameterField>& ParameterField::dispatchTable()
         com::property(u"Name", 1, &ParameterField::get_Name, &ParameterField::put_Name),
         com::property(u"ReportName", 2, &ParameterField::get_ReportName, &ParameterField::put_ReportName),
         com::property(u"CurrentValues", 3, &ParameterField::get_CurrentValues, &ParameterField::put_CurrentValues),
+        com::property(u"ValueKind", 4, &ParameterField::get_ValueKind, &ParameterField::put_ValueKind),
     };
     return table;
 }
@@ -93,6 +96,16 @@ HRESULT ParameterField::put_CurrentValues(sa::IPQXValues* values)
     // The old values are released after the lock, with `held`.
     locked([&](ParameterFieldState& state) { state.currentValues.swap(held); });
     return S_OK;
+}
+
+HRESULT ParameterField::get_ValueKind(LONG* valueKind)
+{
+    return readValue(&ParameterFieldState::valueKind, valueKind);
+}
+
+HRESULT ParameterField::put_ValueKind(LONG valueKind)
+{
+    return writeValue(&ParameterFieldState::valueKind, valueKind);
 }
 
 }  // namespace platform::reportserver

@@ -1,5 +1,5 @@
 // ParameterField: a parameter field of the data-definition model as a stand-in: the report it
-// belongs to, its name and its current values.
+// belongs to, its name, the kind of its values and its current values.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@ namespace platform::reportserver {
 struct ParameterFieldState {
     std::u16string reportName;
     std::u16string name;
+    LONG valueKind = 0;
     com::ComPtr<sa::IPQXValues> currentValues;
 
     HRESULT detach(bool deep);
@@ -39,6 +40,8 @@ public:
     HRESULT put_ReportName(BSTR reportName) override;
     HRESULT get_CurrentValues(sa::IPQXValues** values) override;
     HRESULT put_CurrentValues(sa::IPQXValues* values) override;
+    HRESULT get_ValueKind(LONG* valueKind) override;
+    HRESULT put_ValueKind(LONG valueKind) override;
 
 private:
     friend com::ClassAccess;

@@ -50,7 +50,7 @@ struct IPQXParameterField : IPQXField {
     using Cloned = IPQXField;  // its Clone is the inherited slot
 
     virtual HRESULT CopyTo(IPQXParameterField* target, VARIANT_BOOL deepCopy) = 0;
-    // Same report name and name (case-sensitively) and equal current values.
+    // Same report name and name (case-sensitively), same value kind and equal current values.
     virtual HRESULT Equals(IPQXParameterField* other, VARIANT_BOOL* equal) = 0;
     // "report!name = values", without "report!" for the main report.
     virtual HRESULT get_Text(BSTR* text) = 0;
@@ -61,6 +61,8 @@ struct IPQXParameterField : IPQXField {
     virtual HRESULT get_CurrentValues(IPQXValues** values) = 0;
     // Holds the given collection itself; null leaves the field without current values.
     virtual HRESULT put_CurrentValues(IPQXValues* values) = 0;
+    // The kind of the field's values (get_ValueKind is the field interface's); a new field has 0.
+    virtual HRESULT put_ValueKind(LONG valueKind) = 0;
 
 protected:
     ~IPQXParameterField() = default;

@@ -21,6 +21,11 @@ com::ComVariant adopt(VARIANT& value)
 
 void SetterLog::append(std::u16string_view name, com::ComVariant value)
 {
+    // A request takes a handful of setters (its id, perhaps its option, one or two arguments):
+    // room for them at the first, so the log does not grow step by step.
+    if (calls_.capacity() == 0) {
+        calls_.reserve(typicalSetterCount);
+    }
     calls_.push_back(Call{std::u16string(name), std::move(value)});
 }
 

@@ -40,6 +40,8 @@ private:
         com::ComVariant value;
     };
 
+    static constexpr std::size_t typicalSetterCount = 4;
+
     mutable std::mutex mutex_;
     std::vector<Call> calls_;
 };

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/com/ClassFactory.h"
@@ -38,6 +43,8 @@ protected:
 constexpr CLSID CLSID_Widget = platform::com::guid("{2D0C7F4A-9E51-4B0B-8C2E-51A7D3E90B10}");
 constexpr CLSID CLSID_OtherWidget = platform::com::guid("{2D0C7F4A-9E51-4B0B-8C2E-51A7D3E90B11}");
 constexpr CLSID CLSID_Unregistered = platform::com::guid("{2D0C7F4A-9E51-4B0B-8C2E-51A7D3E90BFF}");
+// A class of the icon library, a real component library the activation can load.
+constexpr CLSID CLSID_MorvathIcon = platform::com::guid("{DEE4BC3A-DBDD-40F9-9C7C-83AA286BC89D}");
 
 int widgetsDestroyed = 0;
 
@@ -267,6 +274,126 @@ TEST_F(ActivationTest, RunningOutOfMemoryDuringLookupIsAResultCode)
     // With memory back the same lookup reaches the library, which has no entry point.
     EXPECT_EQ(platform::com::getClassObject(*store_, CLSID_Unregistered, CLSCTX_INPROC_SERVER, IID_IClassFactory, &out),
               HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
+}
+
+// These load a real component library (the icon library) through the registry. They run in a
+// child process each, so the library's first use, which the export tests check, stays theirs.
+using ActivationCacheDeathTest = ActivationTest;
+
+// A class resolved once is kept (per thread and for the process) while its registration is
+// unchanged; every change this process writes counts at the next lookup, on every thread.
+void resolvedClassFollowsThisProcessesRegistration(RegistryStore& store)
+{
+    const std::string server = clsidKey(CLSID_MorvathIcon) + "\\InprocServer32";
+    const auto lookUp = [&] {
+        ComPtr<IClassFactory> factory;
+        return platform::com::getClassObject(store, CLSID_MorvathIcon, CLSCTX_INPROC_SERVER, IID_IClassFactory,
+                                             factory.putVoid());
+    };
+    const auto lookUpElsewhere = [&] {
+        HRESULT hr = E_UNEXPECTED;
+        std::thread([&] { hr = lookUp(); }).join();
+        return hr;
+    };
+    const auto lookUpOnAThreadThatKeepsItsCache = [&](const std::function<void()>& change) {
+        // One thread resolves the class (filling its own cache), waits while the change is made,
+        // then looks again.
+        std::promise<void> resolved;
+        std::promise<void> changed;
+        HRESULT before = E_UNEXPECTED;
+        HRESULT after = E_UNEXPECTED;
+        std::thread worker([&] {
+            before = lookUp();
+            before = SUCCEEDED(before) ? lookUp() : before;
+            resolved.set_value();
+            changed.get_future().wait();
+            after = lookUp();
+        });
+        resolved.get_future().wait();
+        change();
+        changed.set_value();
+        worker.join();
+        return std::pair{before, after};
+    };
+
+    setDefaultValue(store, server, SARVENNAICON_LIBRARY);
+    // Three lookups: the library loaded, then the process's cache, then this thread's.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lookUp(), S_OK) << i;
+    }
+    EXPECT_EQ(lookUpElsewhere(), S_OK);
+
+    // Pointed at a library without the entry point: the kept class object must not answer.
+    setDefaultValue(store, server, "libm.so.6");
+    EXPECT_EQ(lookUp(), HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
+    EXPECT_EQ(lookUpElsewhere(), HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
+
+    setDefaultValue(store, server, SARVENNAICON_LIBRARY);
+    EXPECT_EQ(lookUp(), S_OK);
+    EXPECT_EQ(lookUp(), S_OK);
+
+    // Unregistered while another thread holds the class in its own cache.
+    const auto [before, after] = lookUpOnAThreadThatKeepsItsCache(
+        [&] { ASSERT_EQ(store.deleteKeyTree(clsidKey(CLSID_MorvathIcon)), RegistryError::Ok); });
+    EXPECT_EQ(before, S_OK);
+    EXPECT_EQ(after, REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(lookUp(), REGDB_E_CLASSNOTREG);
+
+    // Registered again: found at once, here and there.
+    setDefaultValue(store, server, SARVENNAICON_LIBRARY);
+    EXPECT_EQ(lookUp(), S_OK);
+    EXPECT_EQ(lookUpElsewhere(), S_OK);
+}
+
+// Another writer of the file (another process, here a second store on the same file) is noticed
+// once the change stamp is looked at again, which happens within a short time.
+void resolvedClassFollowsAnotherWriter(RegistryStore& store, const std::filesystem::path& file)
+{
+    const std::string server = clsidKey(CLSID_MorvathIcon) + "\\InprocServer32";
+    setDefaultValue(store, server, SARVENNAICON_LIBRARY);
+    const auto lookUp = [&] {
+        ComPtr<IClassFactory> factory;
+        return platform::com::getClassObject(store, CLSID_MorvathIcon, CLSCTX_INPROC_SERVER, IID_IClassFactory,
+                                             factory.putVoid());
+    };
+    ASSERT_EQ(lookUp(), S_OK);
+    ASSERT_EQ(lookUp(), S_OK);
+
+    RegistryStore other(file);
+    ASSERT_EQ(other.deleteKeyTree(clsidKey(CLSID_MorvathIcon)), RegistryError::Ok);
+    // Polled, not timed: the bound only keeps a broken cache from hanging the test.
+    HRESULT hr = S_OK;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((hr = lookUp()) == S_OK && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
+
+    setDefaultValue(other, server, SARVENNAICON_LIBRARY);
+    while ((hr = lookUp()) != S_OK && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(hr, S_OK);
+}
+
+TEST_F(ActivationCacheDeathTest, ResolvedClassFollowsThisProcessesRegistrationAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            resolvedClassFollowsThisProcessesRegistration(*store_);
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ActivationCacheDeathTest, ResolvedClassFollowsAnotherWritersChange)
+{
+    EXPECT_EXIT(
+        {
+            resolvedClassFollowsAnotherWriter(*store_, folder_.path() / "registry.txt");
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ActivationTest, UnreadableRegistryIsNotAnUnregisteredClass)

@@ -242,6 +242,47 @@ TEST(LocaleText, TurkishFoldsDottedAndDotlessI)
     EXPECT_EQ(compareNoCase(u"\u0130", u"i", 0x041F), 0);
 }
 
+// Plain ASCII names take a shorter road than ICU; it must order them exactly as folding does.
+TEST(LocaleText, AsciiTextsCompareAsFoldedText)
+{
+    struct Row {
+        std::u16string a;
+        std::u16string b;
+        LCID lcid;
+        int expected;
+    };
+    const Row rows[] = {
+        // Letters fold before comparing, so punctuation between 'Z' and 'a' sorts below both cases.
+        {u"_", u"A", 0x0409, -1},
+        {u"A", u"_", 0x0409, 1},
+        {u"[", u"z", 0x0409, -1},
+        {u"`x", u"Ax", 0x0409, -1},
+        {u"Name_1", u"NAME_1", 0x0409, 0},
+        {u"Tax", u"tAX", 0x0409, 0},
+        {u"Tax", u"Taxes", 0x0409, -1},
+        // Turkish folds I to dotless ı, above every ASCII letter.
+        {u"I", u"i", 0x041F, 1},
+        {u"i", u"I", 0x041F, -1},
+        {u"I", u"z", 0x041F, 1},
+        {u"I", u"z", 0x0409, -1},
+        {u"Iz", u"IZ", 0x041F, 0},
+        {u"Item", u"ITEM", 0x042C, 0},
+        {u"Item", u"item", 0x042C, 1},
+        // A non-ASCII character in the compared part hands the whole texts to full folding; one past
+        // the shorter text still makes the longer the greater.
+        {u"AB\u00DF", u"abss", 0x0409, 0},
+        {u"ab\u00DF", u"ABSSa", 0x0409, -1},
+        {u"abc\u00DF", u"ABD", 0x0409, -1},
+        {u"ab", u"AB\u00DF", 0x0409, -1},
+        {u"AB\u00DF", u"ab", 0x0409, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.a.size()) + ":" + testing::PrintToString(row.b.size()) + " lcid " +
+                     testing::PrintToString(row.lcid));
+        EXPECT_EQ(compareNoCase(row.a, row.b, row.lcid), row.expected);
+    }
+}
+
 TEST(LocaleText, WhiteSpaceFollowsIcu)
 {
     struct Row {

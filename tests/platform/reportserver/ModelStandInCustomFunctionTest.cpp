@@ -329,46 +329,19 @@ TEST_F(ModelStandInCustomFunctionTest, BothClassesAreRegisteredByProgIdAndAnswer
     }
 }
 
-class ModelStandInCustomFunctionXmlTest : public ModelStandInCustomFunctionTest {
+class ModelStandInCustomFunctionXmlTest : public ModelStandInCustomFunctionTest,
+                                          protected platform::reportserver::test::ModelXmlDocument {
 protected:
     void SetUp() override
     {
         ModelStandInCustomFunctionTest::SetUp();
         newDocument();
     }
-    // An empty document whose element "Saved" the next save writes into.
-    void newDocument()
-    {
-        ASSERT_EQ(platform::com::createXmlDocument(document_.put()), S_OK);
-        ASSERT_EQ(document_->createElement(ComBstr(u"Saved").get(), element_.put()), S_OK);
-        ASSERT_EQ(document_->appendChild(element_.get(), nullptr), S_OK);
-    }
     void TearDown() override
     {
-        element_ = nullptr;
-        document_ = nullptr;
+        dropDocument();
         ModelStandInCustomFunctionTest::TearDown();
     }
-    template <typename Interface>
-    std::u16string save(Interface* object)
-    {
-        const auto persist = ComPtr<Interface>(object).template as<ISPersistXml>(ISPersistXml::iid);
-        EXPECT_TRUE(persist);
-        EXPECT_EQ(persist->SaveXml(element_.get(), 1, nullptr), S_OK);
-        ComBstr xml;
-        EXPECT_EQ(document_->get_xml(xml.receive()), S_OK);
-        return xml.toU16String();
-    }
-    template <typename Interface>
-    HRESULT load(Interface* object)
-    {
-        const auto persist = ComPtr<Interface>(object).template as<ISPersistXml>(ISPersistXml::iid);
-        EXPECT_TRUE(persist);
-        return persist->LoadXml(element_.get(), nullptr);
-    }
-
-    ComPtr<IXmlDomDocument> document_;
-    ComPtr<IXmlDomElement> element_;
 };
 
 TEST_F(ModelStandInCustomFunctionXmlTest, AFunctionSavesItsBodyAsTextAndACollectionReadsItsFunctionsBack)

@@ -224,6 +224,7 @@ public:
         *name = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
         return S_OK;
     }
+    HRESULT get_ValueKind(LONG*) override { return E_NOTIMPL; }
 
 private:
     std::u16string name_;

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Interfaces.h"
+#include "platform/com/PersistXml.h"
+#include "platform/com/XmlDom.h"
 #include "tests/platform/reportserver/ReportServerTestSupport.h"
 
 namespace platform::reportserver::test {
@@ -70,5 +73,56 @@ inline bool sameObject(IUnknown* a, IUnknown* b)
     EXPECT_EQ(b->QueryInterface(IID_IUnknown, identityB.putVoid()), S_OK);
     return identityA == identityB;
 }
+
+// A document with one element, "Saved", that objects save into and load from: the XML side of a
+// stand-in fixture, mixed into it. Call newDocument() in SetUp and dropDocument() in TearDown.
+class ModelXmlDocument {
+protected:
+    // An empty document whose element "Saved" the next save writes into.
+    void newDocument()
+    {
+        ASSERT_EQ(platform::com::createXmlDocument(document_.put()), S_OK);
+        ASSERT_EQ(document_->createElement(com::ComBstr(u"Saved").get(), element_.put()), S_OK);
+        ASSERT_EQ(document_->appendChild(element_.get(), nullptr), S_OK);
+    }
+    void dropDocument()
+    {
+        element_ = nullptr;
+        document_ = nullptr;
+    }
+    // Saves the object under the element and answers the document's text.
+    template <typename Interface>
+    std::u16string save(Interface* object)
+    {
+        const auto persist = com::ComPtr<Interface>(object).template as<ISPersistXml>(ISPersistXml::iid);
+        EXPECT_TRUE(persist);
+        EXPECT_EQ(persist->SaveXml(element_.get(), 1, nullptr), S_OK);
+        return documentText();
+    }
+    template <typename Interface>
+    HRESULT load(Interface* object)
+    {
+        const auto persist = com::ComPtr<Interface>(object).template as<ISPersistXml>(ISPersistXml::iid);
+        EXPECT_TRUE(persist);
+        return persist->LoadXml(element_.get(), nullptr);
+    }
+    std::u16string documentText()
+    {
+        com::ComBstr xml;
+        EXPECT_EQ(document_->get_xml(xml.receive()), S_OK);
+        return xml.toU16String();
+    }
+    // Replaces the document with the text given.
+    void parse(std::u16string_view xml)
+    {
+        VARIANT_BOOL parsed = VARIANT_FALSE;
+        ASSERT_EQ(document_->loadXml(com::ComBstr(xml).get(), &parsed), S_OK);
+        ASSERT_EQ(parsed, VARIANT_TRUE);
+        ASSERT_EQ(document_->get_documentElement(element_.put()), S_OK);
+    }
+
+    com::ComPtr<IXmlDomDocument> document_;
+    com::ComPtr<IXmlDomElement> element_;
+};
 
 }  // namespace platform::reportserver::test

@@ -32,55 +32,19 @@ using platform::reportserver::test::create;
 using platform::reportserver::test::equal;
 using platform::reportserver::test::textOf;
 
-class ModelStandInXmlTest : public platform::reportserver::test::ModelStandInFixture {
+class ModelStandInXmlTest : public platform::reportserver::test::ModelStandInFixture,
+                            protected platform::reportserver::test::ModelXmlDocument {
 protected:
     void SetUp() override
     {
         ModelStandInFixture::SetUp();
-        ASSERT_EQ(platform::com::createXmlDocument(document_.put()), S_OK);
-        ASSERT_EQ(document_->createElement(ComBstr(u"Saved").get(), element_.put()), S_OK);
-        ASSERT_EQ(document_->appendChild(element_.get(), nullptr), S_OK);
+        newDocument();
     }
     void TearDown() override
     {
-        element_ = nullptr;
-        document_ = nullptr;
+        dropDocument();
         ModelStandInFixture::TearDown();
     }
-
-    // Saves the object under the document's element and answers the document's text.
-    template <typename Interface>
-    std::u16string save(Interface* object)
-    {
-        const auto persist = ComPtr<Interface>(object).template as<ISPersistXml>(ISPersistXml::iid);
-        EXPECT_TRUE(persist);
-        EXPECT_EQ(persist->SaveXml(element_.get(), 1, nullptr), S_OK);
-        return documentText();
-    }
-    template <typename Interface>
-    HRESULT load(Interface* object)
-    {
-        const auto persist = ComPtr<Interface>(object).template as<ISPersistXml>(ISPersistXml::iid);
-        EXPECT_TRUE(persist);
-        return persist->LoadXml(element_.get(), nullptr);
-    }
-    std::u16string documentText()
-    {
-        ComBstr xml;
-        EXPECT_EQ(document_->get_xml(xml.receive()), S_OK);
-        return xml.toU16String();
-    }
-    // Replaces the document with the text given.
-    void parse(std::u16string_view xml)
-    {
-        VARIANT_BOOL parsed = VARIANT_FALSE;
-        ASSERT_EQ(document_->loadXml(ComBstr(xml).get(), &parsed), S_OK);
-        ASSERT_EQ(parsed, VARIANT_TRUE);
-        ASSERT_EQ(document_->get_documentElement(element_.put()), S_OK);
-    }
-
-    ComPtr<IXmlDomDocument> document_;
-    ComPtr<IXmlDomElement> element_;
 };
 
 ComPtr<sa::IPQXModelField> field(std::u16string_view name, LONG kind)
@@ -147,7 +111,8 @@ TEST_F(ModelStandInXmlTest, AGroupPathSavesOneLevelElementPerLevelAndReadsBackEq
 TEST_F(ModelStandInXmlTest, SingleObjectsSaveEachPropertyAsAnElementOfItsName)
 {
     const auto saved = field(u"{tbTimbang.Netto}", 1);
-    EXPECT_EQ(save(saved.get()), u"<Saved version=\"2\"><Name>{tbTimbang.Netto}</Name><Kind>1</Kind></Saved>");
+    EXPECT_EQ(save(saved.get()),
+              u"<Saved version=\"2\"><Name>{tbTimbang.Netto}</Name><Kind>1</Kind><ValueKind>0</ValueKind></Saved>");
     const auto read = create<sa::IPQXModelField>(CLSID_Field);
     ASSERT_EQ(load(read.get()), S_OK);
     EXPECT_TRUE(equal(read.get(), saved.get()));

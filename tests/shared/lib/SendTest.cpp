@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +15,10 @@
 #include "platform/com/ComBstr.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "shared/lib/log_sa_error.h"
-#include "shared/lib/res_util.h"
-#include "shared/res/EnglishStrings.h"
-#include "tests/platform/com/RegistryTestSupport.h"
 #include "tests/shared/lib/SendTestSupport.h"
 #include "tests/support/ErrorLogOn.h"
+#include "tests/support/GermanBesideTheLibrary.h"
+#include "tests/support/LibraryClasses.h"
 
 namespace {
 
@@ -39,27 +34,6 @@ constexpr HRESULT serverRefuses = static_cast<HRESULT>(0x80041301);
 constexpr HRESULT agentFails = static_cast<HRESULT>(0x80041302);
 
 using testsupport::ErrorLogOn;
-
-// Tolvark's main module in a scratch folder with the German resource module beside it, for one
-// test. The manager keeps what it found for German once asked, so no other test here asks for it.
-class GermanBesideTheLibrary {
-public:
-    GermanBesideTheLibrary()
-    {
-        std::filesystem::copy_file(TEST_RES_GERMAN, temp_.path() / "Tolvark_RES_DE.so");
-        const auto main = std::make_shared<const _res_util::ResourceModule>(tolvark::resources::mainStringTable(),
-                                                                            (temp_.path() / "libtolvark.so").string());
-        _res_util::SetResourceModules(main, main);
-    }
-    ~GermanBesideTheLibrary() { _res_util::SetResourceModules(previousMain_, previousDefault_); }
-    GermanBesideTheLibrary(const GermanBesideTheLibrary&) = delete;
-    GermanBesideTheLibrary& operator=(const GermanBesideTheLibrary&) = delete;
-
-private:
-    com::registry::test::TempFolder temp_;
-    _res_util::ResourceModulePtr previousMain_ = _res_util::ResourceDLLManager().mainModule();
-    _res_util::ResourceModulePtr previousDefault_ = _res_util::ResourceDLLManager().GetResourceModule(1024);
-};
 
 class SendRequestTest : public SendFixture {};
 
@@ -105,7 +79,7 @@ TEST_F(SendRequestTest, EverySendWithoutAnAgentIsTheInternalErrorWithItsMessageA
 TEST_F(SendRequestTest, TheMissingAgentIsReportedInTheCallersLanguageAtTheCallersLine)
 {
     ASSERT_EQ(probe_->put_RemoteAgent(nullptr), S_OK);
-    GermanBesideTheLibrary german;
+    const testsupport::GermanBesideTheLibrary german(TEST_RES_GERMAN);
     const struct {
         LCID localeId;
         std::u16string text;
@@ -370,27 +344,10 @@ TEST_F(SendCreateRequestTest, ARequestIsMadeUnderTheWantedInterfaceWithItsIdSet)
     EXPECT_EQ(id, 117);
 }
 
-// The class object of one of the report server's request classes, from the built library.
-ComPtr<IUnknown> reportServerClassObject(REFCLSID clsid)
-{
-    ComPtr<IUnknown> classObject;
-    void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
-    EXPECT_NE(symbol, nullptr) << ::dlerror();
-    if (symbol != nullptr) {
-        DllGetClassObjectFunction entry = nullptr;
-        std::memcpy(&entry, &symbol, sizeof(entry));
-        EXPECT_EQ(entry(clsid, IID_IUnknown, classObject.putVoid()), S_OK);
-    }
-    return classObject;
-}
-
 TEST_F(SendCreateRequestTest, AFieldHeadingRenameGoesWithTheOptionItsBuilderSet)
 {
-    DWORD cookie = 0;
-    ASSERT_EQ(platform::com::registerClassObject(CLSID_ModifyAliasRequest,
-                                                 reportServerClassObject(CLSID_ModifyAliasRequest), &cookie),
-              S_OK);
+    testsupport::ServedClasses served;
+    ASSERT_TRUE(served.addFrom(REPORTSERVER_LIBRARY, CLSID_ModifyAliasRequest));
     const HRESULT hr = run([](ControllerUtil& u) {
         const ComPtr<ISAModifyAliasRequest> request =
             tolvark::CreateRequest<ISAModifyAliasRequest>(CLSID_ModifyAliasRequest, 201, "sendprobe");
@@ -398,7 +355,6 @@ TEST_F(SendCreateRequestTest, AFieldHeadingRenameGoesWithTheOptionItsBuilderSet)
         request->put_RequestOption(2);
         u.SendActionRequest(request.get());
     });
-    platform::com::revokeClassObject(cookie);
     EXPECT_EQ(hr, S_OK);
     const std::vector<platform::reportserver::AgentCall> calls = agent_->calls();
     ASSERT_EQ(calls.size(), 2u);

@@ -20,6 +20,7 @@
 #include "platform/reportserver/testing/FakeRemoteAgent.h"
 #include "shared/lib/controller.h"
 #include "shared/lib/controllerutil.h"
+#include "shared/lib/saoleundounit.h"
 #include "shared/lib/sarequestsinks.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
@@ -172,13 +173,7 @@ class TestAction final : public platform::com::ComClass<TestAction, ISARequestAc
 public:
     static const platform::com::DispatchTable<TestAction>& dispatchTable()
     {
-        static const platform::com::DispatchTable<TestAction> table{
-            platform::com::method(u"CommitDo", 1, &TestAction::CommitDo),
-            platform::com::method(u"CommitUndo", 2, &TestAction::CommitUndo),
-            platform::com::method(u"CreateDoRequest", 3, &TestAction::CreateDoRequest),
-            platform::com::method(u"CreateUndoRequest", 4, &TestAction::CreateUndoRequest),
-        };
-        return table;
+        return tolvark::requestActionDispatchTable<TestAction>();
     }
 
     HRESULT CommitDo() override

@@ -22,20 +22,8 @@ constexpr HRESULT qxErrInternal = static_cast<HRESULT>(0x80041014);
 using Names = std::vector<std::u16string>;
 using Log = std::vector<std::string>;
 
-class UndoUnitTest : public ErrorTest {
+class UndoUnitTest : public NamesUnitFixture {
 protected:
-    void SetUp() override
-    {
-        ErrorTest::SetUp();
-        controller_->setNames({u"A"});
-    }
-    void TearDown() override
-    {
-        // The manager holds the units, which hold the controller: empty it as a container does.
-        manager_->DiscardFrom(nullptr);
-        ErrorTest::TearDown();
-    }
-
     // An add action for name at index, submitted through the agent or directly.
     ComPtr<CNameAction> submitAdd(std::u16string name, bool direct, LONG index = -1, HRESULT expected = S_OK)
     {
@@ -60,11 +48,6 @@ protected:
         std::vector<ComPtr<IOleUndoUnit>> units = unitsOf(*manager_, true);
         return units.empty() ? nullptr : units.front();
     }
-
-    LocalRequestClasses requests_;
-    ComPtr<CNamesController> controller_ = newController();
-    ComPtr<FakeRemoteAgent> agent_ = FakeRemoteAgent::create();
-    ComPtr<IOleUndoManager> manager_ = newUndoManager();
 };
 
 TEST_F(UndoUnitTest, ExecuteUndoAndRedoRunTheStepsOfADirectAndAnAgentUnit)

@@ -132,18 +132,8 @@ TEST_F(VetoHelperTest, PublishReturnsTheCodeWithTheSinksErrorObjectAsTheThreadsE
 // ---------------------------------------------------------------------------------------------
 // Vetoes through an action.
 
-class VetoTest : public ErrorTest {
+class VetoTest : public NamesUnitFixture {
 protected:
-    void SetUp() override
-    {
-        ErrorTest::SetUp();
-        controller_->setNames({u"A"});
-    }
-    void TearDown() override
-    {
-        manager_->DiscardFrom(nullptr);
-        ErrorTest::TearDown();
-    }
     IUnknown* source() const { return static_cast<INamesController*>(controller_.get()); }
     ComPtr<CNameAction> newAdd()
     {
@@ -158,11 +148,6 @@ protected:
         EXPECT_EQ(action->put_Processor(agent_->asAgent()), S_OK);
         return action->Execute(manager_.get());
     }
-
-    LocalRequestClasses requests_;
-    ComPtr<CNamesController> controller_ = newController();
-    ComPtr<FakeRemoteAgent> agent_ = FakeRemoteAgent::create();
-    ComPtr<IOleUndoManager> manager_ = newUndoManager();
 };
 
 TEST_F(VetoTest, TheFirstOfTwoSinksVetoesAndTheClientReadsItsTextHoweverItWasHandedOver)

@@ -7,11 +7,9 @@
 // called on it.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -36,7 +34,9 @@
 #include "shared/lib/modifyelementactionimpl.h"
 #include "shared/lib/moveelementactionimpl.h"
 #include "shared/lib/saoleundounit.h"
+#include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/support/LibraryClasses.h"
 
 namespace actiontest {
 
@@ -487,16 +487,7 @@ private:
 // The class object of a class of the built libreportserver.so, loaded as CoCreateInstance loads it.
 inline ComPtr<IUnknown> reportServerClassObjectOf(REFCLSID clsid)
 {
-    ComPtr<IUnknown> classObject;
-    void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    EXPECT_NE(library, nullptr) << ::dlerror();
-    void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
-    if (symbol != nullptr) {
-        DllGetClassObjectFunction entry = nullptr;
-        std::memcpy(&entry, &symbol, sizeof(entry));
-        EXPECT_EQ(entry(clsid, IID_IUnknown, classObject.putVoid()), S_OK);
-    }
-    return classObject;
+    return testsupport::libraryClassObject(REPORTSERVER_LIBRARY, clsid);
 }
 
 // Makes the request classes the actions use creatable by CLSID for the object's lifetime: the
@@ -608,6 +599,28 @@ inline std::vector<ComPtr<IOleUndoUnit>> unitsOf(IOleUndoManager& manager, bool 
     }
     return units;
 }
+
+// A names controller holding "A", the report server's request classes, a fake agent and an undo
+// manager. The manager is emptied after each test as a container empties it: its units hold the
+// controller.
+class NamesUnitFixture : public sa_error::test::ErrorTest {
+protected:
+    void SetUp() override
+    {
+        ErrorTest::SetUp();
+        controller_->setNames({u"A"});
+    }
+    void TearDown() override
+    {
+        manager_->DiscardFrom(nullptr);
+        ErrorTest::TearDown();
+    }
+
+    LocalRequestClasses requests_;
+    ComPtr<CNamesController> controller_ = newController();
+    ComPtr<FakeRemoteAgent> agent_ = FakeRemoteAgent::create();
+    ComPtr<IOleUndoManager> manager_ = newUndoManager();
+};
 
 // ---------------------------------------------------------------------------------------------
 // A bare request action (no undo unit of its own) recording its calls; a call can be made to fail.

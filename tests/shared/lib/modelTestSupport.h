@@ -150,6 +150,7 @@ public:
         *name = name_.copy();
         return S_OK;
     }
+    HRESULT get_ValueKind(LONG*) override { return E_NOTIMPL; }
 
     CallLog log;
 

@@ -3,10 +3,8 @@
 // list, and short ways to build and read error objects.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "platform/com/Interfaces.h"
 #include "platform/reportserver/ResultInfoInterfaces.h"
 #include "shared/lib/sa_error.h"
+#include "tests/support/LibraryClasses.h"
 
 namespace sa_error::test {
 
@@ -46,17 +45,7 @@ private:
 // The class object of the built libreportserver.so, loaded as CoCreateInstance loads it.
 inline ComPtr<IUnknown> reportServerClassObject()
 {
-    ComPtr<IUnknown> classObject;
-    void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    EXPECT_NE(library, nullptr) << ::dlerror();
-    void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
-    EXPECT_NE(symbol, nullptr);
-    if (symbol != nullptr) {
-        DllGetClassObjectFunction entry = nullptr;
-        std::memcpy(&entry, &symbol, sizeof(entry));
-        EXPECT_EQ(entry(CLSID_ResultInfo, IID_IUnknown, classObject.putVoid()), S_OK);
-    }
-    return classObject;
+    return testsupport::libraryClassObject(REPORTSERVER_LIBRARY, CLSID_ResultInfo);
 }
 
 // A class object whose creation fails as for a class that is not registered.

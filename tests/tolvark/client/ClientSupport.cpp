@@ -1,14 +1,19 @@
-// Output, creation, error text and unload checks of tolvark_client.
+// Output, creation, late-bound calls, connections, vetoes, error text and unload checks of
+// tolvark_client.
 #include "tests/tolvark/client/ClientSupport.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ConnectionPoints.h"
+#include "platform/com/DispatchCall.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Interfaces.h"
 
@@ -37,6 +42,93 @@ HRESULT createByProgId(const char16_t* progId, REFIID riid, void** ppv)
         return hr;
     }
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, riid, ppv);
+}
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) {
+        text += text.empty() ? item : "," + item;
+    }
+    return text;
+}
+
+std::string joined(const std::vector<LONG>& ids)
+{
+    std::vector<std::string> items;
+    items.reserve(ids.size());
+    for (const LONG id : ids) {
+        items.push_back(std::to_string(id));
+    }
+    return joined(items);
+}
+
+HRESULT callByName(IUnknown* object, std::u16string_view name, WORD flags, std::span<const VARIANT> args,
+                   VARIANT* result)
+{
+    platform::com::ComPtr<IDispatch> dispatch;
+    if (const HRESULT hr = object->QueryInterface(IID_IDispatch, dispatch.putVoid()); FAILED(hr)) {
+        return hr;
+    }
+    std::u16string member(name);
+    LPOLESTR names[] = {member.data()};
+    DISPID id = DISPID_UNKNOWN;
+    if (const HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); FAILED(hr)) {
+        return hr;
+    }
+    return platform::com::invoke(dispatch.get(), id, flags, args, result);
+}
+
+namespace {
+
+// The source's connection point for the events; the failure when it has none.
+HRESULT findEventPoint(IUnknown* source, REFIID events, platform::com::ComPtr<IConnectionPoint>& point)
+{
+    platform::com::ComPtr<IConnectionPointContainer> container;
+    HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, container.putVoid());
+    if (SUCCEEDED(hr)) {
+        hr = container->FindConnectionPoint(events, point.put());
+    }
+    return hr;
+}
+
+}  // namespace
+
+DWORD adviseSink(IUnknown* source, REFIID events, IUnknown* sink)
+{
+    platform::com::ComPtr<IConnectionPoint> point;
+    DWORD cookie = 0;
+    HRESULT hr = findEventPoint(source, events, point);
+    if (SUCCEEDED(hr)) {
+        hr = point->Advise(sink, &cookie);
+    }
+    printResult("advise", hr);
+    return SUCCEEDED(hr) ? cookie : 0;
+}
+
+void unadviseSink(IUnknown* source, REFIID events, DWORD cookie)
+{
+    platform::com::ComPtr<IConnectionPoint> point;
+    if (cookie != 0 && SUCCEEDED(findEventPoint(source, events, point))) {
+        point->Unadvise(cookie);
+    }
+}
+
+void vetoEvent(VARIANT& errorCode, VARIANT& errorInfo, HRESULT code, std::u16string_view description)
+{
+    if (errorCode.vt != (VT_BYREF | VT_I4) || errorInfo.vt != (VT_BYREF | VT_VARIANT)) {
+        return;
+    }
+    *errorCode.plVal = code;
+    platform::com::ComPtr<ICreateErrorInfo> made;
+    if (FAILED(CreateErrorInfo(made.put()))) {
+        return;
+    }
+    platform::com::ComBstr text(description);
+    made->SetDescription(text.get());
+    VariantClear(errorInfo.pvarVal);
+    errorInfo.pvarVal->vt = VT_UNKNOWN;
+    errorInfo.pvarVal->punkVal = made.detach();
 }
 
 std::string takeErrorDescription()

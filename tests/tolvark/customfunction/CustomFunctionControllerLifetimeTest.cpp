@@ -18,8 +18,9 @@ protected:
 
 TEST_F(CustomFunctionControllerLifetime, EmptyingTheUndoManagerFreesTheControllerAndTheLibraryMayUnload)
 {
-    const auto getClassObject = entryOf<DllGetClassObjectFunction>(TOLVARK_LIBRARY, "DllGetClassObject");
-    const auto canUnloadNow = entryOf<DllCanUnloadNowFunction>(TOLVARK_LIBRARY, "DllCanUnloadNow");
+    const auto getClassObject =
+        testsupport::libraryEntry<DllGetClassObjectFunction>(TOLVARK_LIBRARY, "DllGetClassObject");
+    const auto canUnloadNow = testsupport::libraryEntry<DllCanUnloadNowFunction>(TOLVARK_LIBRARY, "DllCanUnloadNow");
     ASSERT_NE(getClassObject, nullptr);
     ASSERT_NE(canUnloadNow, nullptr);
 

@@ -7,10 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +24,7 @@
 #include "platform/reportserver/testing/FakeRemoteAgent.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/support/LibraryClasses.h"
 #include "tolvark/customfunctioncontroller.h"
 #include "tolvark/interfaces/CustomFunctionController.h"
 
@@ -42,44 +40,14 @@ using Texts = std::vector<std::string>;
 
 inline constexpr std::u16string_view unit = u"customfunctioncontroller";
 
-// The entry point of a library loaded as CoCreateInstance loads it; null when it is missing.
-template <typename Function>
-Function entryOf(const char* library, const char* name)
-{
-    void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    EXPECT_NE(handle, nullptr) << ::dlerror();
-    void* symbol = handle != nullptr ? ::dlsym(handle, name) : nullptr;
-    EXPECT_NE(symbol, nullptr) << name;
-    Function entry = nullptr;
-    std::memcpy(&entry, &symbol, sizeof(entry));
-    return entry;
-}
-
-// The report server's classes, creatable by CLSID in this process for the object's lifetime.
-class ReportServerClasses {
+// The report server's classes the controller, its action and the agent make by CLSID, served in
+// this process from the built library for the object's lifetime.
+class ReportServerClasses : public testsupport::ServedClasses {
 public:
     ReportServerClasses()
+        : ServedClasses(REPORTSERVER_LIBRARY, {CLSID_CustomFunction, CLSID_CustomFunctions, CLSID_ElementRequest})
     {
-        const auto entry = entryOf<DllGetClassObjectFunction>(REPORTSERVER_LIBRARY, "DllGetClassObject");
-        for (const CLSID* clsid : {&CLSID_CustomFunction, &CLSID_CustomFunctions, &CLSID_ElementRequest}) {
-            ComPtr<IUnknown> classObject;
-            DWORD cookie = 0;
-            EXPECT_EQ(entry != nullptr ? entry(*clsid, IID_IUnknown, classObject.putVoid()) : E_FAIL, S_OK);
-            EXPECT_EQ(platform::com::registerClassObject(*clsid, classObject, &cookie), S_OK);
-            cookies_.push_back(cookie);
-        }
     }
-    ~ReportServerClasses()
-    {
-        for (auto it = cookies_.rbegin(); it != cookies_.rend(); ++it) {
-            platform::com::revokeClassObject(*it);
-        }
-    }
-    ReportServerClasses(const ReportServerClasses&) = delete;
-    ReportServerClasses& operator=(const ReportServerClasses&) = delete;
-
-private:
-    std::vector<DWORD> cookies_;
 };
 
 // A new function as a client makes one.

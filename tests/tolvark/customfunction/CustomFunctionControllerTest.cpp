@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,10 +14,8 @@
 #include <vector>
 
 #include "platform/com/ConnectionPoints.h"
-#include "shared/lib/res_util.h"
 #include "shared/lib/sa_error.h"
-#include "shared/res/EnglishStrings.h"
-#include "tests/platform/com/RegistryTestSupport.h"
+#include "tests/support/GermanBesideTheLibrary.h"
 #include "tests/tolvark/customfunction/CustomFunctionControllerSupport.h"
 #include "tolvark/TolvarkClasses.h"
 
@@ -34,27 +31,6 @@ using sa_error::test::textOf;
 constexpr HRESULT vetoCode = static_cast<HRESULT>(0x80040201);
 constexpr HRESULT serverRefuses = static_cast<HRESULT>(0x80041301);
 constexpr HRESULT remoteAgentNotSet = static_cast<HRESULT>(0x80041014);
-
-// Tolvark's main module in a scratch folder with this folder's German resource module beside it.
-// The manager keeps what it found for German once asked, so only one test of this program asks.
-class GermanBesideTheLibrary {
-public:
-    GermanBesideTheLibrary()
-    {
-        std::filesystem::copy_file(TEST_RES_GERMAN, temp_.path() / "Tolvark_RES_DE.so");
-        const auto main = std::make_shared<const _res_util::ResourceModule>(tolvark::resources::mainStringTable(),
-                                                                            (temp_.path() / "libtolvark.so").string());
-        _res_util::SetResourceModules(main, main);
-    }
-    ~GermanBesideTheLibrary() { _res_util::SetResourceModules(previousMain_, previousDefault_); }
-    GermanBesideTheLibrary(const GermanBesideTheLibrary&) = delete;
-    GermanBesideTheLibrary& operator=(const GermanBesideTheLibrary&) = delete;
-
-private:
-    com::registry::test::TempFolder temp_;
-    _res_util::ResourceModulePtr previousMain_ = _res_util::ResourceDLLManager().mainModule();
-    _res_util::ResourceModulePtr previousDefault_ = _res_util::ResourceDLLManager().GetResourceModule(1024);
-};
 
 // The error the last call left: its code, description and unit.
 struct Reported {
@@ -121,7 +97,7 @@ TEST_F(CustomFunctionControllerTest, RefusedArgumentsFailWithTheirMessageSendNot
         {"syntax 3", byName(u"Tax"), function(u"Tax", 3), invalid, u"The custom function syntax is not valid."},
         {"syntax -2", byName(u"Tax"), function(u"Tax", -2), invalid, u"The custom function syntax is not valid."},
     };
-    GermanBesideTheLibrary german;
+    const testsupport::GermanBesideTheLibrary german(TEST_RES_GERMAN);
     for (const Refusal& c : refusals) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(controller_->put_LocaleID(static_cast<LONG>(c.localeId)), S_OK);

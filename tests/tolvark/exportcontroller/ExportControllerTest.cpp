@@ -5,11 +5,9 @@
 // and connection point, and its dispatch table. The export options are the library's own classes,
 // made by CLSID through this process's class table; the byte array and ResultInfo come from the
 // built report-server library.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -30,6 +28,7 @@
 #include "platform/reportserver/testing/FakeRemoteAgent.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/support/LibraryClasses.h"
 #include "tolvark/TolvarkClasses.h"
 #include "tolvark/interfaces/ExportOptions.h"
 #include "tolvark/interfaces/PrintOutputController.h"
@@ -194,7 +193,7 @@ protected:
         registerOwn<tolvark::CPDFExportFormatOptions>();
         registerOwn<tolvark::CRTFWordExportFormatOptions>();
         registerOwn<tolvark::CExcelExportFormatOptions>();
-        registerClass(CLSID_ByteArray, reportServerClassObjectOf(CLSID_ByteArray));
+        registerClass(CLSID_ByteArray, testsupport::libraryClassObject(REPORTSERVER_LIBRARY, CLSID_ByteArray));
 
         controller_ = testsupport::makeObject<tolvark::CPrintOutputController, IPQXPrintOutputController>();
         ASSERT_EQ(RecordingReportSource::Create(nullptr, IPQXReportSource::iid, source_.putVoid()), S_OK);
@@ -214,21 +213,6 @@ protected:
             platform::com::revokeClassObject(*it);
         }
         ErrorTest::TearDown();
-    }
-
-    // The class object of a class of the built libreportserver.so.
-    static ComPtr<IUnknown> reportServerClassObjectOf(REFCLSID clsid)
-    {
-        ComPtr<IUnknown> classObject;
-        void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
-        EXPECT_NE(symbol, nullptr);
-        if (symbol != nullptr) {
-            DllGetClassObjectFunction entry = nullptr;
-            std::memcpy(&entry, &symbol, sizeof(entry));
-            EXPECT_EQ(entry(clsid, IID_IUnknown, classObject.putVoid()), S_OK);
-        }
-        return classObject;
     }
 
     template <typename Class>

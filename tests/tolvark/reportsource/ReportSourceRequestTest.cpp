@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,10 +16,8 @@
 #include "platform/com/SafeArray.h"
 #include "shared/lib/controllerutil.h"
 #include "shared/lib/log_sa_error.h"
-#include "shared/lib/res_util.h"
-#include "shared/res/EnglishStrings.h"
-#include "tests/platform/com/RegistryTestSupport.h"
 #include "tests/support/ErrorLogOn.h"
+#include "tests/support/GermanBesideTheLibrary.h"
 #include "tests/tolvark/reportsource/ReportSourceTestSupport.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/ExportOptions.h"
@@ -368,31 +365,10 @@ TEST_F(ReportSourceRequestTest, APositiveStatusFailsTheCallWithEFailAndIsLoggedO
     EXPECT_EQ(logging.records(), 1);
 }
 
-// Tolvark's main module in a scratch folder with the German resource module beside it, for one
-// test. The manager keeps what it found for German once asked, so no other test here asks for it.
-class GermanBesideTheLibrary {
-public:
-    GermanBesideTheLibrary()
-    {
-        std::filesystem::copy_file(TEST_RES_GERMAN, temp_.path() / "Tolvark_RES_DE.so");
-        const auto main = std::make_shared<const _res_util::ResourceModule>(tolvark::resources::mainStringTable(),
-                                                                            (temp_.path() / "libtolvark.so").string());
-        _res_util::SetResourceModules(main, main);
-    }
-    ~GermanBesideTheLibrary() { _res_util::SetResourceModules(previousMain_, previousDefault_); }
-    GermanBesideTheLibrary(const GermanBesideTheLibrary&) = delete;
-    GermanBesideTheLibrary& operator=(const GermanBesideTheLibrary&) = delete;
-
-private:
-    com::registry::test::TempFolder temp_;
-    _res_util::ResourceModulePtr previousMain_ = _res_util::ResourceDLLManager().mainModule();
-    _res_util::ResourceModulePtr previousDefault_ = _res_util::ResourceDLLManager().GetResourceModule(1024);
-};
-
 TEST_F(ReportSourceRequestTest, WithoutAnAgentEverySendIsTheInternalErrorInTheHeldLocale)
 {
     ASSERT_EQ(internal_->put_RemoteAgent(nullptr), S_OK);
-    GermanBesideTheLibrary german;
+    const testsupport::GermanBesideTheLibrary german(TEST_RES_GERMAN);
     const struct {
         LONG localeId;
         std::u16string text;

@@ -1,8 +1,6 @@
 // The report source tests' fixture and builders (see ReportSourceTestSupport.h).
 #include "tests/tolvark/reportsource/ReportSourceTestSupport.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 
 #include "platform/com/ClassTable.h"
@@ -58,18 +56,6 @@ const CLSID serverClasses[] = {
     CLSID_ConnectionInfos,
     CLSID_ConnectionInfo,
 };
-
-DllGetClassObjectFunction serverEntry()
-{
-    void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    EXPECT_NE(library, nullptr) << ::dlerror();
-    void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
-    DllGetClassObjectFunction entry = nullptr;
-    if (symbol != nullptr) {
-        std::memcpy(&entry, &symbol, sizeof(entry));
-    }
-    return entry;
-}
 
 }  // namespace
 
@@ -200,14 +186,9 @@ void ReportSourceTest::SetUp()
 {
     ErrorTest::SetUp();
     tolvark::registerXmlClasses();
-    if (DllGetClassObjectFunction entry = serverEntry()) {
-        for (const CLSID& clsid : serverClasses) {
-            ComPtr<IUnknown> classObject;
-            ASSERT_EQ(entry(clsid, IID_IUnknown, classObject.putVoid()), S_OK);
-            DWORD cookie = 0;
-            ASSERT_EQ(platform::com::registerClassObject(clsid, classObject, &cookie), S_OK);
-            cookies_.push_back(cookie);
-        }
+    classes_.emplace();
+    for (const CLSID& clsid : serverClasses) {
+        ASSERT_TRUE(classes_->addFrom(REPORTSERVER_LIBRARY, clsid));
     }
     for (const auto& entry : tolvark::objectMapEntries()) {
         if (entry.create == nullptr) {
@@ -215,9 +196,7 @@ void ReportSourceTest::SetUp()
         }
         ComPtr<IUnknown> classObject;
         ASSERT_EQ(CreatorFactory::Create(nullptr, IID_IUnknown, classObject.putVoid(), entry.create), S_OK);
-        DWORD cookie = 0;
-        ASSERT_EQ(platform::com::registerClassObject(entry.registration.clsid, classObject, &cookie), S_OK);
-        cookies_.push_back(cookie);
+        ASSERT_TRUE(classes_->add(entry.registration.clsid, classObject));
     }
 
     agent_ = FakeRemoteAgent::create();
@@ -236,11 +215,7 @@ void ReportSourceTest::TearDown()
     internal_ = nullptr;
     fakes_ = {};
     agent_ = nullptr;
-    // Newest first, as a registration hides the older ones of its class.
-    while (!cookies_.empty()) {
-        platform::com::revokeClassObject(cookies_.back());
-        cookies_.pop_back();
-    }
+    classes_.reset();
     ErrorTest::TearDown();
 }
 

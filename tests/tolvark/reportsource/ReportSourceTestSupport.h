@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
 #include "platform/reportserver/testing/FakeRemoteAgent.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
+#include "tests/support/LibraryClasses.h"
 #include "tests/tolvark/support/FakeControllers.h"
 #include "tolvark/interfaces/ReportSource.h"
 
@@ -84,7 +86,8 @@ protected:
     tolvark::test::FakeControllers fakes_;
 
 private:
-    std::vector<DWORD> cookies_;
+    // The library's classes and the stand-ins, registered for one test.
+    std::optional<testsupport::ServedClasses> classes_;
 };
 
 }  // namespace reportsourcetest

@@ -18,7 +18,8 @@ namespace com = platform::com;
 namespace {
 
 // The database model a database controller holds, for the fake's "has a database" answer: only
-// its presence is read. Its one property names it, for a script or a log that looks.
+// its presence is read, so its model members are not served. Its one property names it, for a
+// script or a log that looks.
 class FakeDatabase final : public com::ComClass<FakeDatabase, sa::IPQXDatabase> {
 public:
     static const com::DispatchTable<FakeDatabase>& dispatchTable()
@@ -29,7 +30,7 @@ public:
         return table;
     }
 
-    HRESULT get_Text(BSTR* text)
+    HRESULT get_Text(BSTR* text) override
     {
         if (text == nullptr) {
             return E_POINTER;
@@ -37,6 +38,13 @@ public:
         *text = SysAllocString(u"fake database");
         return *text != nullptr ? S_OK : E_OUTOFMEMORY;
     }
+    HRESULT Clone(VARIANT_BOOL, sa::IPQXDatabase**) override { return E_NOTIMPL; }
+    HRESULT CopyTo(sa::IPQXDatabase*, VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT Equals(sa::IPQXDatabase*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_Tables(sa::IPQXTables**) override { return E_NOTIMPL; }
+    HRESULT put_Tables(sa::IPQXTables*) override { return E_NOTIMPL; }
+    HRESULT get_TableLinks(sa::IPQXTableLinks**) override { return E_NOTIMPL; }
+    HRESULT put_TableLinks(sa::IPQXTableLinks*) override { return E_NOTIMPL; }
 
 private:
     friend com::ClassAccess;

@@ -1,10 +1,7 @@
 // The value-class families' shared test steps; see the header.
 #include "tests/tolvark/valueobjects/ValueObjectTestSupport.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "platform/com/Activation.h"
 #include "platform/com/ClassTable.h"
@@ -12,6 +9,7 @@
 #include "platform/com/Dispatch.h"
 #include "shared/lib/xml_util.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/support/LibraryClasses.h"
 #include "tolvark/TolvarkClasses.h"
 
 namespace valueobjecttest {
@@ -206,26 +204,6 @@ void expectEPointer(const std::function<HRESULT(IUnknown*)>& getNull, IUnknown* 
     EXPECT_EQ(textOf(&IPQXResultInfo::get_SourceFile, *result), unit);
 }
 
-namespace {
-
-// The class object of the report server's built library for the class, loaded as CoCreateInstance
-// loads it.
-ComPtr<IUnknown> serverClassObject(const CLSID& clsid)
-{
-    ComPtr<IUnknown> classObject;
-    void* library = ::dlopen(REPORTSERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    void* symbol = library != nullptr ? ::dlsym(library, "DllGetClassObject") : nullptr;
-    EXPECT_NE(symbol, nullptr);
-    if (symbol != nullptr) {
-        DllGetClassObjectFunction entry = nullptr;
-        std::memcpy(&entry, &symbol, sizeof(entry));
-        EXPECT_EQ(entry(clsid, IID_IUnknown, classObject.putVoid()), S_OK);
-    }
-    return classObject;
-}
-
-}  // namespace
-
 void ValueObjectTest::SetUp()
 {
     ErrorTest::SetUp();
@@ -245,7 +223,9 @@ void ValueObjectTest::TearDown()
 void ValueObjectTest::registerServerClass(const CLSID& clsid)
 {
     DWORD cookie = 0;
-    EXPECT_EQ(platform::com::registerClassObject(clsid, serverClassObject(clsid), &cookie), S_OK);
+    EXPECT_EQ(platform::com::registerClassObject(clsid, testsupport::libraryClassObject(REPORTSERVER_LIBRARY, clsid),
+                                                 &cookie),
+              S_OK);
     registered_.emplace_back(clsid, cookie);
 }
 

@@ -12,16 +12,12 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
-#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/DispatchCall.h"
-#include "platform/com/ErrorInfo.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/UndoInterfaces.h"
 #include "platform/com/Variant.h"
@@ -43,22 +39,6 @@ using platform::reportserver::FakeRemoteAgent;
 constexpr HRESULT sinkVetoCode = static_cast<HRESULT>(0x80040201);
 constexpr std::u16string_view sinkVetoText = u"refused by sink";
 
-template <typename T>
-std::string joined(const std::vector<T>& parts)
-{
-    std::string text;
-    for (const T& part : parts) {
-        std::string item;
-        if constexpr (std::is_same_v<T, std::string>) {
-            item = part;
-        } else {
-            item = std::to_string(part);
-        }
-        text += text.empty() ? item : "," + item;
-    }
-    return text;
-}
-
 bool sameObject(IUnknown* a, IUnknown* b)
 {
     ComPtr<IUnknown> identityA;
@@ -70,15 +50,10 @@ bool sameObject(IUnknown* a, IUnknown* b)
 // The client's sink for the controller's events: it writes down each event's name and the
 // Reserved, Index and object of the last one, and while armed refuses OnChanging with its own code
 // and error object.
-class FunctionSink final : public platform::com::ComObject<FunctionSink, IDispatch> {
+class FunctionSink final : public ClientSink<FunctionSink> {
 public:
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    FunctionSink() : ClientSink(DIID__IPQXCustomFunctionControllerEvents) {}
+
     HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
     {
         const bool changing = dispId == dispIdCustomFunctionOnChanging;
@@ -95,7 +70,7 @@ public:
         lastIndex = index.vt == VT_I4 ? index.lVal : -99;
         lastObject = ComPtr<IUnknown>(object.vt == VT_DISPATCH ? object.pdispVal : nullptr);
         if (changing && vetoing) {
-            veto(params->rgvarg[1], params->rgvarg[0]);
+            vetoEvent(params->rgvarg[1], params->rgvarg[0], sinkVetoCode, sinkVetoText);
         }
         return S_OK;
     }
@@ -108,35 +83,6 @@ public:
 
 private:
     ~FunctionSink() override = default;
-
-    HRESULT queryOther(REFIID riid, void** ppv) noexcept override
-    {
-        // The event dispinterface is IDispatch-shaped: the same pointer answers it.
-        if (riid == DIID__IPQXCustomFunctionControllerEvents) {
-            AddRef();
-            *ppv = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    static void veto(VARIANT& errorCode, VARIANT& errorInfo)
-    {
-        if (errorCode.vt != (VT_BYREF | VT_I4) || errorInfo.vt != (VT_BYREF | VT_VARIANT)) {
-            return;
-        }
-        *errorCode.plVal = sinkVetoCode;
-        ComPtr<ICreateErrorInfo> made;
-        if (FAILED(CreateErrorInfo(made.put()))) {
-            return;
-        }
-        ComBstr text(sinkVetoText);
-        made->SetDescription(text.get());
-        VariantClear(errorInfo.pvarVal);
-        errorInfo.pvarVal->vt = VT_UNKNOWN;
-        errorInfo.pvarVal->punkVal = made.detach();
-    }
 };
 
 ComPtr<sa::IPQXCustomFunction> makeFunction(std::u16string_view name, LONG syntax, std::u16string_view body)
@@ -170,18 +116,13 @@ ComPtr<sa::IPQXCustomFunctions> serverFunctions()
 HRESULT modifyByName(IPQXCustomFunctionController* controller, std::u16string_view oldName,
                      sa::IPQXCustomFunction* replacement)
 {
-    LPOLESTR names[] = {const_cast<LPOLESTR>(u"Modify")};
-    DISPID id = DISPID_UNKNOWN;
-    if (HRESULT hr = controller->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); FAILED(hr)) {
-        return hr;
-    }
     ComBstr text(oldName);
     VARIANT args[2];
     args[0].vt = VT_BSTR;
     args[0].bstrVal = text.get();
     args[1].vt = VT_DISPATCH;
     args[1].pdispVal = replacement;
-    return platform::com::invoke(controller, id, DISPATCH_METHOD, args, nullptr);
+    return callByName(controller, u"Modify", DISPATCH_METHOD, args);
 }
 
 std::string bodyOf(sa::IPQXCustomFunction* function)
@@ -205,21 +146,6 @@ std::size_t undoableCount(IOleUndoManager* manager)
         }
         ++count;
     }
-}
-
-// The connection point of the controller's events; null (and a line) when there is none.
-ComPtr<IConnectionPoint> eventPoint(IUnknown* source)
-{
-    ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> point;
-    HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, container.putVoid());
-    if (SUCCEEDED(hr)) {
-        hr = container->FindConnectionPoint(DIID__IPQXCustomFunctionControllerEvents, point.put());
-    }
-    if (FAILED(hr)) {
-        printResult("advise", hr);
-    }
-    return point;
 }
 
 // The ids the agent sent from the first after `before` on.
@@ -305,20 +231,13 @@ int customFunctionScenario()
 
     printResult("agent.put", controller->put_RemoteAgent(agent->asAgent()));
     printResult("manager.put", controller->put_UndoManager(manager.get()));
-    ComPtr<IConnectionPoint> point = eventPoint(controller.get());
-    DWORD cookie = 0;
-    if (point) {
-        printResult("advise", point->Advise(sinkDispatch.get(), &cookie));
-    }
+    const DWORD cookie = adviseSink(controller.get(), DIID__IPQXCustomFunctionControllerEvents, sinkDispatch.get());
 
     runSteps(controller.get(), manager.get(), *agent, sink);
 
     // Emptied as a container does when it lets go of its manager: the units let go of the controller.
     printResult("discard", manager->DiscardFrom(nullptr));
-    if (point) {
-        point->Unadvise(cookie);
-    }
-    point.reset();
+    unadviseSink(controller.get(), DIID__IPQXCustomFunctionControllerEvents, cookie);
     controller->put_RemoteAgent(nullptr);
     controller->put_UndoManager(nullptr);
     printResult("tolvark.alive", tolvarkLibrary.canUnloadNow());

@@ -113,23 +113,11 @@ std::string classNameOf(IDispatch* object)
     if (object == nullptr) {
         return "";
     }
-    LPOLESTR names[] = {const_cast<LPOLESTR>(u"ClassName")};
-    DISPID id = DISPID_UNKNOWN;
     ComVariant name;
-    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)) ||
-        FAILED(platform::com::invoke(object, id, DISPATCH_PROPERTYGET, {}, name.receive())) || name.type() != VT_BSTR) {
+    if (FAILED(callByName(object, u"ClassName", DISPATCH_PROPERTYGET, {}, name.receive())) || name.type() != VT_BSTR) {
         return "?";
     }
     return ComBstr(platform::com::bstrView(name.get().bstrVal)).toUtf8();
-}
-
-std::string joinedIds(const std::vector<LONG>& ids)
-{
-    std::string text;
-    for (LONG id : ids) {
-        text += (text.empty() ? "" : ",") + std::to_string(id);
-    }
-    return text;
 }
 
 // What the agent's export request carried: its format and the class of its format options.
@@ -222,7 +210,7 @@ int reportSourceScenario()
 
     viewPages(source.get(), *agent);
     exportThroughController(source.get(), *agent);
-    printLine("agent.ids", joinedIds(agent->sentIds()));
+    printLine("agent.ids", joined(agent->sentIds()));
 
     internal->put_RemoteAgent(nullptr);
     return 0;

@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "platform/com/ComBstr.h"
-#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/DispatchCall.h"
-#include "platform/com/ErrorInfo.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/UndoInterfaces.h"
 #include "platform/com/Variant.h"
@@ -34,15 +31,6 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::reportserver::FakeRemoteAgent;
 
-std::string joined(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (const std::string& part : parts) {
-        text += text.empty() ? part : "," + part;
-    }
-    return text;
-}
-
 std::string nameOf(IUnknown* object)
 {
     ComPtr<sa::IPQXField> field;
@@ -55,17 +43,12 @@ std::string nameOf(IUnknown* object)
 
 // The client's sink for the names controller's events: it writes each event down as
 // "Adding(index,name)" and, while armed, vetoes OnAdding with E_FAIL and an error object of its own.
-class NamesSink final : public platform::com::ComObject<NamesSink, IDispatch> {
+class NamesSink final : public ClientSink<NamesSink> {
 public:
     static constexpr std::u16string_view vetoText = u"The client refuses this name.";
 
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    NamesSink() : ClientSink(DIID_ProbeNamesEvents) {}
+
     HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
     {
         static const char* const names[] = {"", "Adding", "Added", "Removing", "Removed"};
@@ -79,7 +62,7 @@ public:
         events.push_back(std::string(names[dispId]) + "(" + std::to_string(index.vt == VT_I4 ? index.lVal : -99) + "," +
                          nameOf(field.vt == VT_DISPATCH ? field.pdispVal : nullptr) + ")");
         if (dispId == dispIdProbeOnAdding && vetoAdding && count == 5) {
-            veto(params->rgvarg[1], params->rgvarg[0]);
+            vetoEvent(params->rgvarg[1], params->rgvarg[0], E_FAIL, vetoText);
         }
         return S_OK;
     }
@@ -89,51 +72,7 @@ public:
 
 private:
     ~NamesSink() override = default;
-
-    HRESULT queryOther(REFIID riid, void** ppv) noexcept override
-    {
-        // The event dispinterface is IDispatch-shaped: the same pointer answers it.
-        if (riid == DIID_ProbeNamesEvents) {
-            AddRef();
-            *ppv = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    static void veto(VARIANT& errorCode, VARIANT& errorInfo)
-    {
-        if (errorCode.vt != (VT_BYREF | VT_I4) || errorInfo.vt != (VT_BYREF | VT_VARIANT)) {
-            return;
-        }
-        *errorCode.plVal = E_FAIL;
-        ComPtr<ICreateErrorInfo> made;
-        if (FAILED(CreateErrorInfo(made.put()))) {
-            return;
-        }
-        ComBstr text(vetoText);
-        made->SetDescription(text.get());
-        VariantClear(errorInfo.pvarVal);
-        errorInfo.pvarVal->vt = VT_UNKNOWN;
-        errorInfo.pvarVal->punkVal = made.detach();
-    }
 };
-
-// Calls a member by name through IDispatch, the arguments in natural order.
-HRESULT callByName(IUnknown* object, const char16_t* name, WORD flags, std::span<const VARIANT> args)
-{
-    ComPtr<IDispatch> dispatch;
-    if (HRESULT hr = object->QueryInterface(IID_IDispatch, dispatch.putVoid()); FAILED(hr)) {
-        return hr;
-    }
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    DISPID id = DISPID_UNKNOWN;
-    if (HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); FAILED(hr)) {
-        return hr;
-    }
-    return platform::com::invoke(dispatch.get(), id, flags, args, nullptr);
-}
 
 // Add(name, direct) as a late-bound client calls it.
 HRESULT addByName(IProbeNames* names, std::u16string_view name, bool direct)
@@ -166,32 +105,6 @@ std::string itemsOf(IProbeNames* names)
     return joined(items);
 }
 
-DWORD advise(IUnknown* source, IUnknown* sink)
-{
-    ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> point;
-    DWORD cookie = 0;
-    HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, container.putVoid());
-    if (SUCCEEDED(hr)) {
-        hr = container->FindConnectionPoint(DIID_ProbeNamesEvents, point.put());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = point->Advise(sink, &cookie);
-    }
-    printResult("advise", hr);
-    return cookie;
-}
-
-void unadvise(IUnknown* source, DWORD cookie)
-{
-    ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> point;
-    if (SUCCEEDED(source->QueryInterface(IID_IConnectionPointContainer, container.putVoid())) &&
-        SUCCEEDED(container->FindConnectionPoint(DIID_ProbeNamesEvents, point.put()))) {
-        point->Unadvise(cookie);
-    }
-}
-
 // The steps on a controller that has its agent, manager and sink.
 void runSteps(IProbeNames* names, IOleUndoManager* manager, FakeRemoteAgent& agent, NamesSink& sink)
 {
@@ -219,11 +132,7 @@ void runSteps(IProbeNames* names, IOleUndoManager* manager, FakeRemoteAgent& age
               joined(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end())));
     printLine("transactions", std::to_string(agent.openTransactions()));
 
-    std::vector<std::string> ids;
-    for (LONG id : agent.sentIds()) {
-        ids.push_back(std::to_string(id));
-    }
-    printLine("agent.ids", joined(ids));
+    printLine("agent.ids", joined(agent.sentIds()));
     printLine("items", itemsOf(names));
     printLine("events", joined(sink.events));
 }
@@ -250,13 +159,13 @@ int undoScenario()
     managerValue.vt = VT_UNKNOWN;
     managerValue.punkVal = manager.get();
     printResult("manager.put", callByName(names.get(), u"UndoManager", DISPATCH_PROPERTYPUTREF, {&managerValue, 1}));
-    const DWORD cookie = advise(names.get(), sinkDispatch.get());
+    const DWORD cookie = adviseSink(names.get(), DIID_ProbeNamesEvents, sinkDispatch.get());
 
     runSteps(names.get(), manager.get(), *agent, sink);
 
     // Emptied as a container does when it lets go of its manager: the units let go of the controller.
     printResult("discard.hr", manager->DiscardFrom(nullptr));
-    unadvise(names.get(), cookie);
+    unadviseSink(names.get(), DIID_ProbeNamesEvents, cookie);
     names->put_RemoteAgent(nullptr);
     names->put_UndoManager(nullptr);
     printResult("probe.alive", probeLibrary.canUnloadNow());

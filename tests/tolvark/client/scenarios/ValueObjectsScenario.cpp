@@ -14,7 +14,6 @@
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/DispatchCall.h"
 #include "platform/com/PersistXml.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
@@ -91,23 +90,11 @@ private:
 HRESULT call(IUnknown* object, std::u16string_view name, WORD flags, std::initializer_list<const Value*> args,
              Value* result)
 {
-    ComPtr<IDispatch> dispatch;
-    HRESULT hr = object->QueryInterface(IID_IDispatch, dispatch.putVoid());
-    if (FAILED(hr)) {
-        return hr;
-    }
-    std::u16string member(name);
-    LPOLESTR names = member.data();
-    DISPID id = DISPID_UNKNOWN;
-    hr = dispatch->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
-    if (FAILED(hr)) {
-        return hr;
-    }
     std::vector<VARIANT> plain;
     for (const Value* arg : args) {
         plain.push_back(arg->get());
     }
-    return platform::com::invoke(dispatch.get(), id, flags, plain, result != nullptr ? result->receive() : nullptr);
+    return callByName(object, name, flags, plain, result != nullptr ? result->receive() : nullptr);
 }
 
 bool put(IUnknown* object, std::u16string_view name, const Value& value)
