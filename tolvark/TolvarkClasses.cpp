@@ -19,6 +19,7 @@
 #include "shared/lib/xml_util.h"
 
 #include "tolvark/customfunctioncontroller.h"
+#include "tolvark/databasecontroller.h"
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
@@ -355,7 +356,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CDatabaseController::Create},
     // 203
     {{guid("{50912D04-4F19-4573-8848-CECE466590C7}"),
       "DataDefController Class",

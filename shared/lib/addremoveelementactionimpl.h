@@ -10,10 +10,18 @@
 //     void removeElement(LONG index);
 //     ComPtr<Element> getElement(LONG index);            // the element now at index
 //
-// and may supply `void sendChange(ISARequest& request)`: it then sends the step's own request
-// itself (the request of the direction being committed) after the veto and before the collection
-// changes, as the database actions that commit directly do through their controller. Without it
-// the change is local, and a request reaches the server only through the agent.
+// A remove request names the element and gives its index; an action whose server finds the element
+// by index alone declares `static constexpr bool removesByIndex = true` and sends only the index.
+//
+// The concrete action may supply `void sendChange(ISARequest& request)`: it then sends the step's
+// own request itself (the request of the direction being committed) after the veto and before the
+// collection changes, as the database actions that commit directly do through their controller.
+// Without it the change is local, and a request reaches the server only through the agent. An
+// action that sends through a path which builds the request from the action itself (and may build
+// the opposite one to take the change back) supplies `void sendChange(RequestDirection direction)`
+// instead: it is told which of its two requests the step is, and nothing is built for it here.
+// Such an action may also supply `void readyToSend()`, run before the before-change event, so
+// that a step which could not be sent (no link to the server) fails before anyone hears of it.
 #pragma once
 
 #include <source_location>
@@ -98,6 +106,7 @@ protected:
     {
         static_assert(AddRemoveEvents<Controller>, "the controller raises the add and remove events");
         const platform::com::ComPtr<Controller> controller = this->controller();
+        readyStep();
         raiseVeto(controller->fireAdding(N, this->index_, this->dispatchOf(this->element_)));
         sendStep(true);
         const LONG newIndex = this->derived().insertElement(this->index_, this->element_.get());
@@ -111,6 +120,7 @@ protected:
         const platform::com::ComPtr<Controller> controller = this->controller();
         // The events name the object in the collection, not the action's clone.
         const platform::com::ComPtr<Element> current = this->derived().getElement(this->index_);
+        readyStep();
         raiseVeto(controller->fireRemoving(N, this->index_, this->dispatchOf(current)));
         sendStep(false);
         this->derived().removeElement(this->index_);
@@ -130,7 +140,9 @@ protected:
     {
         const auto request =
             this->template makeRequest<ISARemoveElementRequest>(CLSID_RemoveElementRequest, this->secondRequestId_);
-        this->set([&] { return request->put_Element(this->dispatchOf(this->element_)); });
+        if constexpr (!requires { Derived::removesByIndex; }) {
+            this->set([&] { return request->put_Element(this->dispatchOf(this->element_)); });
+        }
         this->set([&] { return request->put_Index(this->index_); });
         this->finishRequest(*request);
         return platform::com::ComPtr<ISARequest>(request.get());
@@ -148,9 +160,18 @@ private:
             return S_OK;
         });
     }
+    void readyStep()
+    {
+        if constexpr (requires(Derived & action) { action.readyToSend(); }) {
+            this->derived().readyToSend();
+        }
+    }
     void sendStep(bool add)
     {
-        if constexpr (requires(Derived & action, ISARequest & request) { action.sendChange(request); }) {
+        if constexpr (requires(Derived & action, RequestDirection direction) { action.sendChange(direction); }) {
+            // The add step is the forward one of an add action and the reverse one of a remove action.
+            this->derived().sendChange(add == this->addFlag_ ? RequestDirection::forward : RequestDirection::reverse);
+        } else if constexpr (requires(Derived & action, ISARequest & request) { action.sendChange(request); }) {
             const platform::com::ComPtr<ISARequest> request = add ? createAddRequest() : createRemoveRequest();
             this->derived().sendChange(*request);
         }

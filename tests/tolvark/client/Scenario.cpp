@@ -23,6 +23,10 @@ constexpr std::array table{
              "the custom-function controller with a fake agent and the undo manager: a modify late-bound, undo, "
              "redo, a vetoed modify",
              &customFunctionScenario},
+    Scenario{"database",
+             "the database controller with a fake agent, two transactions and a grouping undo manager: a table "
+             "added late-bound, smart linking, a table removed with its links and undone",
+             &databaseScenario},
 };
 
 }  // namespace

@@ -27,5 +27,6 @@ int valueObjectsScenario();
 int undoScenario();
 int reportSourceScenario();
 int customFunctionScenario();
+int databaseScenario();
 
 }  // namespace tolvark::client

@@ -186,6 +186,27 @@ const ScenarioRun scenarioRuns[] = {
          "tolvark.alive=0x00000001",
          "tolvark.unload=0x00000000",
      }},
+    {"database",
+     {
+         "create=0x00000000",
+         "manager.grouping=0x00000000",
+         "begin.events=BeginTransaction,BeginTransaction",
+         "database.put=0x00000000",
+         "addtable=0x00000000",
+         "addtable.events=Adding(2,-1,C),Added(2,2,C)",
+         // Each consecutive pair shares ID; the tree grown from A takes A-B, then B-C.
+         "smartlinks=A-B,B-C",
+         // B's two links go first, inside the client's transactions, then B itself.
+         "removetable=0x00000000",
+         "tables=A,C",
+         "links=",
+         // One undo brings back B and both links: the removal was one group.
+         "undo=0x00000000",
+         "undo.tables=A,B,C",
+         "undo.links=A-B,B-C",
+         "sent=109,111,111,112,112,110,109,111,111",
+         "transactions=2",
+     }},
 };
 
 struct ClientRun {

@@ -112,9 +112,36 @@ public:
         return table;
     }
 
+    HRESULT get_RemoteAgent(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT put_RemoteAgent(IUnknown*) override { return E_NOTIMPL; }
     HRESULT get_Database(sa::IPQXDatabase**) override { return E_NOTIMPL; }
+    HRESULT put_Database(sa::IPQXDatabase*) override { return E_NOTIMPL; }
+    HRESULT Advise(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT Unadvise(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT get_LocaleID(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_LocaleID(LONG) override { return E_NOTIMPL; }
+    HRESULT get_UndoManager(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT put_UndoManager(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT BeginTransaction() override { return E_NOTIMPL; }
+    HRESULT EndTransaction() override { return E_NOTIMPL; }
+    HRESULT AddTable(sa::IPQXTable*, VARIANT) override { return E_NOTIMPL; }
+    HRESULT RemoveTable(BSTR) override { return E_NOTIMPL; }
+    HRESULT ModifyTableConnectionInfo(BSTR, sa::IPQXConnectionInfo*) override { return E_NOTIMPL; }
+    HRESULT SetTableLocation(sa::IPQXTable*, sa::IPQXTable*) override { return E_NOTIMPL; }
+    HRESULT AddTableLink(sa::IPQXTableLink*) override { return E_NOTIMPL; }
+    HRESULT RemoveTableLink(sa::IPQXTableLink*) override { return E_NOTIMPL; }
+    HRESULT ModifyTableLink(sa::IPQXTableLink*, sa::IPQXTableLink*) override { return E_NOTIMPL; }
+    HRESULT DoSmartLinking() override { return E_NOTIMPL; }
+    HRESULT CanExecuteSQL(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT AddDataSource(IDispatch*) override { return E_NOTIMPL; }
+    HRESULT ModifyTableAlias(sa::IPQXTable*, BSTR) override { return E_NOTIMPL; }
+    HRESULT ModifyFieldHeading(sa::IPQXField*, BSTR) override { return E_NOTIMPL; }
+    HRESULT ResetData(VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT UpdateData(sa::IPQXDatabase*, VARIANT_BOOL) override { return E_NOTIMPL; }
     HRESULT GetConnectionInfos(sa::IPQXPropertyBag*, sa::IPQXConnectionInfos**) override { return E_NOTIMPL; }
     HRESULT SetConnectionInfos(sa::IPQXConnectionInfos*) override { return E_NOTIMPL; }
+    HRESULT SetDataSource(IDispatch*, BSTR, BSTR) override { return E_NOTIMPL; }
+    HRESULT logon(BSTR, BSTR) override { return E_NOTIMPL; }
 
 protected:
     DatabaseControllerBase() = default;
