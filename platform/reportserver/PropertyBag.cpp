@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/DispatchCall.h"
 #include "platform/com/LocaleText.h"
@@ -180,6 +181,7 @@ const com::DispatchTable<PropertyBag>& PropertyBag::dispatchTable()
         com::method(u"Remove", 5, &PropertyBag::Remove),
         com::method(u"Copy", 6, &PropertyBag::Copy, com::boolAt<0>),
         com::property(u"Text", 7, &PropertyBag::get_Text),
+        com::method(u"Equals", 8, &PropertyBag::Equals, com::boolValue),
     };
     return table;
 }
@@ -316,6 +318,184 @@ HRESULT PropertyBag::Copy(VARIANT_BOOL deep, sa::IPQXPropertyBag** copy)
             target->entries_ = std::move(entries);
         }
         *copy = made.detach();
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+namespace {
+
+// The pairs of bags being compared on this thread.
+thread_local std::vector<std::pair<const void*, const void*>> bagsInComparison;
+
+class ComparisonGuard {
+public:
+    ComparisonGuard(const void* bag, const void* other) : pair_(bag, other)
+    {
+        repeated_ = std::find(bagsInComparison.begin(), bagsInComparison.end(), pair_) != bagsInComparison.end();
+        if (!repeated_) {
+            bagsInComparison.push_back(pair_);
+        }
+    }
+    ~ComparisonGuard()
+    {
+        if (!repeated_) {
+            bagsInComparison.erase(std::find(bagsInComparison.begin(), bagsInComparison.end(), pair_));
+        }
+    }
+    ComparisonGuard(const ComparisonGuard&) = delete;
+    ComparisonGuard& operator=(const ComparisonGuard&) = delete;
+
+    bool repeated() const noexcept { return repeated_; }
+
+private:
+    std::pair<const void*, const void*> pair_;
+    bool repeated_ = false;
+};
+
+// One value of two bags: the same type and value. Nested bags compare as bags, other objects by
+// identity (whether held as IUnknown or IDispatch); arrays and by-reference values never reach a bag's comparison
+// equal.
+HRESULT sameValue(const VARIANT& a, const VARIANT& b, bool& equal)
+{
+    equal = false;
+    const auto isObject = [](VARTYPE type) { return type == VT_DISPATCH || type == VT_UNKNOWN; };
+    // An object put as IUnknown by one caller and as IDispatch by another is still one object.
+    if (a.vt != b.vt && !(isObject(a.vt) && isObject(b.vt))) {
+        return S_OK;
+    }
+    switch (a.vt) {
+        case VT_EMPTY:
+        case VT_NULL:
+            equal = true;
+            break;
+        case VT_BSTR:
+            equal = com::bstrView(a.bstrVal) == com::bstrView(b.bstrVal);
+            break;
+        case VT_I1:
+            equal = a.cVal == b.cVal;
+            break;
+        case VT_UI1:
+            equal = a.bVal == b.bVal;
+            break;
+        case VT_I2:
+            equal = a.iVal == b.iVal;
+            break;
+        case VT_UI2:
+            equal = a.uiVal == b.uiVal;
+            break;
+        case VT_I4:
+            equal = a.lVal == b.lVal;
+            break;
+        case VT_UI4:
+            equal = a.ulVal == b.ulVal;
+            break;
+        case VT_INT:
+            equal = a.intVal == b.intVal;
+            break;
+        case VT_UINT:
+            equal = a.uintVal == b.uintVal;
+            break;
+        case VT_I8:
+            equal = a.llVal == b.llVal;
+            break;
+        case VT_UI8:
+            equal = a.ullVal == b.ullVal;
+            break;
+        case VT_R4:
+            equal = a.fltVal == b.fltVal;
+            break;
+        case VT_R8:
+            equal = a.dblVal == b.dblVal;
+            break;
+        case VT_DATE:
+            equal = a.date == b.date;
+            break;
+        case VT_BOOL:
+            equal = (a.boolVal != VARIANT_FALSE) == (b.boolVal != VARIANT_FALSE);
+            break;
+        case VT_CY:
+            equal = a.cyVal.int64 == b.cyVal.int64;
+            break;
+        case VT_ERROR:
+            equal = a.scode == b.scode;
+            break;
+        case VT_DISPATCH:
+        case VT_UNKNOWN: {
+            if (a.punkVal == nullptr || b.punkVal == nullptr) {
+                equal = a.punkVal == b.punkVal;
+                break;
+            }
+            com::ComPtr<IUnknown> first(a.punkVal);
+            com::ComPtr<IUnknown> second(b.punkVal);
+            if (first.as<IUnknown>(IID_IUnknown).get() == second.as<IUnknown>(IID_IUnknown).get()) {
+                equal = true;
+                break;
+            }
+            const auto bagA = first.as<sa::IPQXPropertyBag>(sa::IPQXPropertyBag::iid);
+            const auto bagB = second.as<sa::IPQXPropertyBag>(sa::IPQXPropertyBag::iid);
+            if (bagA && bagB) {
+                VARIANT_BOOL same = VARIANT_FALSE;
+                if (HRESULT hr = bagA->Equals(bagB.get(), &same); FAILED(hr)) {
+                    return hr;
+                }
+                equal = same != VARIANT_FALSE;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT PropertyBag::Equals(sa::IPQXPropertyBag* other, VARIANT_BOOL* equal)
+{
+    if (equal == nullptr) {
+        return E_POINTER;
+    }
+    *equal = VARIANT_FALSE;
+    if (other == nullptr) {
+        return S_OK;
+    }
+    try {
+        // A pair of bags met again while it is being compared (bags that hold themselves) counts
+        // as equal here: whatever differs is found where the comparison first looks.
+        const ComparisonGuard guard(controllingUnknown(), other);
+        if (guard.repeated()) {
+            *equal = VARIANT_TRUE;
+            return S_OK;
+        }
+        // Read with no lock held: the other bag may be this one, or hold it.
+        const std::vector<Entry> entries = snapshot();
+        LONG otherCount = 0;
+        if (HRESULT hr = other->get_Count(&otherCount); FAILED(hr)) {
+            return hr;
+        }
+        // Names are unique without case in a bag, so equal counts and every name found mean the
+        // same set of names.
+        if (otherCount < 0 || static_cast<std::size_t>(otherCount) != entries.size()) {
+            return S_OK;
+        }
+        for (const Entry& entry : entries) {
+            com::ComBstr name(entry.name);
+            com::ComVariant value;
+            HRESULT hr = other->get_Value(name.get(), value.receive());
+            if (FAILED(hr)) {
+                return hr;
+            }
+            if (hr == S_FALSE) {
+                return S_OK;
+            }
+            bool same = false;
+            if (hr = sameValue(entry.value.get(), value.get(), same); FAILED(hr) || !same) {
+                return hr;
+            }
+        }
+        *equal = VARIANT_TRUE;
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -36,6 +36,7 @@ public:
     // Clone that fails fails the copy. Shallow shares every object. Objects inside arrays are
     // always shared.
     HRESULT Copy(VARIANT_BOOL deep, sa::IPQXPropertyBag** copy) override;
+    HRESULT Equals(sa::IPQXPropertyBag* other, VARIANT_BOOL* equal) override;
 
     // Not in the interface; late-bound as "Text". One line, `Name=value; ...` in order ("(empty)" for
     // no names), for logs and test messages: texts quoted, objects as their own Text where they

@@ -15,6 +15,11 @@
 #include "platform/reportserver/models/CustomFunction.h"
 #include "platform/reportserver/models/CustomFunctions.h"
 #include "platform/reportserver/models/DataDefinition.h"
+#include "platform/reportserver/models/DataSet.h"
+#include "platform/reportserver/models/DataSetBatch.h"
+#include "platform/reportserver/models/DataSetFieldDefinition.h"
+#include "platform/reportserver/models/DataSetMetaData.h"
+#include "platform/reportserver/models/DataSetRowset.h"
 #include "platform/reportserver/models/Database.h"
 #include "platform/reportserver/models/DatabaseField.h"
 #include "platform/reportserver/models/Field.h"
@@ -82,6 +87,11 @@ const com::ObjectMapEntry classes[] = {
     {TableLinks::registration, &TableLinks::Create},
     {TableLink::registration, &TableLink::Create},
     {Strings::registration, &Strings::Create},
+    {DataSet::registration, &DataSet::Create},
+    {DataSetMetaData::registration, &DataSetMetaData::Create},
+    {DataSetFieldDefinition::registration, &DataSetFieldDefinition::Create},
+    {DataSetRowset::registration, &DataSetRowset::Create},
+    {DataSetBatch::registration, &DataSetBatch::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     {PropertyBag::registration, &PropertyBag::Create},

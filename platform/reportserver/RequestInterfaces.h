@@ -115,6 +115,10 @@ struct IPQXPropertyBag : IDispatch {
     virtual HRESULT Remove(BSTR name) = 0;
     // A new bag with the same names and values; deep clones the model objects among the values.
     virtual HRESULT Copy(VARIANT_BOOL deep, IPQXPropertyBag** copy) = 0;
+    // The same names (without case, in any order) with equal values: the same type and value,
+    // texts exactly, nested bags by this comparison, other objects by identity. A null other
+    // bag is unequal.
+    virtual HRESULT Equals(IPQXPropertyBag* other, VARIANT_BOOL* equal) = 0;
 
 protected:
     ~IPQXPropertyBag() = default;

@@ -1,6 +1,10 @@
 // ConnectionInfo: its comparison, text and dispatch table.
 #include "platform/reportserver/models/ConnectionInfo.h"
 
+#include "platform/reportserver/PropertyBag.h"
+#include "platform/reportserver/models/AttributeBagXml.h"
+#include "platform/reportserver/models/NestedObject.h"
+
 namespace platform::reportserver {
 
 void ConnectionInfoState::save(IXmlDomElement* element, const _xml_util::XmlContext& context) const
@@ -10,22 +14,41 @@ void ConnectionInfoState::save(IXmlDomElement* element, const _xml_util::XmlCont
     _xml_util::writeString(element, u"DatabaseName", SABstr(databaseName), context);
     _xml_util::writeString(element, u"UserName", SABstr(userName), context);
     _xml_util::writeString(element, u"Password", SABstr(password), context);
+    saveAttributeBag(element, u"Attributes", attributes.get(), context);
 }
 
-void ConnectionInfoState::load(IXmlDomElement* element, const _xml_util::XmlContext&)
+void ConnectionInfoState::load(IXmlDomElement* element, const _xml_util::XmlContext& context)
 {
     _xml_util::readLong(element, u"Kind", &kind);
     serverName = readStringElement(element, u"ServerName");
     databaseName = readStringElement(element, u"DatabaseName");
     userName = readStringElement(element, u"UserName");
     password = readStringElement(element, u"Password");
+    attributes = loadAttributeBag(element, u"Attributes", context);
+}
+
+HRESULT ConnectionInfoState::detach(bool deep)
+{
+    if (!deep || !attributes) {
+        return S_OK;
+    }
+    // A bag has Copy rather than Clone; a deep copy also copies the log-on bags nested in it.
+    com::ComPtr<sa::IPQXPropertyBag> copy;
+    if (HRESULT hr = attributes->Copy(VARIANT_TRUE, copy.put()); FAILED(hr)) {
+        return hr;
+    }
+    attributes.swap(copy);
+    return S_OK;
 }
 
 HRESULT ConnectionInfoState::equals(const ConnectionInfoState& other, bool& equal) const
 {
     equal = kind == other.kind && serverName == other.serverName && databaseName == other.databaseName &&
             userName == other.userName && password == other.password;
-    return S_OK;
+    if (!equal) {
+        return S_OK;
+    }
+    return nestedEqual(attributes.get(), other.attributes.get(), equal);
 }
 
 std::u16string ConnectionInfoState::text() const
@@ -45,6 +68,7 @@ const com::DispatchTable<ConnectionInfo>& ConnectionInfo::dispatchTable()
         com::property(u"DatabaseName", 3, &ConnectionInfo::get_DatabaseName, &ConnectionInfo::put_DatabaseName),
         com::property(u"UserName", 4, &ConnectionInfo::get_UserName, &ConnectionInfo::put_UserName),
         com::property(u"Password", 5, &ConnectionInfo::get_Password, &ConnectionInfo::put_Password),
+        com::property(u"Attributes", 6, &ConnectionInfo::get_Attributes, &ConnectionInfo::put_Attributes),
     };
     return table;
 }
@@ -97,6 +121,32 @@ HRESULT ConnectionInfo::get_Password(BSTR* password)
 HRESULT ConnectionInfo::put_Password(BSTR password)
 {
     return writeText(&ConnectionInfoState::password, password);
+}
+
+HRESULT ConnectionInfo::get_Attributes(sa::IPQXPropertyBag** attributes)
+{
+    if (attributes == nullptr) {
+        return E_POINTER;
+    }
+    return locked([&](const ConnectionInfoState& state) { return state.attributes.copyTo(attributes); });
+}
+
+HRESULT ConnectionInfo::put_Attributes(sa::IPQXPropertyBag* attributes)
+{
+    com::ComPtr<sa::IPQXPropertyBag> held(attributes);
+    // The old bag is released after the lock, with `held`.
+    locked([&](ConnectionInfoState& state) { state.attributes.swap(held); });
+    return S_OK;
+}
+
+HRESULT ConnectionInfo::finalConstruct() noexcept
+{
+    com::ComPtr<sa::IPQXPropertyBag> attributes;
+    if (HRESULT hr = PropertyBag::Create(nullptr, sa::IPQXPropertyBag::iid, attributes.putVoid()); FAILED(hr)) {
+        return hr;
+    }
+    locked([&](ConnectionInfoState& state) { state.attributes.swap(attributes); });
+    return S_OK;
 }
 
 }  // namespace platform::reportserver

@@ -16,8 +16,9 @@ struct ConnectionInfoState {
     std::u16string databaseName;
     std::u16string userName;
     std::u16string password;
+    com::ComPtr<sa::IPQXPropertyBag> attributes;
 
-    HRESULT detach(bool) { return S_OK; }
+    HRESULT detach(bool deep);
     HRESULT equals(const ConnectionInfoState& other, bool& equal) const;
     // The password stays out: texts end up in logs.
     std::u16string text() const;
@@ -43,11 +44,15 @@ public:
     HRESULT put_UserName(BSTR userName) override;
     HRESULT get_Password(BSTR* password) override;
     HRESULT put_Password(BSTR password) override;
+    HRESULT get_Attributes(sa::IPQXPropertyBag** attributes) override;
+    HRESULT put_Attributes(sa::IPQXPropertyBag* attributes) override;
 
 private:
     friend com::ClassAccess;
     ConnectionInfo() = default;
     ~ConnectionInfo() override = default;
+
+    HRESULT finalConstruct() noexcept override;
 };
 
 }  // namespace platform::reportserver

@@ -8,6 +8,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Hresult.h"
+#include "platform/reportserver/RequestInterfaces.h"
 
 inline constexpr CLSID CLSID_ConnectionInfo = platform::com::guid("{4D635BBC-BA5C-4AB8-9529-84064F62173C}");
 inline constexpr CLSID CLSID_ConnectionInfos = platform::com::guid("{09475D1E-7707-420D-8628-FC88CB5C77F1}");
@@ -21,7 +22,7 @@ struct IPQXConnectionInfo : IDispatch {
 
     virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXConnectionInfo** clone) = 0;
     virtual HRESULT CopyTo(IPQXConnectionInfo* target, VARIANT_BOOL deepCopy) = 0;
-    // Every property equal; texts case-sensitively.
+    // Every property equal; texts case-sensitively, attribute bags by their own comparison.
     virtual HRESULT Equals(IPQXConnectionInfo* other, VARIANT_BOOL* equal) = 0;
     // Kind, server, database and user; never the password.
     virtual HRESULT get_Text(BSTR* text) = 0;
@@ -35,6 +36,12 @@ struct IPQXConnectionInfo : IDispatch {
     virtual HRESULT put_UserName(BSTR userName) = 0;
     virtual HRESULT get_Password(BSTR* password) = 0;
     virtual HRESULT put_Password(BSTR password) = 0;
+    // The named values that say where the data lives (server type and name, database, driver
+    // library, nested log-on bags). Read hands out the held bag itself, so a client fills it in
+    // place; put keeps the given bag (null allowed). A new connection information holds an empty
+    // bag.
+    virtual HRESULT get_Attributes(IPQXPropertyBag** attributes) = 0;
+    virtual HRESULT put_Attributes(IPQXPropertyBag* attributes) = 0;
 
 protected:
     ~IPQXConnectionInfo() = default;
