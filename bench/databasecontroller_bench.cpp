@@ -102,9 +102,9 @@ struct Fixture {
     DWORD cookie = 0;
 };
 
-std::vector<FieldSpec> fieldsOf(int count, const std::string& prefix)
+std::vector<FieldLayout> fieldsOf(int count, const std::string& prefix)
 {
-    std::vector<FieldSpec> fields;
+    std::vector<FieldLayout> fields;
     for (int i = 0; i < count; ++i) {
         fields.push_back({u16(prefix + std::to_string(i)), i % 3 == 0 ? text : wholeNumber});
     }
@@ -178,11 +178,11 @@ void BM_AddTableAndUndoBare(benchmark::State& state)
 }
 
 // 40 tables of 25 fields; table i holds the keys Key<i> and Key<i+1>, so each shares one with the next.
-std::vector<std::vector<FieldSpec>> chainFields()
+std::vector<std::vector<FieldLayout>> chainFields()
 {
-    std::vector<std::vector<FieldSpec>> all;
+    std::vector<std::vector<FieldLayout>> all;
     for (int i = 0; i < 40; ++i) {
-        std::vector<FieldSpec> fields = fieldsOf(23, "T" + std::to_string(i) + "Field");
+        std::vector<FieldLayout> fields = fieldsOf(23, "T" + std::to_string(i) + "Field");
         fields.insert(fields.begin() + 5, {u16("Key" + std::to_string(i)), wholeNumber});
         fields.push_back({u16("key" + std::to_string(i + 1)), wholeNumber});
         all.push_back(std::move(fields));
@@ -194,7 +194,7 @@ void BM_SmartLinking(benchmark::State& state)
 {
     std::vector<ComPtr<sa::IPQXTable>> tables;
     int n = 0;
-    for (const std::vector<FieldSpec>& fields : chainFields()) {
+    for (const std::vector<FieldLayout>& fields : chainFields()) {
         tables.push_back(newTable(u16("T" + std::to_string(n++)), fields));
     }
     Fixture fixture(tables);
@@ -218,10 +218,10 @@ void BM_SmartLinkingBare(benchmark::State& state)
         long valueKind;
     };
     std::vector<std::vector<Field>> tables;
-    for (const std::vector<FieldSpec>& specs : chainFields()) {
+    for (const std::vector<FieldLayout>& layouts : chainFields()) {
         std::vector<Field> fields;
-        for (const FieldSpec& spec : specs) {
-            fields.push_back({SABstr(std::u16string_view(spec.name)), spec.valueKind});
+        for (const FieldLayout& layout : layouts) {
+            fields.push_back({SABstr(std::u16string_view(layout.name)), layout.valueKind});
         }
         tables.push_back(std::move(fields));
     }

@@ -304,31 +304,6 @@ TEST_F(ModelStandInCustomFunctionTest, LateBoundClientsReachEveryMemberByName)
     EXPECT_EQ(callByName(collection.get(), u"Item", DISPATCH_PROPERTYGET, {ComVariant(5)}, &item), DISP_E_BADINDEX);
 }
 
-TEST_F(ModelStandInCustomFunctionTest, BothClassesAreRegisteredByProgIdAndAnswerErrorInformation)
-{
-    struct Row {
-        CLSID clsid;
-        const char16_t* progId;
-        IID iid;
-    };
-    const Row rows[] = {
-        {CLSID_CustomFunction, u"ReportServer.CustomFunction", sa::IPQXCustomFunction::iid},
-        {CLSID_CustomFunctions, u"ReportServer.CustomFunctions", sa::IPQXCustomFunctions::iid},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.progId, row.progId + std::char_traits<char16_t>::length(row.progId)));
-        CLSID fromProgId{};
-        ASSERT_EQ(CLSIDFromProgID(row.progId, &fromProgId), S_OK);
-        EXPECT_EQ(fromProgId, row.clsid);
-        ComPtr<IUnknown> object;
-        ASSERT_EQ(CoCreateInstance(fromProgId, nullptr, CLSCTX_INPROC_SERVER, row.iid, object.putVoid()), S_OK);
-        const auto support = object.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
-        ASSERT_TRUE(support);
-        EXPECT_EQ(support->InterfaceSupportsErrorInfo(row.iid), S_OK);
-        EXPECT_TRUE(object.as<IDispatch>(IID_IDispatch));
-    }
-}
-
 class ModelStandInCustomFunctionXmlTest : public ModelStandInCustomFunctionTest,
                                           protected platform::reportserver::test::ModelXmlDocument {
 protected:

@@ -553,36 +553,6 @@ TEST_F(ModelStandInDatabaseTest, LateBoundClientsReachTheMembersByName)
     EXPECT_EQ(textOf(theLink.get()), u" ->  (join 3: ID=)");
 }
 
-TEST_F(ModelStandInDatabaseTest, EveryClassIsRegisteredByProgIdAndAnswersErrorInformation)
-{
-    struct Row {
-        CLSID clsid;
-        const char16_t* progId;
-        IID iid;
-    };
-    const Row rows[] = {
-        {CLSID_Database, u"ReportServer.Database", sa::IPQXDatabase::iid},
-        {CLSID_Tables, u"ReportServer.Tables", sa::IPQXTables::iid},
-        {CLSID_Table, u"ReportServer.Table", sa::IPQXTable::iid},
-        {CLSID_DatabaseField, u"ReportServer.DatabaseField", sa::IPQXDatabaseField::iid},
-        {CLSID_TableLinks, u"ReportServer.TableLinks", sa::IPQXTableLinks::iid},
-        {CLSID_TableLink, u"ReportServer.TableLink", sa::IPQXTableLink::iid},
-        {CLSID_Strings, u"ReportServer.Strings", sa::IPQXStrings::iid},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(utf8(row.progId));
-        CLSID fromProgId{};
-        ASSERT_EQ(CLSIDFromProgID(row.progId, &fromProgId), S_OK);
-        EXPECT_EQ(fromProgId, row.clsid);
-        ComPtr<IUnknown> object;
-        ASSERT_EQ(CoCreateInstance(fromProgId, nullptr, CLSCTX_INPROC_SERVER, row.iid, object.putVoid()), S_OK);
-        const auto support = object.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
-        ASSERT_TRUE(support);
-        EXPECT_EQ(support->InterfaceSupportsErrorInfo(row.iid), S_OK);
-        EXPECT_TRUE(object.as<IDispatch>(IID_IDispatch));
-    }
-}
-
 class ModelStandInDatabaseXmlTest : public ModelStandInDatabaseTest,
                                     protected platform::reportserver::test::ModelXmlDocument {
 protected:

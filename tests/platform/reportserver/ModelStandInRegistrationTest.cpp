@@ -13,6 +13,7 @@
 #include "platform/reportserver/models/AlertsInterfaces.h"
 #include "platform/reportserver/models/ByteArrayInterfaces.h"
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
+#include "platform/reportserver/models/CustomFunctionsInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
@@ -20,6 +21,9 @@
 #include "platform/reportserver/models/RecordSearchResultInterfaces.h"
 #include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
+#include "platform/reportserver/models/StringsInterfaces.h"
+#include "platform/reportserver/models/TableLinksInterfaces.h"
+#include "platform/reportserver/models/TablesInterfaces.h"
 #include "tests/platform/reportserver/ReportServerTestSupport.h"
 
 namespace {
@@ -52,6 +56,15 @@ const StandInClass standIns[] = {
     {"Alert", CLSID_Alert, u"ReportServer.Alert", sa::IPQXAlert::iid},
     {"Alerts", CLSID_Alerts, u"ReportServer.Alerts", sa::IPQXAlerts::iid},
     {"ReportOptions", CLSID_ReportOptions, u"ReportServer.ReportOptions", sa::IPQXReportOptions::iid},
+    {"CustomFunction", CLSID_CustomFunction, u"ReportServer.CustomFunction", sa::IPQXCustomFunction::iid},
+    {"CustomFunctions", CLSID_CustomFunctions, u"ReportServer.CustomFunctions", sa::IPQXCustomFunctions::iid},
+    {"Database", CLSID_Database, u"ReportServer.Database", sa::IPQXDatabase::iid},
+    {"Tables", CLSID_Tables, u"ReportServer.Tables", sa::IPQXTables::iid},
+    {"Table", CLSID_Table, u"ReportServer.Table", sa::IPQXTable::iid},
+    {"DatabaseField", CLSID_DatabaseField, u"ReportServer.DatabaseField", sa::IPQXDatabaseField::iid},
+    {"TableLinks", CLSID_TableLinks, u"ReportServer.TableLinks", sa::IPQXTableLinks::iid},
+    {"TableLink", CLSID_TableLink, u"ReportServer.TableLink", sa::IPQXTableLink::iid},
+    {"Strings", CLSID_Strings, u"ReportServer.Strings", sa::IPQXStrings::iid},
 };
 
 std::string threadingModelOf(const CLSID& clsid)

@@ -355,7 +355,7 @@ struct SmartCase {
 
 TEST_F(DatabaseControllerTest, DoSmartLinkingJoinsTablesByEqualFieldNamesOfEqualKinds)
 {
-    const auto t = [](std::u16string_view alias, std::vector<FieldSpec> fields) { return newTable(alias, fields); };
+    const auto t = [](std::u16string_view alias, std::vector<FieldLayout> fields) { return newTable(alias, fields); };
     const SmartCase cases[] = {
         {"no shared names", {t(u"A", {{u"ID"}}), t(u"B", {{u"Code"}})}, ""},
         {"equal names of other kinds", {t(u"A", {{u"ID", wholeNumber}}), t(u"B", {{u"id", text}})}, ""},

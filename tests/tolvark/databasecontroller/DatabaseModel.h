@@ -29,7 +29,7 @@ inline constexpr LONG wholeNumber = 7;
 inline constexpr LONG realNumber = 8;
 inline constexpr LONG text = 11;
 
-struct FieldSpec {
+struct FieldLayout {
     std::u16string name;
     LONG valueKind = wholeNumber;
     bool linkField = true;
@@ -48,21 +48,21 @@ inline std::string utf8(BSTR text)
     return ComBstr(text).toUtf8();
 }
 
-inline ComPtr<sa::IPQXDatabaseField> newField(std::u16string_view tableAlias, const FieldSpec& spec)
+inline ComPtr<sa::IPQXDatabaseField> newField(std::u16string_view tableAlias, const FieldLayout& layout)
 {
     ComPtr<sa::IPQXDatabaseField> field = make<sa::IPQXDatabaseField>(CLSID_DatabaseField);
     if (field) {
-        field->put_Name(ComBstr(spec.name).get());
-        field->put_ValueKind(spec.valueKind);
+        field->put_Name(ComBstr(layout.name).get());
+        field->put_ValueKind(layout.valueKind);
         field->put_TableAlias(ComBstr(tableAlias).get());
-        field->put_HeadingText(ComBstr(spec.name).get());
-        field->put_IsLinkField(spec.linkField ? VARIANT_TRUE : VARIANT_FALSE);
+        field->put_HeadingText(ComBstr(layout.name).get());
+        field->put_IsLinkField(layout.linkField ? VARIANT_TRUE : VARIANT_FALSE);
     }
     return field;
 }
 
 // A table whose alias is also its name unless a name (perhaps empty) is given.
-inline ComPtr<sa::IPQXTable> newTable(std::u16string_view alias, const std::vector<FieldSpec>& fields,
+inline ComPtr<sa::IPQXTable> newTable(std::u16string_view alias, const std::vector<FieldLayout>& fields,
                                       const std::optional<std::u16string>& name = std::nullopt)
 {
     ComPtr<sa::IPQXTable> table = make<sa::IPQXTable>(CLSID_Table);
@@ -73,8 +73,8 @@ inline ComPtr<sa::IPQXTable> newTable(std::u16string_view alias, const std::vect
     table->put_Name(ComBstr(name ? std::u16string_view(*name) : alias).get());
     ComPtr<sa::IPQXFields> held;
     if (SUCCEEDED(table->get_Fields(held.put())) && held) {
-        for (const FieldSpec& spec : fields) {
-            const ComPtr<sa::IPQXDatabaseField> field = newField(alias, spec);
+        for (const FieldLayout& layout : fields) {
+            const ComPtr<sa::IPQXDatabaseField> field = newField(alias, layout);
             held->Add(field.get());
         }
     }
