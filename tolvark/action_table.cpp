@@ -8,58 +8,23 @@
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "shared/lib/sa_error.h"
 #include "shared/lib/veto.h"
+#include "tolvark/databaseactions.h"
 #include "tolvark/databasecontroller.h"
 
 namespace tolvark {
 
+using database_actions::newAction;
+using database_actions::requireAgent;
+using database_actions::sameObject;
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::com::VetoResult;
 
 namespace {
 
-constexpr std::string_view unitName = "action_table";
-
 LONG lineHere(std::source_location where = std::source_location::current()) noexcept
 {
     return static_cast<LONG>(where.line());
-}
-
-// Whether two interface pointers are one COM object: their IUnknowns are the same.
-bool sameObject(IUnknown* first, IUnknown* second) noexcept
-{
-    if (first == nullptr || second == nullptr) {
-        return first == second;
-    }
-    ComPtr<IUnknown> firstIdentity;
-    ComPtr<IUnknown> secondIdentity;
-    first->QueryInterface(IID_IUnknown, firstIdentity.putVoid());
-    second->QueryInterface(IID_IUnknown, secondIdentity.putVoid());
-    return firstIdentity.get() == secondIdentity.get();
-}
-
-// A new action of class Action (its constructor given args), holding controller and speaking
-// localeId.
-template <typename Action, typename... Args>
-ComPtr<Action> newAction(CDatabaseController& controller, LCID localeId, std::u16string_view className, Args... args)
-{
-    ComPtr<ISAOleUndoUnit> unit;
-    const HRESULT hr = Action::Create(nullptr, ISAOleUndoUnit::iid, unit.putVoid(), args...);
-    sa_error::CheckHResult(unitName, lineHere(), hr, className);
-    ComPtr<Action> action(static_cast<Action*>(unit.get()));
-    action->setLocaleId(localeId);
-    action->put_Controller(&controller);
-    return action;
-}
-
-// The step of an action that sends itself cannot be sent without the controller's link to the
-// server: the same failure the send would raise, before any event announces the step.
-void requireAgent(CDatabaseController& controller, LANGID langId, std::string_view unit,
-                  std::source_location where = std::source_location::current())
-{
-    if (!controller.server().remoteAgent()) {
-        sa_error::ThrowErrorId(langId, qxErrInternal, remoteAgentNotSetMessage, unit, lineHere(where));
-    }
 }
 
 }  // namespace
@@ -221,36 +186,6 @@ HRESULT CModifyAliasAction::SetFieldHeading(sa::IPQXTable* table, LONG tableInde
         setRequestOption(modifyAliasHeadingOption);
         return S_OK;
     });
-}
-
-HRESULT CModifyAliasAction::CommitDo()
-{
-    return frame([&] { return publishVeto(commit(false)); });
-}
-
-HRESULT CModifyAliasAction::CommitUndo()
-{
-    return frame([&] { return publishVeto(commit(true)); });
-}
-
-void CModifyAliasAction::commitDo()
-{
-    raiseVeto(commit(false));
-}
-
-void CModifyAliasAction::commitUndo()
-{
-    raiseVeto(commit(true));
-}
-
-ComPtr<ISARequest> CModifyAliasAction::createDoRequest()
-{
-    return createRequest(false);
-}
-
-ComPtr<ISARequest> CModifyAliasAction::createUndoRequest()
-{
-    return createRequest(true);
 }
 
 VetoResult CModifyAliasAction::commit(bool reverse)

@@ -52,6 +52,7 @@
 #include "shared/lib/controllerrequestactionbase.h"
 #include "shared/lib/controllerutil.h"
 #include "shared/lib/modifyelementactionimpl.h"
+#include "shared/lib/reversiblerequestaction.h"
 
 namespace tolvark {
 
@@ -139,7 +140,9 @@ private:
 // table and field are the controller's local objects. A veto, a failed build or a failed send ends
 // the step with its code and its error published; the local copy stays as it was.
 class CModifyAliasAction final
-    : public CControllerRequestActionBase<CModifyAliasAction, CDatabaseController, databaseItemTable> {
+    : public CReversibleRequestAction<
+          CModifyAliasAction,
+          CControllerRequestActionBase<CModifyAliasAction, CDatabaseController, databaseItemTable>> {
 public:
     static constexpr std::string_view unitName = "action_table";
 
@@ -147,18 +150,9 @@ public:
     HRESULT SetFieldHeading(sa::IPQXTable* table, LONG tableIndex, sa::IPQXDatabaseField* field, LONG fieldIndex,
                             BSTR newHeading, BSTR oldHeading);
 
-    // ISARequestAction: a veto is handed back as the sink's code, not raised.
-    HRESULT CommitDo() override;
-    HRESULT CommitUndo() override;
-
-    // What CBaseRequestAction runs under the action's lock.
-    void commitDo();
-    void commitUndo();
-    platform::com::ComPtr<ISARequest> createDoRequest();
-    platform::com::ComPtr<ISARequest> createUndoRequest();
-
 private:
     friend platform::com::ClassAccess;
+    friend CReversibleRequestAction;
     CModifyAliasAction();
     ~CModifyAliasAction() override;
 

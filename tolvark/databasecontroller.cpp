@@ -12,6 +12,7 @@
 #include "shared/lib/sabstrformat.h"
 #include "shared/lib/submitaction.h"
 #include "tolvark/action_table.h"
+#include "tolvark/databasecontroller_parts.h"
 
 namespace tolvark {
 
@@ -20,24 +21,15 @@ namespace {
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 
-constexpr UINT tableNameMissingMessage = 17098;
+using namespace database_parts;
+
 constexpr UINT aliasInUseMessage = 16954;
-constexpr UINT aliasEmptyMessage = 16967;
 constexpr UINT aliasCharacterMessage = 16968;
-constexpr UINT tableNotFoundMessage = 16931;
 constexpr UINT fieldNotFoundMessage = 16957;
 constexpr UINT databaseNotEmptyMessage = 16952;
 
 // The characters a table alias may not hold: they would break the formulas that name the table.
 constexpr std::u16string_view aliasForbiddenCharacters = u"`~!@#$%^&*()-=+[]{},.?:;'\"\\";
-
-// The model's classes, like the request classes, may live in any kind of server.
-constexpr DWORD modelClassContext = requestClassContext;
-
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
 
 bool equalNoCase(BSTR a, BSTR b)
 {
@@ -68,12 +60,6 @@ IUnknown* objectIn(const VARIANT& value, bool& isObject) noexcept
 bool leftOut(const VARIANT& value) noexcept
 {
     return value.vt == VT_EMPTY || value.vt == VT_NULL || (value.vt == VT_ERROR && value.scode == DISP_E_PARAMNOTFOUND);
-}
-
-template <typename Action>
-ISAOleUndoUnit* unitOf(const ComPtr<Action>& action) noexcept
-{
-    return static_cast<ISAOleUndoUnit*>(action.get());
 }
 
 }  // namespace
@@ -599,56 +585,6 @@ void CDatabaseController::updateData(sa::IPQXDatabase* source, bool clientOnly)
         call([&] { return action->SetAddTarget(-1, link.get()); });
         submit(unitOf(action), clientOnly ? SubmitOptions{.clientOnly = true} : SubmitOptions{.direct = false});
     }
-}
-
-// ---- Completed by the connection-information part of the controller ----
-
-HRESULT CDatabaseController::ModifyTableConnectionInfo(BSTR, sa::IPQXConnectionInfo*)
-{
-    return lockFreeFrame([] { return E_NOTIMPL; });
-}
-
-HRESULT CDatabaseController::SetTableLocation(sa::IPQXTable*, sa::IPQXTable*)
-{
-    return lockFreeFrame([] { return E_NOTIMPL; });
-}
-
-HRESULT CDatabaseController::CanExecuteSQL(VARIANT_BOOL* canExecute)
-{
-    if (HRESULT hr = checkPointer(canExecute); FAILED(hr)) {
-        return hr;
-    }
-    *canExecute = VARIANT_FALSE;
-    return lockFreeFrame([] { return E_NOTIMPL; });
-}
-
-HRESULT CDatabaseController::AddDataSource(IDispatch*)
-{
-    return lockFreeFrame([] { return E_NOTIMPL; });
-}
-
-HRESULT CDatabaseController::GetConnectionInfos(sa::IPQXPropertyBag*, sa::IPQXConnectionInfos** infos)
-{
-    if (HRESULT hr = checkPointer(infos); FAILED(hr)) {
-        return hr;
-    }
-    *infos = nullptr;
-    return lockFreeFrame([] { return E_NOTIMPL; });
-}
-
-HRESULT CDatabaseController::SetConnectionInfos(sa::IPQXConnectionInfos*)
-{
-    return lockFreeFrame([] { return E_NOTIMPL; });
-}
-
-HRESULT CDatabaseController::SetDataSource(IDispatch*, BSTR, BSTR)
-{
-    return lockFreeFrame([] { return E_NOTIMPL; });
-}
-
-HRESULT CDatabaseController::logon(BSTR, BSTR)
-{
-    return lockFreeFrame([] { return E_NOTIMPL; });
 }
 
 }  // namespace tolvark

@@ -10,8 +10,10 @@
 // lock in short steps, and events fire with no lock held (a sink may run a whole cascade of
 // changes of its own inside OnRemoving).
 //
-// The connection-information and data-source members answer E_NOTIMPL for now, as does
-// SetTableLocation.
+// The members live in one file per part: databasecontroller.cpp (the local copy, transactions,
+// tables, aliases, headings, bulk filling), _links.cpp (table links and smart linking), _local.cpp
+// (the hooks the actions call), _conninfo.cpp (connection informations, log-on, SQL reachability),
+// _location.cpp (table locations) and _datasource.cpp (data sources from data sets and recordsets).
 #pragma once
 
 #include <initializer_list>
@@ -24,7 +26,9 @@
 #include "platform/com/DispatchTable.h"
 #include "platform/com/Site.h"
 #include "platform/reportserver/RequestInterfaces.h"
+#include "platform/reportserver/models/ConnectionInfosInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
+#include "platform/reportserver/models/DataSetInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/TableLinksInterfaces.h"
 #include "platform/reportserver/models/TablesInterfaces.h"
@@ -109,6 +113,17 @@ public:
     platform::com::ComPtr<IPQXResultInfo> sendOutsideTransactions(ISARequestAction* action, RequestDirection direction);
     platform::com::ComPtr<IPQXResultInfo> sendActionRequest(ISARequest* request);
 
+    // The local table of that alias (the object itself), or null when the report has none.
+    platform::com::ComPtr<sa::IPQXTable> tableByAlias(BSTR alias);
+
+    // ---- Services of the controller to its own parts and to the controllers that contain it ----
+
+    // Whether two connection informations are one log-on (tolvark/connectioninfomatch.h).
+    static bool MatchConnectionInfo(sa::IPQXConnectionInfo* first, sa::IPQXConnectionInfo* second, bool strict);
+    // A data source as the server's data set: a data set as it is, a recordset converted in the
+    // controller's LocaleID; anything else is refused (E_INVALIDARG, 17084). Throws _com_error.
+    platform::com::ComPtr<sa::IPQXDataSet> ConvertDataSource(IDispatch* dataSource);
+
 private:
     friend platform::com::ClassAccess;
     CDatabaseController() = default;
@@ -146,7 +161,26 @@ private:
     void updateData(sa::IPQXDatabase* source, bool clientOnly);
     void commitAndSend(CTableDirectAction& action, bool clientOnly);
 
-    platform::com::ComPtr<sa::IPQXDatabase> database_;  // guarded by the critical section
+    // Connection informations (_conninfo.cpp). The host-service flag is read anew each time; a
+    // failure to read it counts as clear.
+    bool hostFlag();
+    platform::com::ComPtr<sa::IPQXConnectionInfos> getConnectionInfos(sa::IPQXPropertyBag* promptProperties);
+    void setConnectionInfos(sa::IPQXConnectionInfos* infos);
+    void modifyTableConnectionInfo(BSTR alias, sa::IPQXConnectionInfo* newInfo);
+    void logOn(BSTR userName, BSTR password);
+    bool canExecuteSQL();
+    // The server's log-ons, fetched once (request 212) and kept; null until then.
+    platform::com::ComPtr<sa::IPQXConnectionInfos> serverLogons();
+
+    // Table locations (_location.cpp).
+    void setTableLocation(sa::IPQXTable* currentTable, sa::IPQXTable* newTable);
+
+    // Data sources (_datasource.cpp).
+    void addDataSource(IDispatch* dataSource);
+    void setDataSource(IDispatch* dataSource, BSTR oldAlias, BSTR newAlias);
+
+    platform::com::ComPtr<sa::IPQXDatabase> database_;             // guarded by the critical section
+    platform::com::ComPtr<sa::IPQXConnectionInfos> serverLogons_;  // guarded by the critical section
 };
 
 }  // namespace tolvark

@@ -3,19 +3,16 @@
 #include "tolvark/databasecontroller.h"
 
 #include "platform/com/ComBstr.h"
+#include "tolvark/databasecontroller_parts.h"
 
 namespace tolvark {
 
 namespace {
 
+using database_parts::lineHere;
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 namespace events = dispid::database_events;
-
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
 
 }  // namespace
 
@@ -57,6 +54,12 @@ void CDatabaseController::notifyAliasChanged(LONG kind, LONG index, IDispatch* e
 }
 
 // ---- The local copy's collections ----
+
+ComPtr<sa::IPQXTable> CDatabaseController::tableByAlias(BSTR alias)
+{
+    const LONG index = findTable(alias);
+    return index < 0 ? ComPtr<sa::IPQXTable>() : tableAt(index);
+}
 
 LONG CDatabaseController::insertTable(LONG index, sa::IPQXTable* table)
 {

@@ -1,6 +1,7 @@
 // What every scenario of tolvark_client does the same way: print "name=value" lines, create a class
-// by its ProgID, call a member by name, connect a sink and veto through it, take the thread's error
-// text, and ask a loaded library whether it can be unloaded.
+// by its ProgID, call a member by name, connect a sink and veto through it, bind a controller to an
+// agent, an undo manager and a sink for a run of steps, take the thread's error text, and ask a
+// loaded library whether it can be unloaded.
 #pragma once
 
 #include <span>
@@ -12,8 +13,10 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Hresult.h"
+#include "platform/com/UndoInterfaces.h"
 #include "platform/com/Unknown.h"
 #include "platform/com/Variant.h"
+#include "tests/support/EventSink.h"
 
 namespace tolvark::client {
 
@@ -38,43 +41,31 @@ HRESULT callByName(IUnknown* object, std::u16string_view name, WORD flags, std::
 DWORD adviseSink(IUnknown* source, REFIID events, IUnknown* sink);
 void unadviseSink(IUnknown* source, REFIID events, DWORD cookie);
 
+// A controller bound as a container binds it: agent and undo manager put (lines "agent.put" and
+// "manager.put"), the sink advised on its events ("advise"); then steps run; then the manager is
+// emptied as a container empties it when it lets go ("discard": its units let go of the
+// controller), the sink unadvised, and agent and manager put back to none.
+template <typename Controller, typename Steps>
+void runBound(Controller& controller, IUnknown* agent, IOleUndoManager& manager, REFIID events, IUnknown* sink,
+              Steps&& steps)
+{
+    printResult("agent.put", controller.put_RemoteAgent(agent));
+    printResult("manager.put", controller.put_UndoManager(&manager));
+    const DWORD cookie = adviseSink(&controller, events, sink);
+    steps();
+    printResult("discard", manager.DiscardFrom(nullptr));
+    unadviseSink(&controller, events, cookie);
+    controller.put_RemoteAgent(nullptr);
+    controller.put_UndoManager(nullptr);
+}
+
 // A sink's refusal, written into an event's by-reference ErrorCode and ErrorInfo: the code, and a new
 // error object carrying the description. Arguments of any other type are left alone.
 void vetoEvent(VARIANT& errorCode, VARIANT& errorInfo, HRESULT code, std::u16string_view description);
 
-// The IDispatch a client's event sink answers with: no type information, no names, and the event
-// dispinterface answered by the same pointer. Derived writes Invoke.
+// The IDispatch a client's event sink answers with (tests/support/EventSink.h). Derived writes Invoke.
 template <typename Derived>
-class ClientSink : public platform::com::ComObject<Derived, IDispatch> {
-public:
-    explicit ClientSink(const IID& events) : events_(events) {}
-
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-
-protected:
-    ~ClientSink() override = default;
-
-private:
-    HRESULT queryOther(REFIID riid, void** ppv) noexcept override
-    {
-        // The event dispinterface is IDispatch-shaped: the same pointer answers it.
-        if (riid == events_) {
-            this->AddRef();
-            *ppv = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-
-    const IID events_;
-};
+using ClientSink = testsupport::EventSink<Derived>;
 
 // The description of this thread's error information, which is taken (and so cleared); empty when
 // there is none.

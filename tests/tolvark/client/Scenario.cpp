@@ -27,6 +27,10 @@ constexpr std::array table{
              "the database controller with a fake agent, two transactions and a grouping undo manager: a table "
              "added late-bound, smart linking, a table removed with its links and undone",
              &databaseScenario},
+    Scenario{"datasource",
+             "the database controller's log-ons, a recordset as the report's data source and a table location "
+             "undone, with a fake agent and the undo manager",
+             &dataSourceScenario},
 };
 
 }  // namespace

@@ -207,6 +207,23 @@ const ScenarioRun scenarioRuns[] = {
          "sent=109,111,111,112,112,110,109,111,111",
          "transactions=2",
      }},
+    {"datasource",
+     {
+         "create=0x00000000",
+         // A and B log on to one server as one user.
+         "logons=1",
+         // The new password reaches each table through its own action.
+         "setlogons.sent=152,152",
+         "datasource=0x00000000",
+         "datasource.sent=272",
+         "dataset.rows=3",
+         "datasource.events=OnDataSourceChanging,OnDataSourceChanged",
+         "location=0x00000000",
+         "location.name=B2",
+         "location.undo=0x00000000",
+         "location.undo.name=B",
+         "discard=0x00000000",
+     }},
 };
 
 struct ClientRun {

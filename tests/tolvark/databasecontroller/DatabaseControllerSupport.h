@@ -50,7 +50,8 @@ public:
         : ServedClasses(REPORTSERVER_LIBRARY,
                         {CLSID_Database, CLSID_Tables, CLSID_Table, CLSID_TableLinks, CLSID_TableLink, CLSID_Strings,
                          CLSID_Fields, CLSID_Field, CLSID_DatabaseField, CLSID_AddElementRequest,
-                         CLSID_RemoveElementRequest, CLSID_ElementRequest, CLSID_ModifyAliasRequest})
+                         CLSID_RemoveElementRequest, CLSID_ElementRequest, CLSID_ModifyAliasRequest,
+                         CLSID_ConnectionInfo, CLSID_PropertyBag, CLSID_ConnectionInfoRequest, CLSID_GenericRequest})
     {
     }
 };

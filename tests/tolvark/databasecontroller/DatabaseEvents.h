@@ -13,6 +13,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
+#include "tests/support/EventSink.h"
 #include "tests/tolvark/databasecontroller/DatabaseModel.h"
 #include "tolvark/interfaces/DatabaseController.h"
 
@@ -59,15 +60,10 @@ inline std::string objectText(IDispatch* object)
     return "object";
 }
 
-class DatabaseSink final : public platform::com::ComObject<DatabaseSink, IDispatch> {
+class DatabaseSink final : public testsupport::EventSink<DatabaseSink> {
 public:
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    DatabaseSink() : EventSink(DIID__IPQXDatabaseControllerEvents) {}
+
     HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
     {
         if (params == nullptr) {
@@ -200,18 +196,6 @@ public:
 
 private:
     ~DatabaseSink() override = default;
-
-    HRESULT queryOther(REFIID riid, void** ppv) noexcept override
-    {
-        // The event dispinterface is IDispatch-shaped: the same pointer answers it.
-        if (riid == DIID__IPQXDatabaseControllerEvents) {
-            AddRef();
-            *ppv = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
 
     mutable std::mutex mutex_;
     std::vector<std::string> heard_;

@@ -52,7 +52,7 @@ bool sameObject(IUnknown* a, IUnknown* b)
 // and error object.
 class FunctionSink final : public ClientSink<FunctionSink> {
 public:
-    FunctionSink() : ClientSink(DIID__IPQXCustomFunctionControllerEvents) {}
+    FunctionSink() : EventSink(DIID__IPQXCustomFunctionControllerEvents) {}
 
     HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
     {
@@ -229,17 +229,8 @@ int customFunctionScenario()
     const LoadedServer tolvarkLibrary(controller.get());
     agent->respond(getCustomFunctionsRequestId, FakeRemoteAgent::makeResult(S_OK, reply.get()));
 
-    printResult("agent.put", controller->put_RemoteAgent(agent->asAgent()));
-    printResult("manager.put", controller->put_UndoManager(manager.get()));
-    const DWORD cookie = adviseSink(controller.get(), DIID__IPQXCustomFunctionControllerEvents, sinkDispatch.get());
-
-    runSteps(controller.get(), manager.get(), *agent, sink);
-
-    // Emptied as a container does when it lets go of its manager: the units let go of the controller.
-    printResult("discard", manager->DiscardFrom(nullptr));
-    unadviseSink(controller.get(), DIID__IPQXCustomFunctionControllerEvents, cookie);
-    controller->put_RemoteAgent(nullptr);
-    controller->put_UndoManager(nullptr);
+    runBound(*controller, agent->asAgent(), *manager, DIID__IPQXCustomFunctionControllerEvents, sinkDispatch.get(),
+             [&] { runSteps(controller.get(), manager.get(), *agent, sink); });
     printResult("tolvark.alive", tolvarkLibrary.canUnloadNow());
     controller.reset();
     manager.reset();

@@ -110,17 +110,8 @@ int databaseScenario()
     }
     const DatabaseSink& sink = static_cast<DatabaseSink&>(*sinkDispatch);
 
-    printResult("agent.put", controller->put_RemoteAgent(agent->asAgent()));
-    printResult("manager.put", controller->put_UndoManager(manager.get()));
-    const DWORD cookie = adviseSink(controller.get(), DIID__IPQXDatabaseControllerEvents, sinkDispatch.get());
-
-    runSteps(controller.get(), manager.get(), *agent, sink);
-
-    // Emptied as a container does when it lets go of its manager: the units let go of the controller.
-    printResult("discard", manager->DiscardFrom(nullptr));
-    unadviseSink(controller.get(), DIID__IPQXDatabaseControllerEvents, cookie);
-    controller->put_RemoteAgent(nullptr);
-    controller->put_UndoManager(nullptr);
+    runBound(*controller, agent->asAgent(), *manager, DIID__IPQXDatabaseControllerEvents, sinkDispatch.get(),
+             [&] { runSteps(controller.get(), manager.get(), *agent, sink); });
     return 0;
 }
 

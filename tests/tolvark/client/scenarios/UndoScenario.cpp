@@ -47,7 +47,7 @@ class NamesSink final : public ClientSink<NamesSink> {
 public:
     static constexpr std::u16string_view vetoText = u"The client refuses this name.";
 
-    NamesSink() : ClientSink(DIID_ProbeNamesEvents) {}
+    NamesSink() : EventSink(DIID_ProbeNamesEvents) {}
 
     HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
     {
