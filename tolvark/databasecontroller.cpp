@@ -476,7 +476,8 @@ HRESULT CDatabaseController::ModifyFieldHeading(sa::IPQXField* DBField, BSTR New
         call([&] { return field->get_Name(name.receive()); });
         LONG fieldIndex = -1;
         if (fields) {
-            call([&] { return fields->FindByName(name.get(), &fieldIndex); });
+            const LCID localeId = locked([&] { return LocaleID; });
+            call([&] { return fields->FindByName(name.get(), localeId, &fieldIndex); });
         }
         ComPtr<sa::IPQXDatabaseField> local;
         if (fieldIndex >= 0) {

@@ -27,6 +27,10 @@ constexpr std::array table{
              "the database controller with a fake agent, two transactions and a grouping undo manager: a table "
              "added late-bound, smart linking, a table removed with its links and undone",
              &databaseScenario},
+    Scenario{"datadef",
+             "the data-definition controller with a fake agent and the undo manager: an update refused by a sink "
+             "and undone, the update again, all undone and redone",
+             &dataDefScenario},
 };
 
 }  // namespace

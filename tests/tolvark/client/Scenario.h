@@ -28,5 +28,6 @@ int undoScenario();
 int reportSourceScenario();
 int customFunctionScenario();
 int databaseScenario();
+int dataDefScenario();
 
 }  // namespace tolvark::client
