@@ -34,6 +34,7 @@
 #include "platform/reportserver/models/ByteArrayInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "tests/tolvark/support/FakeControllers.h"
 #include "tolvark/interfaces/DataDefController.h"
 #include "tolvark/interfaces/ReportSource.h"
 #include "tolvark/qxreportsource.h"
@@ -58,24 +59,13 @@ using bench::fail;
 using bench::make;
 
 // A data-definition controller that only hands out its definition, and counts nothing: the
-// benchmark measures the report source, not a controller's bookkeeping.
-class BenchDataDefController final : public platform::com::ComClass<BenchDataDefController, IPQXDataDefController> {
+// benchmark measures the report source, not a controller's bookkeeping. Every other member answers
+// E_NOTIMPL (a change would be a fault here: the state's formula equals the filter's).
+class BenchDataDefController final : public tolvark::test::DataDefControllerBase<BenchDataDefController> {
 public:
-    static const platform::com::DispatchTable<BenchDataDefController>& dispatchTable()
-    {
-        static const platform::com::DispatchTable<BenchDataDefController> table{
-            platform::com::property(u"DataDefinition", tolvark::dispid::datadef_controller::DataDefinition,
-                                    &BenchDataDefController::get_DataDefinition),
-        };
-        return table;
-    }
-
     void setDataDefinition(ComPtr<sa::IPQXDataDefinition> definition) { definition_ = std::move(definition); }
 
     HRESULT get_DataDefinition(sa::IPQXDataDefinition** definition) override { return definition_.copyTo(definition); }
-    // A change would be a fault here: the state's formula equals the filter's.
-    HRESULT get_ParameterFieldController(IPQXParameterFieldController**) override { return E_NOTIMPL; }
-    HRESULT get_RecordFilterController(IPQXFilterController**) override { return E_NOTIMPL; }
 
 private:
     friend platform::com::ClassAccess;

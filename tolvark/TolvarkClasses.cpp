@@ -20,6 +20,7 @@
 
 #include "tolvark/customfunctioncontroller.h"
 #include "tolvark/databasecontroller.h"
+#include "tolvark/datadefcontroller.h"
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
@@ -365,7 +366,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CDataDefController::Create},
 };
 
 // Saved value objects name their class by its version-independent ProgID.

@@ -1,5 +1,5 @@
 // What the database controller's action units share when they make and run their actions: the
-// creators' common body, the agent check of an action that sends its own request, and the identity
+// creators' common body (shared/lib/newaction.h), the agent check of an action that sends its own request, and the identity
 // test of two interface pointers. Internal to those units; no other unit includes it.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "platform/com/Unknown.h"
 #include "shared/lib/controllerutil.h"
 #include "shared/lib/sa_error.h"
+#include "shared/lib/newaction.h"
 #include "shared/lib/saoleundounit.h"
 #include "tolvark/databasecontroller.h"
 
@@ -28,20 +29,8 @@ inline bool sameObject(IUnknown* first, IUnknown* second) noexcept
     return firstIdentity.get() == secondIdentity.get();
 }
 
-// A new action of class Action (its constructor given args), holding controller and speaking
-// localeId. A failure to make it is raised in the action's unit under className.
-template <typename Action, typename... Args>
-platform::com::ComPtr<Action> newAction(CDatabaseController& controller, LCID localeId, std::u16string_view className,
-                                        Args... args)
-{
-    platform::com::ComPtr<ISAOleUndoUnit> unit;
-    const HRESULT hr = Action::Create(nullptr, ISAOleUndoUnit::iid, unit.putVoid(), args...);
-    sa_error::CheckHResult(Action::unitName, static_cast<LONG>(std::source_location::current().line()), hr, className);
-    platform::com::ComPtr<Action> action(static_cast<Action*>(unit.get()));
-    action->setLocaleId(localeId);
-    action->put_Controller(&controller);
-    return action;
-}
+// The creators' common body, for every controller's actions.
+using tolvark::newAction;
 
 // The step of an action that sends itself cannot be sent without the controller's link to the
 // server: the same failure the send would raise, before any event announces the step.

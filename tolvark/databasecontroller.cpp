@@ -214,37 +214,16 @@ void CDatabaseController::fail(HRESULT hr, UINT messageId, std::initializer_list
     sa_error::ThrowErrorText(langId(), hr, text.c_str(), unitName, static_cast<LONG>(where.line()));
 }
 
-void CDatabaseController::requireAgentUnless(bool clientOnly)
-{
-    // A bulk change that talks to the server fails before its first local step, not after it.
-    if (!clientOnly && !server().remoteAgent()) {
-        fail(qxErrInternal, remoteAgentNotSetMessage);
-    }
-}
-
 // ---- Transactions ----
 
 HRESULT CDatabaseController::BeginTransaction()
 {
-    return lockFreeFrame([&] { return transaction(true); });
+    return lockFreeFrame([&] { return runTransaction(true, dispid::database_events::OnBeginTransaction); });
 }
 
 HRESULT CDatabaseController::EndTransaction()
 {
-    return lockFreeFrame([&] { return transaction(false); });
-}
-
-HRESULT CDatabaseController::transaction(bool begin)
-{
-    const ComPtr<ISARemoteAgent> agent = server().remoteAgent();
-    if (!agent) {
-        raise(E_UNEXPECTED, 0);
-    }
-    const HRESULT hr = call([&] { return begin ? agent->BeginTransaction() : agent->EndTransaction(); });
-    // Only a transaction that really began or ended is told to the listeners.
-    namespace events = dispid::database_events;
-    checkFired(fire(begin ? events::OnBeginTransaction : events::OnEndTransaction));
-    return hr;
+    return lockFreeFrame([&] { return runTransaction(false, dispid::database_events::OnEndTransaction); });
 }
 
 // ---- Tables ----
@@ -462,7 +441,8 @@ HRESULT CDatabaseController::ModifyFieldHeading(sa::IPQXField* DBField, BSTR New
         call([&] { return field->get_Name(name.receive()); });
         LONG fieldIndex = -1;
         if (fields) {
-            call([&] { return fields->FindByName(name.get(), &fieldIndex); });
+            const LCID localeId = locked([&] { return LocaleID; });
+            call([&] { return fields->FindByName(name.get(), localeId, &fieldIndex); });
         }
         ComPtr<sa::IPQXDatabaseField> local;
         if (fieldIndex >= 0) {

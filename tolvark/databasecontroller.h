@@ -147,9 +147,6 @@ private:
                            std::source_location where = std::source_location::current());
 
     // The members' bodies, for the members that call one another; each throws _com_error.
-    HRESULT transaction(bool begin);
-    // Raises 16897 when the change is to reach the server and there is no agent.
-    void requireAgentUnless(bool clientOnly);
     void addTable(sa::IPQXTable* table, const VARIANT& relatedLinks);
     void removeTable(BSTR alias);
     void addTableLink(sa::IPQXTableLink* link);

@@ -79,8 +79,8 @@ std::vector<SABstr> namesOf(sa::IPQXStrings* names)
     return result;
 }
 
-// The table's field of that name (the collection's own find), or null.
-ComPtr<sa::IPQXField> fieldNamed(sa::IPQXTable& table, const SABstr& name)
+// The table's field of that name in the controller's language (the collection's own find), or null.
+ComPtr<sa::IPQXField> fieldNamed(sa::IPQXTable& table, const SABstr& name, LCID localeId)
 {
     ComPtr<sa::IPQXFields> fields;
     callAt([&] { return table.get_Fields(fields.put()); });
@@ -89,7 +89,7 @@ ComPtr<sa::IPQXField> fieldNamed(sa::IPQXTable& table, const SABstr& name)
     }
     const ComBstr text(name.view());
     LONG index = -1;
-    callAt([&] { return fields->FindByName(text.get(), &index); });
+    callAt([&] { return fields->FindByName(text.get(), localeId, &index); });
     ComPtr<sa::IPQXField> field;
     if (index >= 0) {
         callAt([&] { return fields->get_Item(index, field.put()); });
@@ -320,12 +320,13 @@ void CDatabaseController::validateLink(sa::IPQXTableLink* link)
     }
     const ComPtr<sa::IPQXTable> sourceTable = tableAt(sourceIndex);
     const ComPtr<sa::IPQXTable> targetTable = tableAt(targetIndex);
+    const LCID localeId = locked([&] { return LocaleID; });
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        const ComPtr<sa::IPQXField> sourceField = fieldNamed(*sourceTable, sources[i]);
+        const ComPtr<sa::IPQXField> sourceField = fieldNamed(*sourceTable, sources[i], localeId);
         if (!sourceField) {
             fail(qxErrInvalidTableLink, sourceFieldsInvalidMessage);
         }
-        const ComPtr<sa::IPQXField> targetField = fieldNamed(*targetTable, targets[i]);
+        const ComPtr<sa::IPQXField> targetField = fieldNamed(*targetTable, targets[i], localeId);
         if (!targetField) {
             fail(qxErrInvalidTableLink, targetFieldsInvalidMessage);
         }

@@ -61,6 +61,10 @@ struct IPQXGroupOptions : IDispatch {
     static constexpr IID iid = platform::com::guid("{E078DD1E-CD88-4E2B-BE6C-05A0917D578B}");
 
     virtual HRESULT Equals(IPQXGroupOptions* other, VARIANT_BOOL* equal) = 0;
+    // The data-definition model's own options (models/) answer these too.
+    virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXGroupOptions** clone) = 0;
+    virtual HRESULT CopyTo(IPQXGroupOptions* target, VARIANT_BOOL deepCopy) = 0;
+    virtual HRESULT get_Text(BSTR* text) = 0;
 
 protected:
     ~IPQXGroupOptions() = default;
@@ -73,6 +77,15 @@ struct IPQXGroup : IDispatch {
     virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXGroup** clone) = 0;
     virtual HRESULT get_ConditionField(IPQXField** field) = 0;
     virtual HRESULT get_GroupOptions(IPQXGroupOptions** options) = 0;
+    // The data-definition model's own group (models/) answers these too. A deep clone or copy
+    // clones the condition field and the options.
+    virtual HRESULT CopyTo(IPQXGroup* target, VARIANT_BOOL deepCopy) = 0;
+    // The same condition field (by name, without regard to case) and equal options.
+    virtual HRESULT Equals(IPQXGroup* other, VARIANT_BOOL* equal) = 0;
+    // "group on <condition field's name>".
+    virtual HRESULT get_Text(BSTR* text) = 0;
+    virtual HRESULT put_ConditionField(IPQXField* field) = 0;
+    virtual HRESULT put_GroupOptions(IPQXGroupOptions* options) = 0;
 
 protected:
     ~IPQXGroup() = default;

@@ -22,20 +22,37 @@
 #include "platform/reportserver/models/DataSetRowset.h"
 #include "platform/reportserver/models/Database.h"
 #include "platform/reportserver/models/DatabaseField.h"
+#include "platform/reportserver/models/DateGroupOptions.h"
+#include "platform/reportserver/models/DiscreteValue.h"
 #include "platform/reportserver/models/Field.h"
+#include "platform/reportserver/models/FieldRangeFilterItem.h"
+#include "platform/reportserver/models/FieldRangeListFilterItem.h"
 #include "platform/reportserver/models/Fields.h"
 #include "platform/reportserver/models/Filter.h"
+#include "platform/reportserver/models/FilterItems.h"
+#include "platform/reportserver/models/FormulaField.h"
+#include "platform/reportserver/models/Group.h"
+#include "platform/reportserver/models/GroupNameField.h"
+#include "platform/reportserver/models/GroupOptions.h"
 #include "platform/reportserver/models/GroupPath.h"
+#include "platform/reportserver/models/Groups.h"
+#include "platform/reportserver/models/OperatorFilterItem.h"
 #include "platform/reportserver/models/ParameterField.h"
+#include "platform/reportserver/models/RangeValue.h"
 #include "platform/reportserver/models/RecordSearchResult.h"
 #include "platform/reportserver/models/ReportOptions.h"
 #include "platform/reportserver/models/ReportPartID.h"
 #include "platform/reportserver/models/ReportPartIDs.h"
+#include "platform/reportserver/models/Sort.h"
+#include "platform/reportserver/models/Sorts.h"
+#include "platform/reportserver/models/SpecifiedGroupOptions.h"
 #include "platform/reportserver/models/Strings.h"
+#include "platform/reportserver/models/SummaryField.h"
 #include "platform/reportserver/models/Table.h"
 #include "platform/reportserver/models/TableLink.h"
 #include "platform/reportserver/models/TableLinks.h"
 #include "platform/reportserver/models/Tables.h"
+#include "platform/reportserver/models/TopNSort.h"
 #include "platform/reportserver/models/Values.h"
 #include "platform/reportserver/requests/AddElementRequest.h"
 #include "platform/reportserver/requests/ConnectionInfoRequest.h"
@@ -92,6 +109,25 @@ const com::ObjectMapEntry classes[] = {
     {DataSetFieldDefinition::registration, &DataSetFieldDefinition::Create},
     {DataSetRowset::registration, &DataSetRowset::Create},
     {DataSetBatch::registration, &DataSetBatch::Create},
+    // The items of a data definition beyond plain fields.
+    {FormulaField::registration, &FormulaField::Create},
+    {SummaryField::registration, &SummaryField::Create},
+    {GroupNameField::registration, &GroupNameField::Create},
+    {Group::registration, &Group::Create},
+    {GroupOptions::registration, &GroupOptions::Create},
+    {SpecifiedGroupOptions::registration, &SpecifiedGroupOptions::Create},
+    {DateGroupOptions::registration, &DateGroupOptions::Create},
+    {Sort::registration, &Sort::Create},
+    {TopNSort::registration, &TopNSort::Create},
+    {FieldRangeFilterItem::registration, &FieldRangeFilterItem::Create},
+    {OperatorFilterItem::registration, &OperatorFilterItem::Create},
+    {FieldRangeListFilterItem::registration, &FieldRangeListFilterItem::Create},
+    // The data definition's collections and a parameter's value objects.
+    {Groups::registration, &Groups::Create},
+    {Sorts::registration, &Sorts::Create},
+    {FilterItems::registration, &FilterItems::Create},
+    {DiscreteValue::registration, &DiscreteValue::Create},
+    {RangeValue::registration, &RangeValue::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     {PropertyBag::registration, &PropertyBag::Create},

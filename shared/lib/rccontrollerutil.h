@@ -158,6 +158,28 @@ protected:
         submitAction(action, server_.remoteAgent().get(), server_.undoManager().get(), options, this->langId(),
                      Derived::unitName, where);
     }
+    // A change that is to reach the server (not client-only) fails without an agent (16897) before
+    // its first local step, not after it.
+    void requireAgentUnless(bool clientOnly, std::source_location where = std::source_location::current())
+    {
+        if (!clientOnly && !server_.remoteAgent()) {
+            sa_error::ThrowErrorId(this->langId(), qxErrInternal, remoteAgentNotSetMessage, Derived::unitName,
+                                   static_cast<LONG>(where.line()));
+        }
+    }
+    // BeginTransaction or EndTransaction on the agent (E_UNEXPECTED without one); only a
+    // transaction that really began or ended is told to the listeners, by the event announced. The
+    // agent's answer is the result.
+    HRESULT runTransaction(bool begin, DISPID announced)
+    {
+        const platform::com::ComPtr<ISARemoteAgent> agent = server_.remoteAgent();
+        if (!agent) {
+            this->raise(E_UNEXPECTED, 0);
+        }
+        const HRESULT hr = this->call([&] { return begin ? agent->BeginTransaction() : agent->EndTransaction(); });
+        this->checkFired(this->fire(announced));
+        return hr;
+    }
     // A plain request with the controller's agent: prepared, sent, its status checked; the result
     // is handed out for its reply object. Raises _com_error at the caller's line.
     platform::com::ComPtr<IPQXResultInfo> sendRequest(LONG id, LONG option, IUnknown* request,

@@ -1,13 +1,12 @@
-// The data-definition controller family as far as its callers in this library reach it so far:
-// the controller's data definition and two of its field sub-controllers, the parameter-field
-// controller (prompting fields, current values) and the filter controller (replacing a filter).
-// The report source reads the record filter's formula, changes it and sets parameter values
-// through these.
+// The data-definition controller family: the controller's dual interface, its class and event
+// interface, and its sub-controllers. The report source reads the record filter's formula,
+// changes it and sets parameter values through these; clients edit a report's data definition.
 //
-// The slots are partial: each controller's own issue completes its interface in place, members in
-// the controller's slot order, so the members here then take their places among the rest. The
-// DISPIDs are the controllers' own and stay as they are. The IIDs are ours, made up once and kept
-// stable, because the controllers' are not known here.
+// The sub-controllers' interfaces are partial: the parameter-field and filter controllers declare
+// what the report source calls so far; the other five are bare IDispatch interfaces until their
+// members are added, in the controllers' slot order. The DISPIDs are the controllers' own and stay
+// as they are. The result-field controller's IID and the class's CLSID are the controllers' own;
+// the other IIDs are ours, made up once and kept stable, because the controllers' are not known here.
 #pragma once
 
 #include "platform/com/ComTypes.h"
@@ -18,6 +17,46 @@
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
+
+inline constexpr CLSID CLSID_DataDefController = platform::com::guid("{50912D04-4F19-4573-8848-CECE466590C7}");
+// The controller's outgoing events (dispinterface): OnChanged ... OnEndTransaction, DISPIDs below.
+inline constexpr IID DIID__IPQXDataDefControllerEvents = platform::com::guid("{8B0E3C51-6A2F-4D7B-9E14-3C5A7F20D961}");
+
+// The sub-controllers of one kind of item each; their members come with their own change.
+struct IPQXResultFieldController : IDispatch {
+    static constexpr IID iid = platform::com::guid("{D51C90B5-C95E-4F23-9282-91898ED27CAD}");
+
+protected:
+    ~IPQXResultFieldController() = default;
+};
+
+struct IPQXSummaryFieldController : IDispatch {
+    static constexpr IID iid = platform::com::guid("{3E7A1F42-9C58-4B06-A2D1-6F0B84C3E715}");
+
+protected:
+    ~IPQXSummaryFieldController() = default;
+};
+
+struct IPQXGroupController : IDispatch {
+    static constexpr IID iid = platform::com::guid("{A4C92E17-5B3D-4F80-8E6A-1D27C5B9F034}");
+
+protected:
+    ~IPQXGroupController() = default;
+};
+
+struct IPQXSortController : IDispatch {
+    static constexpr IID iid = platform::com::guid("{6D15B8E3-0A47-4C29-B3F8-92E4A61D7C50}");
+
+protected:
+    ~IPQXSortController() = default;
+};
+
+struct IPQXFormulaFieldController : IDispatch {
+    static constexpr IID iid = platform::com::guid("{F2803C6A-D914-47E5-8B2C-5A71E09D4F86}");
+
+protected:
+    ~IPQXFormulaFieldController() = default;
+};
 
 struct IPQXParameterFieldController : IDispatch {
     static constexpr IID iid = platform::com::guid("{8646DCBC-48BC-485E-8DFB-A0E8ACEDA8E3}");
@@ -48,12 +87,43 @@ protected:
 struct IPQXDataDefController : IDispatch {
     static constexpr IID iid = platform::com::guid("{E479F2E8-5C63-489D-B0CE-125839706D7D}");
 
+    // DISPID 1. The agent the changes and requests go through; a value that is no agent clears it.
+    virtual HRESULT get_RemoteAgent(IUnknown** agent) = 0;
+    virtual HRESULT put_RemoteAgent(IUnknown* agent) = 0;
     // DISPID 2. The data definition the controller edits; S_OK with null when it holds none.
     virtual HRESULT get_DataDefinition(sa::IPQXDataDefinition** definition) = 0;
-    // DISPID 15. The parameter-field sub-controller, made on first use and kept.
+    virtual HRESULT put_DataDefinition(sa::IPQXDataDefinition* definition) = 0;
+    // DISPID 3. The report's database model, where database fields are resolved.
+    virtual HRESULT get_Database(sa::IPQXDatabase** database) = 0;
+    virtual HRESULT put_Database(sa::IPQXDatabase* database) = 0;
+    // DISPID 7. The language of the error texts.
+    virtual HRESULT get_LocaleID(LONG* localeId) = 0;
+    virtual HRESULT put_LocaleID(LONG localeId) = 0;
+    // DISPIDs 110, 111. Kept for older clients; they connect nothing (listen on the connection point).
+    virtual HRESULT Advise(IUnknown* source) = 0;
+    virtual HRESULT Unadvise(IUnknown* source) = 0;
+    // DISPIDs 4, 5. A server transaction through the agent; E_UNEXPECTED without one.
+    virtual HRESULT BeginTransaction() = 0;
+    virtual HRESULT EndTransaction() = 0;
+    // DISPID 6. None is handed out as null; a put of an object that is no undo manager clears the
+    // held one and fails with the query's code.
+    virtual HRESULT get_UndoManager(IUnknown** manager) = 0;
+    virtual HRESULT put_UndoManager(IUnknown* manager) = 0;
+    // DISPIDs 10 to 17. The sub-controller of each kind of item, made on first use and kept.
+    virtual HRESULT get_ResultFieldController(IPQXResultFieldController** controller) = 0;
+    virtual HRESULT get_SummaryFieldController(IPQXSummaryFieldController** controller) = 0;
+    virtual HRESULT get_GroupController(IPQXGroupController** controller) = 0;
+    virtual HRESULT get_SortController(IPQXSortController** controller) = 0;
+    virtual HRESULT get_FormulaFieldController(IPQXFormulaFieldController** controller) = 0;
     virtual HRESULT get_ParameterFieldController(IPQXParameterFieldController** controller) = 0;
-    // DISPID 16. The filter sub-controller of the record filter, made on first use and kept.
     virtual HRESULT get_RecordFilterController(IPQXFilterController** controller) = 0;
+    virtual HRESULT get_GroupFilterController(IPQXFilterController** controller) = 0;
+    // DISPID 100. Empties the data definition item by item, each removal its own change; with
+    // bClientOnly nothing is sent and nothing is filed.
+    virtual HRESULT ResetData(VARIANT_BOOL bClientOnly) = 0;
+    // DISPID 101. Fills a data definition that holds at most parameter fields from DataDefinition,
+    // item by item, each addition its own change; null is E_INVALIDARG.
+    virtual HRESULT UpdateData(sa::IPQXDataDefinition* DataDefinition, VARIANT_BOOL bClientOnly) = 0;
 
 protected:
     ~IPQXDataDefController() = default;
@@ -61,10 +131,39 @@ protected:
 
 // The DISPIDs, for dispatch tables of the controllers and of their stand-ins.
 namespace tolvark::dispid::datadef_controller {
+inline constexpr DISPID RemoteAgent = 1;
 inline constexpr DISPID DataDefinition = 2;
+inline constexpr DISPID Database = 3;
+inline constexpr DISPID BeginTransaction = 4;
+inline constexpr DISPID EndTransaction = 5;
+inline constexpr DISPID UndoManager = 6;
+inline constexpr DISPID LocaleID = 7;
+inline constexpr DISPID ResultFieldController = 10;
+inline constexpr DISPID SummaryFieldController = 11;
+inline constexpr DISPID GroupController = 12;
+inline constexpr DISPID SortController = 13;
+inline constexpr DISPID FormulaFieldController = 14;
 inline constexpr DISPID ParameterFieldController = 15;
 inline constexpr DISPID RecordFilterController = 16;
+inline constexpr DISPID GroupFilterController = 17;
+inline constexpr DISPID ResetData = 100;
+inline constexpr DISPID UpdateData = 101;
+inline constexpr DISPID Advise = 110;
+inline constexpr DISPID Unadvise = 111;
 }  // namespace tolvark::dispid::datadef_controller
+// The events' DISPIDs.
+namespace tolvark::dispid::datadef_controller_events {
+inline constexpr DISPID OnChanged = 1;
+inline constexpr DISPID OnAdded = 2;
+inline constexpr DISPID OnRemoved = 3;
+inline constexpr DISPID OnMoved = 4;
+inline constexpr DISPID OnChanging = 5;
+inline constexpr DISPID OnAdding = 6;
+inline constexpr DISPID OnRemoving = 7;
+inline constexpr DISPID OnMoving = 8;
+inline constexpr DISPID OnBeginTransaction = 9;
+inline constexpr DISPID OnEndTransaction = 10;
+}  // namespace tolvark::dispid::datadef_controller_events
 namespace tolvark::dispid::parameter_field_controller {
 inline constexpr DISPID GetPromptParameterFields = 50;
 inline constexpr DISPID SetCurrentValues = 51;

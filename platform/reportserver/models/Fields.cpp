@@ -1,10 +1,14 @@
-// Fields: the item rules of the field collection, its look-up by name and its dispatch table.
+// Fields: the item rules of the field collection, its look-up by name through the name index, and
+// its dispatch table.
 #include "platform/reportserver/models/Fields.h"
 
 #include <new>
 #include <vector>
 
 #include "platform/com/ComPtr.h"
+#include "platform/com/LocaleText.h"
+#include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
+#include "platform/reportserver/models/ParameterFieldInterfaces.h"
 #include "platform/reportserver/models/TextReading.h"
 
 namespace platform::reportserver {
@@ -22,14 +26,35 @@ HRESULT nameOf(sa::IPQXField* field, std::u16string& name)
     return hr;
 }
 
-com::ComPtr<sa::IPQXModelField> asModelField(sa::IPQXField* field)
+template <typename Face>
+com::ComPtr<Face> asFace(sa::IPQXField* field)
 {
-    return com::ComPtr<sa::IPQXField>(field).as<sa::IPQXModelField>(sa::IPQXModelField::iid);
+    return com::ComPtr<sa::IPQXField>(field).as<Face>(Face::iid);
 }
 
-com::ComPtr<sa::IPQXDatabaseField> asDatabaseField(sa::IPQXField* field)
+// Both fields of the class behind Face: compared by that class's Equals, which sees every
+// property. Otherwise not decided here.
+template <typename Face>
+bool compareAs(sa::IPQXField* a, sa::IPQXField* b, bool& equal, HRESULT& hr)
 {
-    return com::ComPtr<sa::IPQXField>(field).as<sa::IPQXDatabaseField>(sa::IPQXDatabaseField::iid);
+    const com::ComPtr<Face> faceA = asFace<Face>(a);
+    const com::ComPtr<Face> faceB = faceA ? asFace<Face>(b) : com::ComPtr<Face>();
+    if (!faceA || !faceB) {
+        return false;
+    }
+    hr = itemsEqual(faceA.get(), faceB.get(), equal);
+    return true;
+}
+
+template <typename Face>
+bool describeAs(sa::IPQXField* field, std::u16string& text, HRESULT& hr)
+{
+    const com::ComPtr<Face> face = asFace<Face>(field);
+    if (!face) {
+        return false;
+    }
+    hr = itemText(face.get(), text);
+    return true;
 }
 
 }  // namespace
@@ -44,22 +69,18 @@ HRESULT FieldItems::equal(sa::IPQXField* a, sa::IPQXField* b, bool& equal)
     if (a == nullptr || b == nullptr) {
         return S_OK;
     }
-    const com::ComPtr<sa::IPQXModelField> modelA = asModelField(a);
-    const com::ComPtr<sa::IPQXModelField> modelB = asModelField(b);
-    if (modelA && modelB) {
-        return itemsEqual(modelA.get(), modelB.get(), equal);
-    }
-    const com::ComPtr<sa::IPQXDatabaseField> databaseA = asDatabaseField(a);
-    const com::ComPtr<sa::IPQXDatabaseField> databaseB = asDatabaseField(b);
-    if (databaseA && databaseB) {
-        return itemsEqual(databaseA.get(), databaseB.get(), equal);
+    HRESULT hr = S_OK;
+    if (compareAs<sa::IPQXModelField>(a, b, equal, hr) || compareAs<sa::IPQXDatabaseField>(a, b, equal, hr) ||
+        compareAs<sa::IPQXParameterField>(a, b, equal, hr) || compareAs<sa::IPQXFormulaField>(a, b, equal, hr) ||
+        compareAs<sa::IPQXSummaryField>(a, b, equal, hr) || compareAs<sa::IPQXGroupNameField>(a, b, equal, hr)) {
+        return hr;
     }
     std::u16string nameA;
     std::u16string nameB;
-    if (HRESULT hr = nameOf(a, nameA); FAILED(hr)) {
+    if (hr = nameOf(a, nameA); FAILED(hr)) {
         return hr;
     }
-    if (HRESULT hr = nameOf(b, nameB); FAILED(hr)) {
+    if (hr = nameOf(b, nameB); FAILED(hr)) {
         return hr;
     }
     equal = nameA == nameB;
@@ -71,13 +92,20 @@ HRESULT FieldItems::text(sa::IPQXField* field, std::u16string& text)
     if (field == nullptr) {
         return E_POINTER;
     }
-    if (const com::ComPtr<sa::IPQXModelField> model = asModelField(field)) {
-        return itemText(model.get(), text);
-    }
-    if (const com::ComPtr<sa::IPQXDatabaseField> database = asDatabaseField(field)) {
-        return itemText(database.get(), text);
+    // The other field classes are described by their names: a parameter list reads as names.
+    HRESULT hr = S_OK;
+    if (describeAs<sa::IPQXModelField>(field, text, hr) || describeAs<sa::IPQXDatabaseField>(field, text, hr)) {
+        return hr;
     }
     return nameOf(field, text);
+}
+
+HRESULT FieldItems::name(sa::IPQXField* field, std::u16string& name)
+{
+    if (field == nullptr) {
+        return E_POINTER;
+    }
+    return nameOf(field, name);
 }
 
 const com::DispatchTable<Fields>& Fields::dispatchTable()
@@ -91,35 +119,88 @@ const com::DispatchTable<Fields>& Fields::dispatchTable()
         com::propertyGet(u"Item", DISPID_VALUE, &Fields::get_Item),
         com::method(u"Add", 2, &Fields::Add),
         com::method(u"FindByName", 3, &Fields::FindByName),
+        com::method(u"Insert", 4, &Fields::Insert),
+        com::method(u"Remove", 5, &Fields::Remove),
+        com::method(u"Move", 6, &Fields::Move),
+        com::method(u"IndexOf", 7, &Fields::IndexOf),
+        com::method(u"Reserve", 8, &Fields::Reserve),
     };
     return table;
 }
 
-// The items are copied out under the lock and asked for their names after it is released: a
-// field may be of another implementation, and no call leaves this object with its lock held.
-HRESULT Fields::FindByName(BSTR name, LONG* index)
+HRESULT Fields::get_Item(LONG index, sa::IPQXField** field)
+{
+    const HRESULT hr = OrderedCollection::get_Item(index, field);
+    if (SUCCEEDED(hr)) {
+        locked([](const State& state) { state.names.markHandedOut(); });
+    }
+    return hr;
+}
+
+// The index answers from the names it keeps. The field it names is asked once, after the lock is
+// released, whether it still has that name; a field renamed in place since, or a miss while fields
+// have been handed out, makes every name be read again.
+HRESULT Fields::FindByName(BSTR name, LCID lcid, LONG* index)
 {
     if (index == nullptr) {
         return E_POINTER;
     }
     *index = -1;
     try {
-        const std::vector<com::ComPtr<Item>> items = locked([](const State& state) { return state.items; });
         const std::u16string_view wanted = com::bstrView(name);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            std::u16string itemName;
-            if (HRESULT hr = nameOf(items[i].get(), itemName); FAILED(hr)) {
-                return hr;
+        struct Answer {
+            com::ComPtr<Item> field;
+            LONG at = -1;
+            bool mayBeStale = false;
+        };
+        const Answer answer = locked([&](const State& state) {
+            const std::size_t at = state.names.find(wanted, lcid);
+            if (at == NameIndex::npos) {
+                return Answer{{}, -1, state.names.handedOut()};
             }
-            if (sameNameNoCase(itemName, wanted)) {
-                *index = static_cast<LONG>(i);
-                return S_OK;
-            }
+            return Answer{state.items[at], static_cast<LONG>(at), false};
+        });
+        if (!answer.field) {
+            return answer.mayBeStale ? rescan(wanted, lcid, index) : S_OK;
         }
+        std::u16string current;
+        if (HRESULT hr = nameOf(answer.field.get(), current); FAILED(hr)) {
+            return hr;
+        }
+        if (com::compareNoCase(current, wanted, lcid) != 0) {
+            return rescan(wanted, lcid, index);
+        }
+        *index = answer.at;
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+HRESULT Fields::rescan(std::u16string_view wanted, LCID lcid, LONG* index)
+{
+    struct Snapshot {
+        std::vector<com::ComPtr<Item>> items;
+        std::uint64_t revision = 0;
+    };
+    const Snapshot taken = locked([](const State& state) { return Snapshot{state.items, state.names.revision()}; });
+    std::vector<std::u16string> names;
+    names.reserve(taken.items.size());
+    for (const com::ComPtr<Item>& field : taken.items) {
+        std::u16string read;
+        if (HRESULT hr = nameOf(field.get(), read); FAILED(hr)) {
+            return hr;
+        }
+        names.push_back(std::move(read));
+    }
+    const std::size_t at = findNameNoCase(names, wanted, lcid);
+    locked([&](State& state) {
+        if (state.names.revision() == taken.revision) {
+            state.names.assign(std::move(names));
+        }
+    });
+    *index = at == NameIndex::npos ? -1 : static_cast<LONG>(at);
+    return S_OK;
 }
 
 }  // namespace platform::reportserver

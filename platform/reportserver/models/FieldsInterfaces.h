@@ -90,9 +90,16 @@ struct IPQXFields : IDispatch {
     virtual HRESULT get_Item(LONG index, IPQXField** field) = 0;
     // Appends the field itself, not a copy.
     virtual HRESULT Add(IPQXField* field) = 0;
-    // The index of the first field of that name compared without regard to case, or -1 when there
-    // is none.
-    virtual HRESULT FindByName(BSTR name, LONG* index) = 0;
+    // The index of the first field of that name compared without regard to case (in the language
+    // of lcid), or -1 when there is none. A name index keeps a bulk load linear.
+    virtual HRESULT FindByName(BSTR name, LCID lcid, LONG* index) = 0;
+    // The ordered-collection operations every data-definition collection has
+    // (DataDefinitionItemsInterfaces.h).
+    virtual HRESULT Insert(IPQXField* field, LONG index, LONG* insertedAt) = 0;
+    virtual HRESULT Remove(LONG index) = 0;
+    virtual HRESULT Move(LONG from, LONG to, LONG* movedTo) = 0;
+    virtual HRESULT IndexOf(IPQXField* field, LONG* index) = 0;
+    virtual HRESULT Reserve(LONG count) = 0;
 
 protected:
     ~IPQXFields() = default;

@@ -14,16 +14,25 @@
 //         static HRESULT equal(IPoint* a, IPoint* b, bool& equal);
 //         static HRESULT text(IPoint* item, std::u16string& text);
 //     };
+//
+// Traits may also say how the collection's text joins its items and what it reads with none
+// (`static constexpr std::u16string_view separator`, `empty`), and give each item a name
+// (`static HRESULT name(Item*, std::u16string&)`): the state then keeps the names in a NameIndex
+// beside the items, for a look-up by name that needs no call to the items.
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <new>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/Hresult.h"
 #include "platform/reportserver/models/ModelObject.h"
+#include "platform/reportserver/models/NameIndex.h"
 
 namespace platform::reportserver {
 
@@ -38,16 +47,63 @@ concept CollectionItemTraits = requires(typename Traits::Item* item, bool& equal
         } -> std::same_as<HRESULT>;
 };
 
+template <typename Traits>
+concept NamedItemTraits = CollectionItemTraits<Traits> && requires(typename Traits::Item* item, std::u16string& name)
+{
+    {
+        Traits::name(item, name)
+        } -> std::same_as<HRESULT>;
+};
+
 // Items joined in the collection's text.
 inline constexpr std::u16string_view itemSeparator = u"; ";
 // The element of each item in the collection's XML.
 inline constexpr std::u16string_view itemElement = u"Item";
 
+// What a collection of unnamed items keeps beside them: nothing.
+struct NoNameIndex {
+    void reserve(std::size_t) {}
+};
+
+template <typename Traits>
+constexpr std::u16string_view separatorOf()
+{
+    if constexpr (requires { Traits::separator; }) {
+        return Traits::separator;
+    } else {
+        return itemSeparator;
+    }
+}
+
+template <typename Traits>
+constexpr std::u16string_view emptyTextOf()
+{
+    if constexpr (requires { Traits::empty; }) {
+        return Traits::empty;
+    } else {
+        return u"(empty)";
+    }
+}
+
+// The item's name for the index; an item that cannot tell is indexed under no name.
+template <typename Traits>
+std::u16string indexedName(typename Traits::Item* item)
+{
+    std::u16string name;
+    if (item == nullptr || FAILED(Traits::name(item, name))) {
+        name.clear();
+    }
+    return name;
+}
+
 template <CollectionItemTraits Traits>
 struct CollectionState {
     using Item = typename Traits::Item;
+    using Names = std::conditional_t<NamedItemTraits<Traits>, NameIndex, NoNameIndex>;
 
     std::vector<com::ComPtr<Item>> items;
+    // The items' names in item order (named items only); every change of items changes it alike.
+    [[no_unique_address]] Names names;
 
     HRESULT detach(bool deep)
     {
@@ -107,18 +163,28 @@ struct CollectionState {
             }
             items.push_back(std::move(item));
         }
+        // The content read is not shared yet: its items may be asked without a lock held.
+        if constexpr (NamedItemTraits<Traits>) {
+            std::vector<std::u16string> read;
+            read.reserve(items.size());
+            for (const com::ComPtr<Item>& item : items) {
+                read.push_back(indexedName<Traits>(item.get()));
+            }
+            names.assign(std::move(read));
+        }
     }
 
-    // "(empty)" for no items, so a text never reads as nothing at all.
+    // "(empty)" for no items unless the traits say otherwise, so a text never reads as nothing at
+    // all by accident.
     std::u16string text() const
     {
         if (items.empty()) {
-            return u"(empty)";
+            return std::u16string(emptyTextOf<Traits>());
         }
         std::u16string joined;
         for (const com::ComPtr<Item>& item : items) {
             if (!joined.empty()) {
-                joined += itemSeparator;
+                joined += separatorOf<Traits>();
             }
             std::u16string itemText;
             joined += SUCCEEDED(Traits::text(item.get(), itemText)) ? itemText : std::u16string(u"?");
@@ -156,15 +222,25 @@ public:
         return found ? found.copyTo(item) : DISP_E_BADINDEX;
     }
 
-    // Appends the item itself (the collection holds a reference); E_POINTER for none.
-    HRESULT Add(Item* item) override
+    // Appends the item itself (the collection holds a reference); E_POINTER for none. Not every
+    // collection interface has Add: where it has, this is its implementation.
+    HRESULT Add(Item* item)
     {
         if (item == nullptr) {
             return E_POINTER;
         }
         try {
             com::ComPtr<Item> held(item);
-            this->locked([&](State& state) { state.items.push_back(std::move(held)); });
+            if constexpr (NamedItemTraits<Traits>) {
+                // Asked before the lock is taken: no call leaves this object with its lock held.
+                std::u16string name = indexedName<Traits>(item);
+                this->locked([&](State& state) {
+                    state.items.push_back(std::move(held));
+                    state.names.append(std::move(name));
+                });
+            } else {
+                this->locked([&](State& state) { state.items.push_back(std::move(held)); });
+            }
             return S_OK;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;

@@ -43,12 +43,14 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClass.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/com/Hresult.h"
 #include "platform/com/PersistXml.h"
 #include "platform/com/ServerModule.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/com/XmlDom.h"
 #include "platform/reportserver/ReportServerModule.h"
+#include "platform/reportserver/models/PlainValue.h"
 #include "shared/lib/sa_error.h"
 #include "shared/lib/xml_util.h"
 
@@ -74,11 +76,17 @@ concept ModelState = std::copyable<State> && std::default_initializable<State> &
 
 namespace detail {
 
-// The interface Clone hands out: the model interface itself, unless it extends an older one whose
-// Clone slot it inherits (and names as `Cloned`).
+// The interface Clone hands out: the one the model interface's Clone slot hands out (the interface
+// itself, or the one it extends and inherits the slot from), or the one it names as `Cloned`.
+template <typename Slot>
+struct CloneResult;
+template <typename Owner, typename Result>
+struct CloneResult<HRESULT (Owner::*)(VARIANT_BOOL, Result**)> {
+    using type = Result;
+};
 template <typename Interface>
 struct ClonedInterface {
-    using type = Interface;
+    using type = typename CloneResult<decltype(&Interface::Clone)>::type;
 };
 template <typename Interface>
 requires requires
@@ -88,6 +96,18 @@ requires requires
 struct ClonedInterface<Interface> {
     using type = typename Interface::Cloned;
 };
+
+// The interface CopyTo and Equals take, read off the model interface's CopyTo slot: its own, or,
+// for an interface that extends another without slots of its own (a Top N sort, the options of a
+// date grouping), the one it inherits them from.
+template <typename Slot>
+struct SlotOperand;
+template <typename Owner, typename Operand>
+struct SlotOperand<HRESULT (Owner::*)(Operand*, VARIANT_BOOL)> {
+    using type = Operand;
+};
+template <typename Interface>
+using ComparedInterface = typename SlotOperand<decltype(&Interface::CopyTo)>::type;
 
 }  // namespace detail
 
@@ -107,6 +127,7 @@ template <typename Derived, typename Interface, ModelState State, typename... Ot
 class ModelObject : public com::ComClass<Derived, Interface, ISPersistXml, Others...> {
 public:
     using Cloned = typename detail::ClonedInterface<Interface>::type;
+    using Compared = detail::ComparedInterface<Interface>;
 
     // A new object of this class with this one's content; deep clones the nested objects as well,
     // shallow shares them.
@@ -134,7 +155,7 @@ public:
 
     // Replaces the target's content with this one's; the target stays the object it was, so
     // whoever holds it sees the new content. Copying onto itself changes nothing.
-    HRESULT CopyTo(Interface* target, VARIANT_BOOL deep) override
+    HRESULT CopyTo(Compared* target, VARIANT_BOOL deep) override
     {
         Derived* other = nullptr;
         if (HRESULT hr = ownClass(target, other); FAILED(hr)) {
@@ -146,8 +167,10 @@ public:
         return copyInto(*other, deep != VARIANT_FALSE);
     }
 
-    // Equal content; an object equals itself without being read. A compare that fails leaves false.
-    HRESULT Equals(Interface* other, VARIANT_BOOL* equal) override
+    // Equal content; an object equals itself without being read, and one of another class (a Top N
+    // sort beside a plain sort, another implementation of the interface) is not equal. A compare
+    // that fails leaves false.
+    HRESULT Equals(Compared* other, VARIANT_BOOL* equal) override
     {
         if (equal == nullptr) {
             return E_POINTER;
@@ -155,7 +178,7 @@ public:
         *equal = VARIANT_FALSE;
         Derived* target = nullptr;
         if (HRESULT hr = ownClass(other, target); FAILED(hr)) {
-            return hr;
+            return hr == E_NOINTERFACE ? S_OK : hr;
         }
         if (target == static_cast<Derived*>(this)) {
             *equal = VARIANT_TRUE;
@@ -305,6 +328,53 @@ protected:
         }
     }
 
+    // A value the state holds, copied out for the caller to clear.
+    HRESULT readVariant(com::ComVariant State::*field, VARIANT* out) const
+    {
+        if (out == nullptr) {
+            return E_POINTER;
+        }
+        VariantInit(out);
+        return locked([&](const State& state) { return VariantCopy(out, &(state.*field).get()); });
+    }
+    // Holds a copy of a plain value (no object, array or reference: E_INVALIDARG); the value held
+    // before is cleared after the lock.
+    HRESULT writePlainValue(com::ComVariant State::*field, const VARIANT& value)
+    {
+        if (!isPlainValue(value)) {
+            return E_INVALIDARG;
+        }
+        try {
+            com::ComVariant copy;
+            if (HRESULT hr = copy.copyFrom(value); FAILED(hr)) {
+                return hr;
+            }
+            locked([&](State& state) { std::swap(state.*field, copy); });
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    // An object the state holds, handed out with a reference for the caller (null when none).
+    template <typename I>
+    HRESULT readObject(com::ComPtr<I> State::*field, I** out) const
+    {
+        if (out == nullptr) {
+            return E_POINTER;
+        }
+        return locked([&](const State& state) { return (state.*field).copyTo(out); });
+    }
+    // Holds the object given itself (null for none); the one held before is released after the
+    // lock, since its release may run anything.
+    template <typename I>
+    HRESULT writeObject(com::ComPtr<I> State::*field, I* object)
+    {
+        com::ComPtr<I> held(object);
+        locked([&](State& state) { (state.*field).swap(held); });
+        return S_OK;
+    }
+
 private:
     // The XML helpers raise their failures; the error object goes to the caller as the thread's
     // error information.
@@ -326,7 +396,7 @@ private:
     // Only objects of this very class can be read or filled: the content lives behind the
     // interface. The library is loaded once per process, so the type information compared is its
     // own.
-    static HRESULT ownClass(Interface* object, Derived*& found) noexcept
+    static HRESULT ownClass(Compared* object, Derived*& found) noexcept
     {
         if (object == nullptr) {
             return E_POINTER;

@@ -15,21 +15,38 @@
 #include "platform/reportserver/models/DataDefinition.h"
 #include "platform/reportserver/models/Database.h"
 #include "platform/reportserver/models/DatabaseField.h"
+#include "platform/reportserver/models/DateGroupOptions.h"
+#include "platform/reportserver/models/DiscreteValue.h"
 #include "platform/reportserver/models/Field.h"
+#include "platform/reportserver/models/FieldRangeFilterItem.h"
+#include "platform/reportserver/models/FieldRangeListFilterItem.h"
 #include "platform/reportserver/models/Fields.h"
 #include "platform/reportserver/models/Filter.h"
+#include "platform/reportserver/models/FilterItems.h"
+#include "platform/reportserver/models/FormulaField.h"
+#include "platform/reportserver/models/Group.h"
+#include "platform/reportserver/models/GroupNameField.h"
+#include "platform/reportserver/models/GroupOptions.h"
 #include "platform/reportserver/models/GroupPath.h"
+#include "platform/reportserver/models/Groups.h"
 #include "platform/reportserver/models/ModelObject.h"
+#include "platform/reportserver/models/OperatorFilterItem.h"
 #include "platform/reportserver/models/ParameterField.h"
+#include "platform/reportserver/models/RangeValue.h"
 #include "platform/reportserver/models/RecordSearchResult.h"
 #include "platform/reportserver/models/ReportOptions.h"
 #include "platform/reportserver/models/ReportPartID.h"
 #include "platform/reportserver/models/ReportPartIDs.h"
+#include "platform/reportserver/models/Sort.h"
+#include "platform/reportserver/models/Sorts.h"
+#include "platform/reportserver/models/SpecifiedGroupOptions.h"
 #include "platform/reportserver/models/Strings.h"
+#include "platform/reportserver/models/SummaryField.h"
 #include "platform/reportserver/models/Table.h"
 #include "platform/reportserver/models/TableLink.h"
 #include "platform/reportserver/models/TableLinks.h"
 #include "platform/reportserver/models/Tables.h"
+#include "platform/reportserver/models/TopNSort.h"
 #include "platform/reportserver/models/Values.h"
 #include "shared/lib/xml_util.h"
 
@@ -82,6 +99,23 @@ void registerModelXmlClasses() noexcept
             registerClass<TableLinks>();
             registerClass<TableLink>();
             registerClass<Strings>();
+            registerClass<FormulaField>();
+            registerClass<SummaryField>();
+            registerClass<GroupNameField>();
+            registerClass<Group>();
+            registerClass<GroupOptions>();
+            registerClass<SpecifiedGroupOptions>();
+            registerClass<DateGroupOptions>();
+            registerClass<Sort>();
+            registerClass<TopNSort>();
+            registerClass<FieldRangeFilterItem>();
+            registerClass<OperatorFilterItem>();
+            registerClass<FieldRangeListFilterItem>();
+            registerClass<Groups>();
+            registerClass<Sorts>();
+            registerClass<FilterItems>();
+            registerClass<DiscreteValue>();
+            registerClass<RangeValue>();
         });
     } catch (...) {
         // Out of memory: a later read of an item then fails as a name off the list would.

@@ -12,6 +12,7 @@
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
 #include "platform/reportserver/models/CustomFunctionsInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
@@ -29,7 +30,7 @@ struct ModelXmlClass {
     CLSID clsid;
 };
 
-inline constexpr std::array<ModelXmlClass, 25> modelXmlClasses{{
+inline constexpr std::array<ModelXmlClass, 42> modelXmlClasses{{
     {u"ReportServer.GroupPath", CLSID_GroupPath},
     {u"ReportServer.Field", CLSID_Field},
     {u"ReportServer.Fields", CLSID_Fields},
@@ -55,6 +56,23 @@ inline constexpr std::array<ModelXmlClass, 25> modelXmlClasses{{
     {u"ReportServer.TableLinks", CLSID_TableLinks},
     {u"ReportServer.TableLink", CLSID_TableLink},
     {u"ReportServer.Strings", CLSID_Strings},
+    {u"ReportServer.FormulaField", CLSID_FormulaField},
+    {u"ReportServer.SummaryField", CLSID_SummaryField},
+    {u"ReportServer.GroupNameField", CLSID_GroupNameField},
+    {u"ReportServer.Group", CLSID_Group},
+    {u"ReportServer.GroupOptions", CLSID_GroupOptions},
+    {u"ReportServer.SpecifiedGroupOptions", CLSID_SpecifiedGroupOptions},
+    {u"ReportServer.DateGroupOptions", CLSID_DateGroupOptions},
+    {u"ReportServer.Sort", CLSID_Sort},
+    {u"ReportServer.TopNSort", CLSID_TopNSort},
+    {u"ReportServer.FieldRangeFilterItem", CLSID_FieldRangeFilterItem},
+    {u"ReportServer.OperatorFilterItem", CLSID_OperatorFilterItem},
+    {u"ReportServer.FieldRangeListFilterItem", CLSID_FieldRangeListFilterItem},
+    {u"ReportServer.Groups", CLSID_Groups},
+    {u"ReportServer.Sorts", CLSID_Sorts},
+    {u"ReportServer.FilterItems", CLSID_FilterItems},
+    {u"ReportServer.DiscreteValue", CLSID_DiscreteValue},
+    {u"ReportServer.RangeValue", CLSID_RangeValue},
 }};
 
 }  // namespace platform::reportserver

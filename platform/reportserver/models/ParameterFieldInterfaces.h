@@ -20,23 +20,32 @@ inline constexpr CLSID CLSID_Values = platform::com::guid("{10595EF3-2C7B-4098-A
 
 namespace sa {
 
-// An ordered list of values (numbers, texts, dates ...), each kept as a VARIANT of its own.
+// An ordered list of values (numbers, texts, dates ...), each kept as a VARIANT of its own. A
+// parameter's values may also be value objects (IPQXDiscreteValue, IPQXRangeValue of
+// DataDefinitionItemsInterfaces.h), held as VT_DISPATCH; a plain value counts as a discrete one.
 struct IPQXValues : IDispatch {
     static constexpr IID iid = platform::com::guid("{7B23F075-D284-4B01-ABDD-C284DB839085}");
 
-    // Values hold no objects of their own: deep and shallow clones are alike.
+    // A deep clone clones the value objects, a shallow one shares them.
     virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXValues** clone) = 0;
     virtual HRESULT CopyTo(IPQXValues* target, VARIANT_BOOL deepCopy) = 0;
-    // The same number of values, equal in order by type and value (texts case-sensitively).
+    // The same number of values, equal in order by type and value (texts case-sensitively; value
+    // objects by their own Equals).
     virtual HRESULT Equals(IPQXValues* other, VARIANT_BOOL* equal) = 0;
     // The values' texts joined by "; ", "(empty)" for none.
     virtual HRESULT get_Text(BSTR* text) = 0;
     virtual HRESULT get_Count(LONG* count) = 0;
     // A copy of the value at a zero-based index, which the caller clears; DISP_E_BADINDEX outside
-    // 0..Count-1.
+    // 0..Count-1. A value object is handed out itself (with a reference for the caller).
     virtual HRESULT get_Item(LONG index, VARIANT* value) = 0;
-    // Appends a copy of the value; an object, an array or a by-reference value is E_INVALIDARG.
+    // Appends a copy of the value; an array or a by-reference value is E_INVALIDARG, and so is an
+    // object that is no value object.
     virtual HRESULT Add(VARIANT value) = 0;
+    // Puts a copy of the value before the one at index, or at the end for -1.
+    virtual HRESULT Insert(VARIANT value, LONG index, LONG* insertedAt) = 0;
+    virtual HRESULT Remove(LONG index) = 0;
+    virtual HRESULT Clear() = 0;
+    virtual HRESULT Reserve(LONG count) = 0;
 
 protected:
     ~IPQXValues() = default;
@@ -63,6 +72,39 @@ struct IPQXParameterField : IPQXField {
     virtual HRESULT put_CurrentValues(IPQXValues* values) = 0;
     // The kind of the field's values (get_ValueKind is the field interface's); a new field has 0.
     virtual HRESULT put_ValueKind(LONG valueKind) = 0;
+
+    // What a report prompts for. ParameterType: 0 a report parameter, 1 and 2 parameters of a
+    // stored procedure. ValueRangeKind: 0 ranges, 1 discrete values, 2 both. The value kind above
+    // is the parameter's Type.
+    virtual HRESULT get_ParameterType(LONG* type) = 0;
+    virtual HRESULT put_ParameterType(LONG type) = 0;
+    virtual HRESULT get_Length(LONG* length) = 0;
+    virtual HRESULT put_Length(LONG length) = 0;
+    virtual HRESULT get_ValueRangeKind(LONG* kind) = 0;
+    virtual HRESULT put_ValueRangeKind(LONG kind) = 0;
+    virtual HRESULT get_AllowMultiValue(VARIANT_BOOL* allow) = 0;
+    virtual HRESULT put_AllowMultiValue(VARIANT_BOOL allow) = 0;
+    virtual HRESULT get_AllowNullValue(VARIANT_BOOL* allow) = 0;
+    virtual HRESULT put_AllowNullValue(VARIANT_BOOL allow) = 0;
+    // The field whose values the prompt offers (null when none); held as given.
+    virtual HRESULT get_BrowseField(IPQXField** field) = 0;
+    virtual HRESULT put_BrowseField(IPQXField* field) = 0;
+    // VT_EMPTY when not set.
+    virtual HRESULT get_MinimumValue(VARIANT* value) = 0;
+    virtual HRESULT put_MinimumValue(VARIANT value) = 0;
+    virtual HRESULT get_MaximumValue(VARIANT* value) = 0;
+    virtual HRESULT put_MaximumValue(VARIANT value) = 0;
+    // The collection held (null when none).
+    virtual HRESULT get_DefaultValues(IPQXValues** values) = 0;
+    virtual HRESULT put_DefaultValues(IPQXValues* values) = 0;
+    // 0 to 4, and 0 or 1.
+    virtual HRESULT get_DefaultValueSortOrder(LONG* order) = 0;
+    virtual HRESULT put_DefaultValueSortOrder(LONG order) = 0;
+    virtual HRESULT get_DefaultValueSortMethod(LONG* method) = 0;
+    virtual HRESULT put_DefaultValueSortMethod(LONG method) = 0;
+    // Whether the report uses the parameter.
+    virtual HRESULT get_InUse(VARIANT_BOOL* inUse) = 0;
+    virtual HRESULT put_InUse(VARIANT_BOOL inUse) = 0;
 
 protected:
     ~IPQXParameterField() = default;

@@ -1,5 +1,6 @@
-// Values: the data-definition model's value collection as a stand-in: the current values of a
-// parameter field, each a plain VARIANT.
+// Values: the data-definition model's value collection as a stand-in: the current or default values
+// of a parameter field, the values of a filter's field range. Each is a plain VARIANT, or a value
+// object (a discrete or range value) held as that object.
 #pragma once
 
 #include <string>
@@ -14,13 +15,16 @@
 namespace platform::reportserver {
 
 struct ValuesState {
+    // Plain values, or VT_DISPATCH holding a discrete or range value object.
     std::vector<com::ComVariant> values;
 
-    HRESULT detach(bool) { return S_OK; }
-    // Same types and the same texts, in order.
+    // A deep copy clones the value objects.
+    HRESULT detach(bool deep);
+    // Same types and texts in order; value objects by their own Equals, and a plain value equal to
+    // a discrete value object of the same value.
     HRESULT equals(const ValuesState& other, bool& equal) const;
     std::u16string text() const;
-    // One "Item" element per value.
+    // One "Item" element per value, a value object written by itself.
     void save(IXmlDomElement* element, const _xml_util::XmlContext& context) const;
     void load(IXmlDomElement* element, const _xml_util::XmlContext& context);
 };
@@ -35,6 +39,12 @@ public:
     HRESULT get_Count(LONG* count) override;
     HRESULT get_Item(LONG index, VARIANT* value) override;
     HRESULT Add(VARIANT value) override;
+    // -1 appends; 0..Count puts the value before the one at that index; else DISP_E_BADINDEX.
+    HRESULT Insert(VARIANT value, LONG index, LONG* insertedAt) override;
+    HRESULT Remove(LONG index) override;
+    HRESULT Clear() override;
+    // A negative count is E_INVALIDARG.
+    HRESULT Reserve(LONG count) override;
 
 private:
     friend com::ClassAccess;

@@ -28,8 +28,8 @@ struct ServerLibrary {
 const ServerLibrary serverLibraries[] = {
     {"SarvennaIcon", SARVENNAICON_LIBRARY, guid("{DEE4BC3A-DBDD-40F9-9C7C-83AA286BC89D}"), S_OK},
     {"ReportServer", REPORTSERVER_LIBRARY, guid("{DD2F2151-6244-41C5-B040-D4733763D24F}"), S_OK},
-    // DataDefController: registered, not served yet.
-    {"Tolvark", TOLVARK_LIBRARY, guid("{50912D04-4F19-4573-8848-CECE466590C7}"), CLASS_E_CLASSNOTAVAILABLE},
+    // DataDefController.
+    {"Tolvark", TOLVARK_LIBRARY, guid("{50912D04-4F19-4573-8848-CECE466590C7}"), S_OK},
     {"TolvarkProbe", TOLVARK_PROBE_LIBRARY, guid("{0C5D7E21-93B4-4A6F-8E12-5B9F3D6A2C48}"), S_OK},
 };
 

@@ -341,7 +341,7 @@ TEST_F(ModelStandInDatabaseTest, LookUpsFindTheFirstMatchWithoutCaseOrMinusOne)
     };
     for (const NameRow& row : {NameRow{u"id", 0}, NameRow{u"name", 1}, NameRow{u"Nam", -1}, NameRow{u"", -1}}) {
         SCOPED_TRACE(utf8(row.name));
-        ASSERT_EQ(fields->FindByName(ComBstr(row.name).get(), &index), S_OK);
+        ASSERT_EQ(fields->FindByName(ComBstr(row.name).get(), LOCALE_NEUTRAL, &index), S_OK);
         EXPECT_EQ(index, row.index);
     }
 

@@ -15,6 +15,7 @@
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
 #include "platform/reportserver/models/CustomFunctionsInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
@@ -65,6 +66,27 @@ const StandInClass standIns[] = {
     {"TableLinks", CLSID_TableLinks, u"ReportServer.TableLinks", sa::IPQXTableLinks::iid},
     {"TableLink", CLSID_TableLink, u"ReportServer.TableLink", sa::IPQXTableLink::iid},
     {"Strings", CLSID_Strings, u"ReportServer.Strings", sa::IPQXStrings::iid},
+    {"FormulaField", CLSID_FormulaField, u"ReportServer.FormulaField", sa::IPQXFormulaField::iid},
+    {"SummaryField", CLSID_SummaryField, u"ReportServer.SummaryField", sa::IPQXSummaryField::iid},
+    {"GroupNameField", CLSID_GroupNameField, u"ReportServer.GroupNameField", sa::IPQXGroupNameField::iid},
+    {"Group", CLSID_Group, u"ReportServer.Group", sa::IPQXGroup::iid},
+    {"GroupOptions", CLSID_GroupOptions, u"ReportServer.GroupOptions", sa::IPQXGroupOptions::iid},
+    {"SpecifiedGroupOptions", CLSID_SpecifiedGroupOptions, u"ReportServer.SpecifiedGroupOptions",
+     sa::IPQXSpecifiedGroupOptions::iid},
+    {"DateGroupOptions", CLSID_DateGroupOptions, u"ReportServer.DateGroupOptions", sa::IPQXDateGroupOptions::iid},
+    {"Sort", CLSID_Sort, u"ReportServer.Sort", sa::IPQXSort::iid},
+    {"TopNSort", CLSID_TopNSort, u"ReportServer.TopNSort", sa::IPQXTopNSort::iid},
+    {"FieldRangeFilterItem", CLSID_FieldRangeFilterItem, u"ReportServer.FieldRangeFilterItem",
+     sa::IPQXFieldRangeFilterItem::iid},
+    {"OperatorFilterItem", CLSID_OperatorFilterItem, u"ReportServer.OperatorFilterItem",
+     sa::IPQXOperatorFilterItem::iid},
+    {"FieldRangeListFilterItem", CLSID_FieldRangeListFilterItem, u"ReportServer.FieldRangeListFilterItem",
+     sa::IPQXFieldRangeListFilterItem::iid},
+    {"Groups", CLSID_Groups, u"ReportServer.Groups", sa::IPQXGroups::iid},
+    {"Sorts", CLSID_Sorts, u"ReportServer.Sorts", sa::IPQXSorts::iid},
+    {"FilterItems", CLSID_FilterItems, u"ReportServer.FilterItems", sa::IPQXFilterItems::iid},
+    {"DiscreteValue", CLSID_DiscreteValue, u"ReportServer.DiscreteValue", sa::IPQXDiscreteValue::iid},
+    {"RangeValue", CLSID_RangeValue, u"ReportServer.RangeValue", sa::IPQXRangeValue::iid},
 };
 
 std::string threadingModelOf(const CLSID& clsid)

@@ -177,6 +177,41 @@ public:
             static_cast<StubGroupOptions*>(static_cast<Primary*>(other))->key_ == key_ ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
+    HRESULT Clone(VARIANT_BOOL, sa::IPQXGroupOptions** clone) override
+    {
+        if (const HRESULT hr = log.enter("Clone"); FAILED(hr)) {
+            return hr;
+        }
+        if (clone == nullptr) {
+            return E_POINTER;
+        }
+        *clone = make<StubGroupOptions>(key_).detach();
+        return S_OK;
+    }
+    HRESULT CopyTo(sa::IPQXGroupOptions* target, VARIANT_BOOL) override
+    {
+        if (const HRESULT hr = log.enter("CopyTo"); FAILED(hr)) {
+            return hr;
+        }
+        if (target == nullptr) {
+            return E_POINTER;
+        }
+        static_cast<StubGroupOptions*>(static_cast<Primary*>(target))->key_ = key_;
+        return S_OK;
+    }
+    // "options <key>".
+    HRESULT get_Text(BSTR* text) override
+    {
+        if (const HRESULT hr = log.enter("get_Text"); FAILED(hr)) {
+            return hr;
+        }
+        if (text == nullptr) {
+            return E_POINTER;
+        }
+        const std::string digits = std::to_string(key_);
+        *text = ComBstr(u"options " + std::u16string(digits.begin(), digits.end())).copy();
+        return S_OK;
+    }
 
     CallLog log;
 
@@ -205,10 +240,98 @@ public:
         }
         return options_.copyTo(options);
     }
+    // The same objects put into the target (a deep copy clones the options).
+    HRESULT CopyTo(sa::IPQXGroup* target, VARIANT_BOOL deepCopy) override
+    {
+        if (const HRESULT hr = log.enter("CopyTo"); FAILED(hr)) {
+            return hr;
+        }
+        if (target == nullptr) {
+            return E_POINTER;
+        }
+        ComPtr<sa::IPQXGroupOptions> options = options_;
+        if (deepCopy != VARIANT_FALSE && options_) {
+            options = nullptr;
+            if (const HRESULT hr = options_->Clone(VARIANT_TRUE, options.put()); FAILED(hr)) {
+                return hr;
+            }
+        }
+        auto* other = static_cast<StubGroup*>(static_cast<Primary*>(target));
+        other->condition_ = condition_;
+        other->options_ = options;
+        return S_OK;
+    }
+    // The same condition field object or name (ASCII letters without regard to case) and equal
+    // options (both missing counts as equal).
+    HRESULT Equals(sa::IPQXGroup* other, VARIANT_BOOL* equal) override
+    {
+        if (const HRESULT hr = log.enter("Equals"); FAILED(hr)) {
+            return hr;
+        }
+        if (other == nullptr || equal == nullptr) {
+            return E_POINTER;
+        }
+        auto* that = static_cast<StubGroup*>(static_cast<Primary*>(other));
+        *equal = VARIANT_FALSE;
+        if (lowered(conditionName()) != lowered(that->conditionName())) {
+            return S_OK;
+        }
+        if (!options_ || !that->options_) {
+            *equal = options_ == that->options_ ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
+        return options_->Equals(that->options_.get(), equal);
+    }
+    // "group on <condition field's name>".
+    HRESULT get_Text(BSTR* text) override
+    {
+        if (const HRESULT hr = log.enter("get_Text"); FAILED(hr)) {
+            return hr;
+        }
+        if (text == nullptr) {
+            return E_POINTER;
+        }
+        *text = ComBstr(u"group on " + conditionName()).copy();
+        return S_OK;
+    }
+    HRESULT put_ConditionField(sa::IPQXField* field) override
+    {
+        if (const HRESULT hr = log.enter("put_ConditionField"); FAILED(hr)) {
+            return hr;
+        }
+        condition_ = ComPtr<sa::IPQXField>(field);
+        return S_OK;
+    }
+    HRESULT put_GroupOptions(sa::IPQXGroupOptions* options) override
+    {
+        if (const HRESULT hr = log.enter("put_GroupOptions"); FAILED(hr)) {
+            return hr;
+        }
+        options_ = ComPtr<sa::IPQXGroupOptions>(options);
+        return S_OK;
+    }
 
     CallLog log;
 
 private:
+    std::u16string conditionName() const
+    {
+        ComBstr name;
+        if (condition_) {
+            condition_->get_Name(name.receive());
+        }
+        return name.toU16String();
+    }
+    static std::u16string lowered(std::u16string text)
+    {
+        for (char16_t& c : text) {
+            if (c >= u'A' && c <= u'Z') {
+                c = static_cast<char16_t>(c - u'A' + u'a');
+            }
+        }
+        return text;
+    }
+
     ComPtr<sa::IPQXField> condition_;
     ComPtr<sa::IPQXGroupOptions> options_;
 };

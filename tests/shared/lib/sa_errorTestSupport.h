@@ -204,6 +204,30 @@ inline ComPtr<IPQXResultInfo> innerOf(IPQXResultInfo& result)
     return inner;
 }
 
+// The error the last call left on the thread (taken, so cleared): its code, description and unit;
+// a plain error object gives its description alone.
+struct Reported {
+    HRESULT hr = S_OK;
+    std::u16string description;
+    std::u16string sourceFile;
+};
+
+inline Reported takeReported()
+{
+    Reported reported;
+    const ComPtr<IErrorInfo> error = takeThreadError();
+    if (const ComPtr<IPQXResultInfo> result = resultOf(error.get())) {
+        reported.hr = codeOf(*result);
+        reported.description = textOf(&IPQXResultInfo::get_Description, *result);
+        reported.sourceFile = textOf(&IPQXResultInfo::get_SourceFile, *result);
+    } else if (error) {
+        ComBstr description;
+        error->GetDescription(description.receive());
+        reported.description = std::u16string(description.view());
+    }
+    return reported;
+}
+
 inline ComPtr<IUnknown> identityOf(IUnknown* object)
 {
     ComPtr<IUnknown> identity;

@@ -31,6 +31,10 @@ constexpr std::array table{
              "the database controller's log-ons, a recordset as the report's data source and a table location "
              "undone, with a fake agent and the undo manager",
              &dataSourceScenario},
+    Scenario{"datadef",
+             "the data-definition controller with a fake agent and the undo manager: an update refused by a sink "
+             "and undone, the update again, all undone and redone",
+             &dataDefScenario},
 };
 
 }  // namespace

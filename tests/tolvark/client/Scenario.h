@@ -29,5 +29,6 @@ int reportSourceScenario();
 int customFunctionScenario();
 int databaseScenario();
 int dataSourceScenario();
+int dataDefScenario();
 
 }  // namespace tolvark::client

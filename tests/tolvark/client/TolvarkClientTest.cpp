@@ -224,6 +224,24 @@ const ScenarioRun scenarioRuns[] = {
          "location.undo.name=B",
          "discard=0x00000000",
      }},
+    {"datadef",
+     {
+         "create=0x00000000",
+         // The sink refuses the second group: the update stops there, with the sink's own error.
+         "update.hr=0x80040201",
+         "veto.description=refused by sink",
+         // Each item its own unit: two parameters and the first group went out before the refusal.
+         "sent=139,139,118",
+         "undo.sent=119,140,140",
+         "update2.hr=0x00000000",
+         // Parameters, groups, result fields, then the record filter's whole text.
+         "sent2=139,139,118,118,114,114,114,126",
+         "undoall.count=8",
+         "redoall.count=8",
+         "redo.equal=1",
+         "discard=0x00000000",
+         "unload=0x00000000",
+     }},
 };
 
 struct ClientRun {

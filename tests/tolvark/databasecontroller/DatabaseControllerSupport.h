@@ -71,28 +71,9 @@ inline ComPtr<IPQXDatabaseController> newController()
     return controller;
 }
 
-// The error the last call left: its code, description and unit.
-struct Reported {
-    HRESULT hr = S_OK;
-    std::u16string description;
-    std::u16string sourceFile;
-};
-
-inline Reported takeReported()
-{
-    Reported reported;
-    const ComPtr<IErrorInfo> error = sa_error::test::takeThreadError();
-    if (const ComPtr<IPQXResultInfo> result = sa_error::test::resultOf(error.get())) {
-        reported.hr = sa_error::test::codeOf(*result);
-        reported.description = sa_error::test::textOf(&IPQXResultInfo::get_Description, *result);
-        reported.sourceFile = sa_error::test::textOf(&IPQXResultInfo::get_SourceFile, *result);
-    } else if (error) {
-        ComBstr description;
-        error->GetDescription(description.receive());
-        reported.description = std::u16string(description.view());
-    }
-    return reported;
-}
+// The error the last call left (tests/shared/lib/sa_errorTestSupport.h).
+using sa_error::test::Reported;
+using sa_error::test::takeReported;
 
 inline std::size_t unitsOn(IOleUndoManager& manager, bool undoStack = true)
 {

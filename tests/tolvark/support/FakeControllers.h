@@ -168,6 +168,28 @@ public:
     HRESULT get_DataDefinition(sa::IPQXDataDefinition**) override { return E_NOTIMPL; }
     HRESULT get_ParameterFieldController(IPQXParameterFieldController**) override { return E_NOTIMPL; }
     HRESULT get_RecordFilterController(IPQXFilterController**) override { return E_NOTIMPL; }
+    // The rest of the interface, which no report source calls.
+    HRESULT get_RemoteAgent(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT put_RemoteAgent(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT put_DataDefinition(sa::IPQXDataDefinition*) override { return E_NOTIMPL; }
+    HRESULT get_Database(sa::IPQXDatabase**) override { return E_NOTIMPL; }
+    HRESULT put_Database(sa::IPQXDatabase*) override { return E_NOTIMPL; }
+    HRESULT get_LocaleID(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_LocaleID(LONG) override { return E_NOTIMPL; }
+    HRESULT Advise(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT Unadvise(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT BeginTransaction() override { return E_NOTIMPL; }
+    HRESULT EndTransaction() override { return E_NOTIMPL; }
+    HRESULT get_UndoManager(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT put_UndoManager(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT get_ResultFieldController(IPQXResultFieldController**) override { return E_NOTIMPL; }
+    HRESULT get_SummaryFieldController(IPQXSummaryFieldController**) override { return E_NOTIMPL; }
+    HRESULT get_GroupController(IPQXGroupController**) override { return E_NOTIMPL; }
+    HRESULT get_SortController(IPQXSortController**) override { return E_NOTIMPL; }
+    HRESULT get_FormulaFieldController(IPQXFormulaFieldController**) override { return E_NOTIMPL; }
+    HRESULT get_GroupFilterController(IPQXFilterController**) override { return E_NOTIMPL; }
+    HRESULT ResetData(VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT UpdateData(sa::IPQXDataDefinition*, VARIANT_BOOL) override { return E_NOTIMPL; }
 
 protected:
     DataDefControllerBase() = default;

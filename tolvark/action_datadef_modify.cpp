@@ -1,0 +1,110 @@
+// The data definition's modify actions (see action_datadef_modify.h).
+#include "tolvark/action_datadef_modify.h"
+
+#include <source_location>
+
+#include "shared/lib/newaction.h"
+#include "shared/lib/sa_error.h"
+#include "shared/lib/veto.h"
+
+namespace tolvark {
+
+using platform::com::ComPtr;
+
+template <typename Items, LONG ModifyId, bool ReplacesField>
+CDataDefModifyActionT<Items, ModifyId, ReplacesField>::CDataDefModifyActionT()
+{
+    // One id serves both ways; the request carries the content of its direction.
+    this->setRequestIds(ModifyId, ModifyId);
+}
+
+template <typename Items, LONG ModifyId, bool ReplacesField>
+CDataDefModifyActionT<Items, ModifyId, ReplacesField>::~CDataDefModifyActionT() = default;
+
+template <typename Items, LONG ModifyId, bool ReplacesField>
+void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::replaceElement(LONG index, Element* content)
+{
+    Items::modifyAt(*this->controller(), index, content);
+}
+
+template <typename Items, LONG ModifyId, bool ReplacesField>
+ComPtr<typename Items::Element> CDataDefModifyActionT<Items, ModifyId, ReplacesField>::getElement(LONG index)
+{
+    return Items::get(*this->controller(), index);
+}
+
+template <typename Items, LONG ModifyId, bool ReplacesField>
+HRESULT CDataDefModifyActionT<Items, ModifyId, ReplacesField>::CommitModify(VARIANT_BOOL reverse)
+{
+    return this->frame([&] {
+        step(reverse != VARIANT_FALSE);
+        return S_OK;
+    });
+}
+
+template <typename Items, LONG ModifyId, bool ReplacesField>
+void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::commitDo()
+{
+    step(false);
+}
+
+template <typename Items, LONG ModifyId, bool ReplacesField>
+void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::commitUndo()
+{
+    step(true);
+}
+
+template <typename Items, LONG ModifyId, bool ReplacesField>
+void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::step(bool reverse)
+{
+    // Both contents are needed whichever way the step goes: a change that could not be taken back
+    // is refused as well. Refused before OnChanging, so no sink hears of a change that cannot run.
+    if (!this->element_ || !this->oldElement_) {
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(),
+                                 static_cast<LONG>(std::source_location::current().line()));
+    }
+    const ComPtr<CDataDefController> controller = this->controller();
+    const ComPtr<Element> current = getElement(this->index_);
+    const ComPtr<Element>& content = reverse ? this->oldElement_ : this->element_;
+    raiseVeto(controller->fireChanging(Items::kind, this->index_, current.get()));
+    replaceElement(this->index_, content.get());
+    const ComPtr<Element> now = getElement(this->index_);
+    controller->notifyChanged(Items::kind, this->index_, now.get());
+}
+
+template class CDataDefModifyActionT<datadef_items::ResultFields, modifyResultFieldRequestId, true>;
+template class CDataDefModifyActionT<datadef_items::Groups, modifyGroupRequestId>;
+template class CDataDefModifyActionT<datadef_items::Sorts, modifySortRequestId>;
+template class CDataDefModifyActionT<datadef_items::ParameterFields, modifyParameterFieldRequestId>;
+template class CDataDefModifyActionT<datadef_items::ParameterFieldCurrentValues,
+                                     modifyParameterFieldCurrentValuesRequestId>;
+template class CDataDefModifyActionT<datadef_items::FormulaFields, modifyFormulaFieldRequestId>;
+
+ComPtr<CModifyResultFieldAction> newModifyResultFieldAction(CDataDefController& controller, LCID localeId)
+{
+    return newAction<CModifyResultFieldAction>(controller, localeId, u"CModifyResultFieldAction");
+}
+ComPtr<CModifyGroupAction> newModifyGroupAction(CDataDefController& controller, LCID localeId)
+{
+    return newAction<CModifyGroupAction>(controller, localeId, u"CModifyGroupAction");
+}
+ComPtr<CModifySortAction> newModifySortAction(CDataDefController& controller, LCID localeId)
+{
+    return newAction<CModifySortAction>(controller, localeId, u"CModifySortAction");
+}
+ComPtr<CModifyParameterFieldAction> newModifyParameterFieldAction(CDataDefController& controller, LCID localeId)
+{
+    return newAction<CModifyParameterFieldAction>(controller, localeId, u"CModifyParameterFieldAction");
+}
+ComPtr<CModifyParameterFieldCurrentValuesAction> newModifyParameterFieldCurrentValuesAction(
+    CDataDefController& controller, LCID localeId)
+{
+    return newAction<CModifyParameterFieldCurrentValuesAction>(controller, localeId,
+                                                               u"CModifyParameterFieldCurrentValuesAction");
+}
+ComPtr<CModifyFormulaFieldAction> newModifyFormulaFieldAction(CDataDefController& controller, LCID localeId)
+{
+    return newAction<CModifyFormulaFieldAction>(controller, localeId, u"CModifyFormulaFieldAction");
+}
+
+}  // namespace tolvark

@@ -1,0 +1,119 @@
+// The data-definition controller's actions that replace the content of one item of the data
+// definition (a result field, a group, a sort, a parameter field, a parameter field's current
+// values, a formula field) and put the old content back on undo. The item keeps its identity (the
+// controller copies the content into it, with the exception told below), so OnChanging and
+// OnChanged of both directions name the same object. The remote agent that runs the action as a unit sends its request,
+// the same id both ways carrying the content put in.
+//
+//   action                                     kind  request
+//   CModifyResultFieldAction                   1     117, a ReplaceFieldRequest: the field put in,
+//                                                    then the field it replaces
+//   CModifyGroupAction                         2     121
+//   CModifySortAction                          3     125
+//   CModifyParameterFieldAction                6     141
+//   CModifyParameterFieldCurrentValuesAction   8     268 (does not mark the definition modified)
+//   CModifyFormulaFieldAction                  7     144
+//
+// The action holds deep clones of the new content and of the item as it was when the target was
+// set. A parameter or formula clone lacking its own interface is no content: a step that lacks
+// either content (as after a null new element) fails with E_POINTER before any event, so nothing
+// is announced and nothing changes.
+//
+// OnChanged names the item at the index after the change. That is the object OnChanging named,
+// except for a result field that stands for an object the definition holds elsewhere (a database,
+// parameter or formula field): the controller cannot copy into that one without changing its other
+// holder, so it puts the new field in its place, and listeners hear of the field now there.
+//
+// Made only through the creators below; then SetModifyTarget(index, newElement) and
+// CDataDefController::SubmitAction.
+#pragma once
+
+#include <string_view>
+
+#include "platform/com/ComClass.h"
+#include "platform/com/ComPtr.h"
+#include "shared/lib/modifyelementactionimpl.h"
+#include "tolvark/action_datadef_items.h"
+#include "tolvark/datadefcontroller.h"
+
+namespace tolvark {
+
+inline constexpr LONG modifyResultFieldRequestId = 117;
+inline constexpr LONG modifyGroupRequestId = 121;
+inline constexpr LONG modifySortRequestId = 125;
+inline constexpr LONG modifyParameterFieldRequestId = 141;
+inline constexpr LONG modifyFormulaFieldRequestId = 144;
+inline constexpr LONG modifyParameterFieldCurrentValuesRequestId = 268;
+
+namespace detail {
+
+// The modify template sends a ReplaceFieldRequest (both fields) for a class that declares
+// replacesField, an ElementRequest otherwise; these bases declare it or not.
+template <bool ReplacesField>
+struct ModifyRequestKind {
+};
+template <>
+struct ModifyRequestKind<true> {
+    static constexpr bool replacesField = true;
+};
+
+}  // namespace detail
+
+template <typename Items, LONG ModifyId, bool ReplacesField = false>
+class CDataDefModifyActionT final
+    : public CModifyElementActionImpl<CDataDefModifyActionT<Items, ModifyId, ReplacesField>, typename Items::Element,
+                                      CDataDefController, Items::kind>,
+      public detail::ModifyRequestKind<ReplacesField> {
+public:
+    using Element = typename Items::Element;
+    static constexpr std::string_view unitName = "action_datadef_modify";
+
+    void replaceElement(LONG index, Element* content);
+    platform::com::ComPtr<Element> getElement(LONG index);
+
+    // The template's entry points, all running step below.
+    HRESULT CommitModify(VARIANT_BOOL reverse);
+    void commitDo();
+    void commitUndo();
+
+private:
+    friend platform::com::ClassAccess;
+    CDataDefModifyActionT();
+    ~CDataDefModifyActionT() override;
+
+    // One step: refused with E_POINTER before any event when a content is missing; then OnChanging
+    // (a veto point), the controller's replace and OnChanged.
+    void step(bool reverse);
+};
+
+using CModifyResultFieldAction = CDataDefModifyActionT<datadef_items::ResultFields, modifyResultFieldRequestId, true>;
+using CModifyGroupAction = CDataDefModifyActionT<datadef_items::Groups, modifyGroupRequestId>;
+using CModifySortAction = CDataDefModifyActionT<datadef_items::Sorts, modifySortRequestId>;
+using CModifyParameterFieldAction =
+    CDataDefModifyActionT<datadef_items::ParameterFields, modifyParameterFieldRequestId>;
+using CModifyParameterFieldCurrentValuesAction =
+    CDataDefModifyActionT<datadef_items::ParameterFieldCurrentValues, modifyParameterFieldCurrentValuesRequestId>;
+using CModifyFormulaFieldAction = CDataDefModifyActionT<datadef_items::FormulaFields, modifyFormulaFieldRequestId>;
+
+// The creators: a new action holding controller, raising its errors in localeId. A failure to make
+// one is raised.
+platform::com::ComPtr<CModifyResultFieldAction> newModifyResultFieldAction(CDataDefController& controller,
+                                                                           LCID localeId);
+platform::com::ComPtr<CModifyGroupAction> newModifyGroupAction(CDataDefController& controller, LCID localeId);
+platform::com::ComPtr<CModifySortAction> newModifySortAction(CDataDefController& controller, LCID localeId);
+platform::com::ComPtr<CModifyParameterFieldAction> newModifyParameterFieldAction(CDataDefController& controller,
+                                                                                 LCID localeId);
+platform::com::ComPtr<CModifyParameterFieldCurrentValuesAction> newModifyParameterFieldCurrentValuesAction(
+    CDataDefController& controller, LCID localeId);
+platform::com::ComPtr<CModifyFormulaFieldAction> newModifyFormulaFieldAction(CDataDefController& controller,
+                                                                             LCID localeId);
+
+extern template class CDataDefModifyActionT<datadef_items::ResultFields, modifyResultFieldRequestId, true>;
+extern template class CDataDefModifyActionT<datadef_items::Groups, modifyGroupRequestId>;
+extern template class CDataDefModifyActionT<datadef_items::Sorts, modifySortRequestId>;
+extern template class CDataDefModifyActionT<datadef_items::ParameterFields, modifyParameterFieldRequestId>;
+extern template class CDataDefModifyActionT<datadef_items::ParameterFieldCurrentValues,
+                                            modifyParameterFieldCurrentValuesRequestId>;
+extern template class CDataDefModifyActionT<datadef_items::FormulaFields, modifyFormulaFieldRequestId>;
+
+}  // namespace tolvark

@@ -1,0 +1,515 @@
+// The data-definition controller: its dispatch table, the held references, transactions, the
+// events its actions fire, the submit and send every change goes through, and the bulk emptying and
+// filling of the data definition (ResetData, UpdateData).
+#include "tolvark/datadefcontroller.h"
+
+#include "platform/com/Activation.h"
+#include "platform/com/UndoInterfaces.h"
+#include "shared/lib/submitaction.h"
+#include "shared/lib/throwiffailed.h"
+#include "tolvark/action_datadef_addremove.h"
+#include "tolvark/action_datadef_filter.h"
+
+namespace tolvark {
+
+namespace {
+
+using platform::com::ComPtr;
+
+constexpr UINT definitionNotEmptyMessage = 16953;
+
+// The model's classes, like the request classes, may live in any kind of server.
+constexpr DWORD modelClassContext = requestClassContext;
+
+LONG lineHere(std::source_location where = std::source_location::current()) noexcept
+{
+    return static_cast<LONG>(where.line());
+}
+
+template <typename Action>
+IUnknown* unitOf(const ComPtr<Action>& action) noexcept
+{
+    return static_cast<ISAOleUndoUnit*>(action.get());
+}
+
+template <typename Collection>
+LONG countOf(const ComPtr<Collection>& collection)
+{
+    LONG count = 0;
+    if (collection) {
+        ThrowIfFailed(CDataDefController::unitName, lineHere(), collection->get_Count(&count));
+    }
+    return count;
+}
+
+}  // namespace
+
+const platform::com::DispatchTable<CDataDefController>& CDataDefController::dispatchTable()
+{
+    using namespace platform::com;
+    using C = CDataDefController;
+    namespace id = dispid::datadef_controller;
+    static const DispatchTable<C> table{
+        controllerMembers({.remoteAgent = id::RemoteAgent,
+                           .advise = id::Advise,
+                           .unadvise = id::Unadvise,
+                           .localeId = id::LocaleID,
+                           .undoManager = id::UndoManager}),
+        property(u"DataDefinition", id::DataDefinition, &C::get_DataDefinition, &C::put_DataDefinition),
+        property(u"Database", id::Database, &C::get_Database, &C::put_Database),
+        method(u"BeginTransaction", id::BeginTransaction, &C::BeginTransaction),
+        method(u"EndTransaction", id::EndTransaction, &C::EndTransaction),
+        property(u"ResultFieldController", id::ResultFieldController, &C::get_ResultFieldController),
+        property(u"SummaryFieldController", id::SummaryFieldController, &C::get_SummaryFieldController),
+        property(u"GroupController", id::GroupController, &C::get_GroupController),
+        property(u"SortController", id::SortController, &C::get_SortController),
+        property(u"FormulaFieldController", id::FormulaFieldController, &C::get_FormulaFieldController),
+        property(u"ParameterFieldController", id::ParameterFieldController, &C::get_ParameterFieldController),
+        property(u"RecordFilterController", id::RecordFilterController, &C::get_RecordFilterController),
+        property(u"GroupFilterController", id::GroupFilterController, &C::get_GroupFilterController),
+        method(u"ResetData", id::ResetData, &C::ResetData, boolAt<0>),
+        method(u"UpdateData", id::UpdateData, &C::UpdateData, boolAt<1>),
+    };
+    return table;
+}
+
+ComPtr<CDataDefController> CDataDefController::createContained()
+{
+    ComPtr<IPQXDataDefController> made;
+    const HRESULT hr = Create(nullptr, IPQXDataDefController::iid, made.putVoid());
+    if (FAILED(hr) || !made) {
+        throw _com_error(FAILED(hr) ? hr : E_NOINTERFACE);
+    }
+    return ComPtr<CDataDefController>(static_cast<CDataDefController*>(made.get()));
+}
+
+// ---- The held references ----
+
+HRESULT CDataDefController::get_DataDefinition(sa::IPQXDataDefinition** definition)
+{
+    if (HRESULT hr = checkPointer(definition); FAILED(hr)) {
+        return hr;
+    }
+    *definition = locked([&] { return dataDefinition_; }).detach();
+    return S_OK;
+}
+
+HRESULT CDataDefController::put_DataDefinition(sa::IPQXDataDefinition* definition)
+{
+    return lockFreeFrame([&] {
+        // Taken as it is; a value that is no data definition leaves none, as null does.
+        ComPtr<sa::IPQXDataDefinition> held;
+        if (definition != nullptr) {
+            definition->QueryInterface(sa::IPQXDataDefinition::iid, held.putVoid());
+        }
+        locked([&] { dataDefinition_.swap(held); });
+        return S_OK;
+    });
+}
+
+HRESULT CDataDefController::get_Database(sa::IPQXDatabase** database)
+{
+    if (HRESULT hr = checkPointer(database); FAILED(hr)) {
+        return hr;
+    }
+    *database = locked([&] { return database_; }).detach();
+    return S_OK;
+}
+
+HRESULT CDataDefController::put_Database(sa::IPQXDatabase* database)
+{
+    return lockFreeFrame([&] {
+        ComPtr<sa::IPQXDatabase> held;
+        if (database != nullptr) {
+            database->QueryInterface(sa::IPQXDatabase::iid, held.putVoid());
+        }
+        locked([&] { database_.swap(held); });
+        return S_OK;
+    });
+}
+
+LCID CDataDefController::localeId()
+{
+    return locked([&] { return LocaleID; });
+}
+
+void CDataDefController::fail(HRESULT hr, UINT messageId, std::source_location where)
+{
+    sa_error::ThrowErrorId(langId(), hr, messageId, unitName, static_cast<LONG>(where.line()));
+}
+
+// ---- Transactions ----
+
+HRESULT CDataDefController::BeginTransaction()
+{
+    return lockFreeFrame([&] { return runTransaction(true, dispid::datadef_controller_events::OnBeginTransaction); });
+}
+
+HRESULT CDataDefController::EndTransaction()
+{
+    return lockFreeFrame([&] { return runTransaction(false, dispid::datadef_controller_events::OnEndTransaction); });
+}
+
+// ---- The sub-controllers, which come with their own change ----
+
+namespace {
+
+template <typename I>
+HRESULT notYet(I** controller) noexcept
+{
+    *controller = nullptr;
+    return E_NOTIMPL;
+}
+
+}  // namespace
+
+HRESULT CDataDefController::get_ResultFieldController(IPQXResultFieldController** controller)
+{
+    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
+        return hr;
+    }
+    return notYet(controller);
+}
+
+HRESULT CDataDefController::get_SummaryFieldController(IPQXSummaryFieldController** controller)
+{
+    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
+        return hr;
+    }
+    return notYet(controller);
+}
+
+HRESULT CDataDefController::get_GroupController(IPQXGroupController** controller)
+{
+    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
+        return hr;
+    }
+    return notYet(controller);
+}
+
+HRESULT CDataDefController::get_SortController(IPQXSortController** controller)
+{
+    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
+        return hr;
+    }
+    return notYet(controller);
+}
+
+HRESULT CDataDefController::get_FormulaFieldController(IPQXFormulaFieldController** controller)
+{
+    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
+        return hr;
+    }
+    return notYet(controller);
+}
+
+HRESULT CDataDefController::get_ParameterFieldController(IPQXParameterFieldController** controller)
+{
+    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
+        return hr;
+    }
+    return notYet(controller);
+}
+
+HRESULT CDataDefController::get_RecordFilterController(IPQXFilterController** controller)
+{
+    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
+        return hr;
+    }
+    return notYet(controller);
+}
+
+HRESULT CDataDefController::get_GroupFilterController(IPQXFilterController** controller)
+{
+    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
+        return hr;
+    }
+    return notYet(controller);
+}
+
+// ---- Events ----
+
+platform::com::VetoResult CDataDefController::fireAdding(LONG kind, LONG index, IDispatch* element)
+{
+    return fireBefore(dispid::datadef_controller_events::OnAdding, kind, index, element);
+}
+
+platform::com::VetoResult CDataDefController::fireRemoving(LONG kind, LONG index, IDispatch* element)
+{
+    return fireBefore(dispid::datadef_controller_events::OnRemoving, kind, index, element);
+}
+
+platform::com::VetoResult CDataDefController::fireChanging(LONG kind, LONG index, IDispatch* element)
+{
+    return fireBefore(dispid::datadef_controller_events::OnChanging, kind, index, element);
+}
+
+platform::com::VetoResult CDataDefController::fireMoving(LONG kind, LONG from, LONG to, IDispatch* element)
+{
+    return fireBefore(dispid::datadef_controller_events::OnMoving, kind, from, to, element);
+}
+
+void CDataDefController::fireMoved(LONG kind, LONG from, LONG to, IDispatch* element)
+{
+    checkFired(fire(dispid::datadef_controller_events::OnMoved, kind, from, to, element));
+}
+
+void CDataDefController::notifyAdded(LONG kind, LONG index, IDispatch* element)
+{
+    modified_.store(true, std::memory_order_relaxed);
+    checkFired(fire(dispid::datadef_controller_events::OnAdded, kind, index, element));
+}
+
+void CDataDefController::notifyRemoved(LONG kind, LONG index, IDispatch* element)
+{
+    modified_.store(true, std::memory_order_relaxed);
+    checkFired(fire(dispid::datadef_controller_events::OnRemoved, kind, index, element));
+}
+
+void CDataDefController::notifyChanged(LONG kind, LONG index, IDispatch* element)
+{
+    // New current values are what a client answers a prompt with, not a change of the report.
+    if (kind != datadef_type::parameterFieldCurrentValues) {
+        modified_.store(true, std::memory_order_relaxed);
+    }
+    checkFired(fire(dispid::datadef_controller_events::OnChanged, kind, index, element));
+}
+
+bool CDataDefController::modified() const
+{
+    return modified_.load(std::memory_order_relaxed);
+}
+
+// ---- Submit and send ----
+
+void CDataDefController::SubmitAction(IUnknown* action, bool clientOnly)
+{
+    if (action == nullptr) {
+        raise(E_POINTER, 0);
+    }
+    requireAgentUnless(clientOnly);
+    submit(action, SubmitOptions{.clientOnly = clientOnly});
+}
+
+ComPtr<IPQXResultInfo> CDataDefController::SendRequest(LONG id, LONG flags, IUnknown* request)
+{
+    return sendRequest(id, flags, request);
+}
+
+// ---- Emptying and filling the data definition ----
+
+HRESULT CDataDefController::ResetData(VARIANT_BOOL bClientOnly)
+{
+    return lockFreeFrame([&] {
+        resetData(bClientOnly != VARIANT_FALSE);
+        return S_OK;
+    });
+}
+
+void CDataDefController::resetData(bool clientOnly)
+{
+    const ComPtr<sa::IPQXDataDefinition> held = locked([&] { return dataDefinition_; });
+    if (!held) {
+        return;
+    }
+    requireAgentUnless(clientOnly);
+    const LCID lcid = localeId();
+    // Every item gets an action of its own, made just before its submission: a unit filed per item
+    // must undo that item, and a filter action takes the text its predecessor left as its before.
+    for (const LONG filterKind : {filter_kind::group, filter_kind::record}) {
+        if (!GetFilter(filterKind)) {
+            continue;
+        }
+        for (LONG i = countOf(filterItems(filterKind)) - 1; i >= 0; --i) {
+            const ComPtr<CRemoveFieldRangeItemAction> action = newRemoveFieldRangeItemAction(*this, lcid);
+            call([&] { return action->InitForFilterItem(filterKind, GetFilter(filterKind).get()); });
+            call([&] { return action->SetRemoveTarget(i); });
+            SubmitAction(unitOf(action), clientOnly);
+        }
+    }
+    for (LONG i = countOf(groups()) - 1; i >= 0; --i) {
+        const ComPtr<CRemoveGroupAction> action = newRemoveGroupAction(*this, lcid);
+        call([&] { return action->SetRemoveTarget(i); });
+        SubmitAction(unitOf(action), clientOnly);
+    }
+    for (LONG i = countOf(sorts()) - 1; i >= 0; --i) {
+        const ComPtr<CRemoveSortAction> action = newRemoveSortAction(*this, lcid);
+        call([&] { return action->SetRemoveTarget(i); });
+        SubmitAction(unitOf(action), clientOnly);
+    }
+    for (LONG i = countOf(resultFields()) - 1; i >= 0; --i) {
+        const ComPtr<CRemoveResultFieldAction> action = newRemoveResultFieldAction(*this, lcid);
+        call([&] { return action->SetRemoveTarget(i); });
+        SubmitAction(unitOf(action), clientOnly);
+    }
+    for (LONG i = countOf(formulaFields()) - 1; i >= 0; --i) {
+        const ComPtr<CRemoveFormulaFieldAction> action = newRemoveFormulaFieldAction(*this, lcid);
+        call([&] { return action->SetRemoveTarget(i); });
+        SubmitAction(unitOf(action), clientOnly);
+    }
+    for (LONG i = countOf(parameterFields()) - 1; i >= 0; --i) {
+        const ComPtr<CRemoveParameterFieldAction> action = newRemoveParameterFieldAction(*this, lcid);
+        call([&] { return action->SetRemoveTarget(i); });
+        SubmitAction(unitOf(action), clientOnly);
+    }
+}
+
+HRESULT CDataDefController::UpdateData(sa::IPQXDataDefinition* DataDefinition, VARIANT_BOOL bClientOnly)
+{
+    if (DataDefinition == nullptr) {
+        return reportError(E_INVALIDARG);
+    }
+    return lockFreeFrame([&] {
+        updateData(DataDefinition, bClientOnly != VARIANT_FALSE);
+        return S_OK;
+    });
+}
+
+namespace {
+
+// The source's collection of each kind (null when it has none).
+template <typename Collection>
+ComPtr<Collection> sourceCollection(sa::IPQXDataDefinition& source,
+                                    HRESULT (sa::IPQXDataDefinition::*getter)(Collection**))
+{
+    ComPtr<Collection> collection;
+    ThrowIfFailed(CDataDefController::unitName, lineHere(), (source.*getter)(collection.put()));
+    return collection;
+}
+
+}  // namespace
+
+void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientOnly)
+{
+    requireAgentUnless(clientOnly);
+    if (!locked([&] { return dataDefinition_; })) {
+        ComPtr<sa::IPQXDataDefinition> made;
+        SetErrorInfo(0, nullptr);
+        const HRESULT hr = CoCreateInstance(CLSID_DataDefinition, nullptr, modelClassContext,
+                                            sa::IPQXDataDefinition::iid, made.putVoid());
+        sa_error::CheckHResult(unitName, lineHere(), hr, u"DataDefinition");
+        if (!made) {
+            raise(E_NOINTERFACE, 0);
+        }
+        // Two first writers may both have made one: the first kept stays.
+        locked([&] {
+            if (!dataDefinition_) {
+                dataDefinition_ = made;
+            }
+        });
+    }
+
+    // Only the parameter fields may be there already (a report's own prompts): the new ones follow
+    // them. Anything else would mix two definitions.
+    const auto filterCount = [&](LONG filterKind) {
+        return GetFilter(filterKind) ? countOf(filterItems(filterKind)) : 0;
+    };
+    if (countOf(formulaFields()) > 0 || countOf(resultFields()) > 0 || countOf(sorts()) > 0 || countOf(groups()) > 0 ||
+        filterCount(filter_kind::record) > 0 || filterCount(filter_kind::group) > 0) {
+        fail(qxErrInternal, definitionNotEmptyMessage);
+    }
+
+    const LCID lcid = localeId();
+    // Each item gets an action of its own, made and set up just before its submission.
+    if (const ComPtr<sa::IPQXFields> parameters =
+            sourceCollection(*source, &sa::IPQXDataDefinition::get_ParameterFields)) {
+        const LONG count = countOf(parameters);
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<sa::IPQXField> item;
+            call([&] { return parameters->get_Item(i, item.put()); });
+            ComPtr<sa::IPQXParameterField> parameter;
+            if (item) {
+                item->QueryInterface(sa::IPQXParameterField::iid, parameter.putVoid());
+            }
+            const ComPtr<CAddParameterFieldAction> action = newAddParameterFieldAction(*this, lcid);
+            call([&] { return action->SetAddTarget(-1, parameter.get()); });
+            SubmitAction(unitOf(action), clientOnly);
+        }
+    }
+    if (const ComPtr<sa::IPQXFields> formulas = sourceCollection(*source, &sa::IPQXDataDefinition::get_FormulaFields)) {
+        const LONG count = countOf(formulas);
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<sa::IPQXField> item;
+            call([&] { return formulas->get_Item(i, item.put()); });
+            ComPtr<sa::IPQXFormulaField> formula;
+            if (item) {
+                item->QueryInterface(sa::IPQXFormulaField::iid, formula.putVoid());
+            }
+            const ComPtr<CAddFormulaFieldAction> action = newAddFormulaFieldAction(*this, lcid);
+            call([&] { return action->SetAddTarget(-1, formula.get()); });
+            SubmitAction(unitOf(action), clientOnly);
+        }
+    }
+    if (const ComPtr<sa::IPQXGroups> items = sourceCollection(*source, &sa::IPQXDataDefinition::get_Groups)) {
+        const LONG count = countOf(items);
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<sa::IPQXGroup> group;
+            call([&] { return items->get_Item(i, group.put()); });
+            const ComPtr<CAddGroupAction> action = newAddGroupAction(*this, lcid);
+            call([&] { return action->SetAddTarget(i, group.get()); });
+            SubmitAction(unitOf(action), clientOnly);
+        }
+    }
+    if (const ComPtr<sa::IPQXFields> items = sourceCollection(*source, &sa::IPQXDataDefinition::get_ResultFields)) {
+        const LONG count = countOf(items);
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<sa::IPQXField> field;
+            call([&] { return items->get_Item(i, field.put()); });
+            const ComPtr<CAddResultFieldAction> action = newAddResultFieldAction(*this, lcid);
+            call([&] { return action->SetAddTarget(i, field.get()); });
+            SubmitAction(unitOf(action), clientOnly);
+        }
+    }
+    if (const ComPtr<sa::IPQXSorts> items = sourceCollection(*source, &sa::IPQXDataDefinition::get_Sorts)) {
+        const LONG count = countOf(items);
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<sa::IPQXSort> sort;
+            call([&] { return items->get_Item(i, sort.put()); });
+            const ComPtr<CAddSortAction> action = newAddSortAction(*this, lcid);
+            call([&] { return action->SetAddTarget(i, sort.get()); });
+            SubmitAction(unitOf(action), clientOnly);
+        }
+    }
+    for (const LONG filterKind : {filter_kind::record, filter_kind::group}) {
+        ComPtr<sa::IPQXFilter> sourceFilter;
+        call([&] {
+            return filterKind == filter_kind::record ? source->get_RecordFilter(sourceFilter.put())
+                                                     : source->get_GroupFilter(sourceFilter.put());
+        });
+        ComPtr<sa::IPQXFilterItems> items;
+        if (sourceFilter) {
+            call([&] { return sourceFilter->get_Items(items.put()); });
+        }
+        const LONG count = countOf(items);
+        if (count == 0) {
+            continue;
+        }
+        if (!GetFilter(filterKind)) {
+            // A new definition may come without filters: the items need one to land in, and an
+            // empty filter says nothing the server would have to be told.
+            const ComPtr<sa::IPQXFilter> empty = [&] {
+                ComPtr<sa::IPQXFilter> made;
+                SetErrorInfo(0, nullptr);
+                const HRESULT hr =
+                    CoCreateInstance(CLSID_Filter, nullptr, modelClassContext, sa::IPQXFilter::iid, made.putVoid());
+                sa_error::CheckHResult(unitName, lineHere(), hr, u"Filter");
+                return made;
+            }();
+            const ComPtr<sa::IPQXDataDefinition> target = definition();
+            call([&] {
+                return filterKind == filter_kind::record ? target->put_RecordFilter(empty.get())
+                                                         : target->put_GroupFilter(empty.get());
+            });
+        }
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<sa::IPQXFilterItem> item;
+            call([&] { return items->get_Item(i, item.put()); });
+            const ComPtr<CAddFieldRangeItemAction> action = newAddFieldRangeItemAction(*this, lcid);
+            call([&] { return action->InitForFilterItem(filterKind, GetFilter(filterKind).get()); });
+            call([&] { return action->SetAddTarget(i, item.get()); });
+            SubmitAction(unitOf(action), clientOnly);
+        }
+    }
+}
+
+}  // namespace tolvark

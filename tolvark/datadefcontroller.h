@@ -1,0 +1,224 @@
+// CDataDefController: lets a report client change the data definition of a report on the server
+// (result and summary fields, groups, sorts, the record and group filters, parameter and formula
+// fields) as undoable changes. It keeps the client's local copy of the data definition; each change
+// becomes one of the data-definition actions (tolvark/action_datadef_*.h), which the controller
+// submits as a unit on the client's undo manager through the remote agent. The actions commit
+// through the members below: they fire the controller's before-change event (a veto point), change
+// the local copy through the collection operations and fire the after-change event.
+//
+// Locking: every member runs in the lock-free frame; the references the controller holds are copied
+// under its lock in short steps, and the local copy (model objects with locks of their own) is
+// changed, events fire and requests go out with no lock of the controller's held (sinks and the
+// agent call back in).
+//
+// The member files: datadefcontroller.cpp (interface, transactions, events, submit and send, reset
+// and update), datadefcontroller_items.cpp (the collection operations the actions call, with the
+// resolving of a client's fields to the definition's own).
+#pragma once
+
+#include <atomic>
+#include <source_location>
+#include <string_view>
+
+#include "platform/com/ClassRegistration.h"
+#include "platform/com/ComClass.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/DispatchTable.h"
+#include "platform/com/Site.h"
+#include "platform/reportserver/RequestInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
+#include "platform/reportserver/models/FieldsInterfaces.h"
+#include "platform/reportserver/models/ParameterFieldInterfaces.h"
+#include "shared/lib/controllerutil.h"
+#include "shared/lib/rccontrollerutil.h"
+#include "tolvark/interfaces/DataDefController.h"
+
+namespace tolvark {
+
+// What an item of the data definition is, the first argument of every event and action.
+namespace datadef_type {
+inline constexpr LONG unknown = 0;
+inline constexpr LONG resultField = 1;
+inline constexpr LONG group = 2;
+inline constexpr LONG sort = 3;
+inline constexpr LONG filter = 4;       // an item of the record filter
+inline constexpr LONG groupFilter = 5;  // an item of the group filter
+inline constexpr LONG parameterField = 6;
+inline constexpr LONG formulaField = 7;
+inline constexpr LONG parameterFieldCurrentValues = 8;
+}  // namespace datadef_type
+
+// Which filter: the group filter is 0, the record filter 1; any other value names none.
+namespace filter_kind {
+inline constexpr LONG group = 0;
+inline constexpr LONG record = 1;
+}  // namespace filter_kind
+
+class CDataDefController final
+    : public RCControllerUtil<CDataDefController, IPQXDataDefController,
+                              platform::com::Events<DIID__IPQXDataDefControllerEvents>, platform::com::ObjectWithSite> {
+public:
+    static constexpr CLSID clsid = CLSID_DataDefController;
+    static constexpr std::string_view unitName = "datadefcontroller";
+
+    static const platform::com::DispatchTable<CDataDefController>& dispatchTable();
+
+    // A controller another controller contains (the report-definition controller's own), made
+    // outside the class table; it counts as a live object of the module like any other. Raises
+    // _com_error when it cannot be made.
+    static platform::com::ComPtr<CDataDefController> createContained();
+
+    // IPQXDataDefController (the five shared members come from RCControllerUtil).
+    HRESULT get_DataDefinition(sa::IPQXDataDefinition** definition) override;
+    HRESULT put_DataDefinition(sa::IPQXDataDefinition* definition) override;
+    HRESULT get_Database(sa::IPQXDatabase** database) override;
+    HRESULT put_Database(sa::IPQXDatabase* database) override;
+    HRESULT BeginTransaction() override;
+    HRESULT EndTransaction() override;
+    // The sub-controllers are not built yet: each getter answers E_NOTIMPL with null.
+    HRESULT get_ResultFieldController(IPQXResultFieldController** controller) override;
+    HRESULT get_SummaryFieldController(IPQXSummaryFieldController** controller) override;
+    HRESULT get_GroupController(IPQXGroupController** controller) override;
+    HRESULT get_SortController(IPQXSortController** controller) override;
+    HRESULT get_FormulaFieldController(IPQXFormulaFieldController** controller) override;
+    HRESULT get_ParameterFieldController(IPQXParameterFieldController** controller) override;
+    HRESULT get_RecordFilterController(IPQXFilterController** controller) override;
+    HRESULT get_GroupFilterController(IPQXFilterController** controller) override;
+    HRESULT ResetData(VARIANT_BOOL bClientOnly) override;
+    HRESULT UpdateData(sa::IPQXDataDefinition* DataDefinition, VARIANT_BOOL bClientOnly) override;
+
+    // ---- Running changes and requests. Each throws _com_error; none holds the lock on return. ----
+
+    // Runs an action made and set up by the caller: with clientOnly only its forward commit (events
+    // and the local copy; nothing sent or filed); otherwise as a unit with the remote agent as its
+    // processor on the undo manager. A change that is to reach the server without an agent fails
+    // with 16897 before anything runs.
+    void SubmitAction(IUnknown* action, bool clientOnly);
+    // Sends a request and waits for its reply; 16897 without an agent; a failing reply status is
+    // raised with the reply's own error.
+    platform::com::ComPtr<IPQXResultInfo> SendRequest(LONG id, LONG flags, IUnknown* request);
+
+    // ---- Events, fired with no lock held. kind is a datadef_type value. ----
+
+    // The before-change events hand back a sink's veto for the action to raise.
+    platform::com::VetoResult fireAdding(LONG kind, LONG index, IDispatch* element);
+    platform::com::VetoResult fireRemoving(LONG kind, LONG index, IDispatch* element);
+    platform::com::VetoResult fireChanging(LONG kind, LONG index, IDispatch* element);
+    platform::com::VetoResult fireMoving(LONG kind, LONG from, LONG to, IDispatch* element);
+    void fireMoved(LONG kind, LONG from, LONG to, IDispatch* element);
+    // The after-change notifications mark the definition modified (not for current values, kind 8).
+    void notifyAdded(LONG kind, LONG index, IDispatch* element);
+    void notifyRemoved(LONG kind, LONG index, IDispatch* element);
+    void notifyChanged(LONG kind, LONG index, IDispatch* element);
+    // Whether a change has been notified since the controller was made.
+    bool modified() const;
+
+    // ---- The local copy's collections, as the actions change them ----
+    // Without a data definition every one raises E_POINTER. Reads give the object itself. An insert
+    // at -1 appends and gives the index used; the element is first resolved: the fields it refers to
+    // become the definition's own objects (not found: 16957 to 16963, 17007, 17008 as the kind is),
+    // so that the definition never holds a client's object. A modify copies the content deeply into
+    // the element there, which keeps its identity, after resolving. A bad index is the collection's
+    // DISP_E_BADINDEX.
+
+    platform::com::ComPtr<sa::IPQXField> GetResultField(LONG index);
+    platform::com::ComPtr<sa::IPQXGroup> GetGroup(LONG index);
+    platform::com::ComPtr<sa::IPQXSort> GetSort(LONG index);
+    // Null when the item is not a parameter (formula) field.
+    platform::com::ComPtr<sa::IPQXParameterField> GetParameterField(LONG index);
+    platform::com::ComPtr<sa::IPQXFormulaField> GetFormulaField(LONG index);
+    // Null for a kind that names no filter, or a definition without that filter.
+    platform::com::ComPtr<sa::IPQXFilter> GetFilter(LONG filterKind);
+    // E_POINTER when the definition has no such filter.
+    platform::com::ComPtr<sa::IPQXFilterItem> GetFilterItem(LONG filterKind, LONG index);
+
+    LONG InsertResultField(LONG index, sa::IPQXField* field);
+    LONG InsertGroup(LONG index, sa::IPQXGroup* group);
+    LONG InsertSort(LONG index, sa::IPQXSort* sort);
+    LONG InsertParameterField(LONG index, sa::IPQXParameterField* field);
+    LONG InsertFormulaField(LONG index, sa::IPQXFormulaField* field);
+    LONG InsertFilterItem(LONG filterKind, LONG index, sa::IPQXFilterItem* item);
+
+    void RemoveResultFieldAt(LONG index);
+    void RemoveGroupAt(LONG index);
+    void RemoveSortAt(LONG index);
+    void RemoveParameterFieldAt(LONG index);
+    void RemoveFormulaFieldAt(LONG index);
+    void RemoveFilterItem(LONG filterKind, LONG index);
+
+    // Each gives the index where the item now stands.
+    LONG MoveResultFieldTo(LONG from, LONG to);
+    LONG MoveGroupTo(LONG from, LONG to);
+    LONG MoveSortTo(LONG from, LONG to);
+    LONG MoveFilterItem(LONG filterKind, LONG from, LONG to);
+
+    void ModifyResultFieldAt(LONG index, sa::IPQXField* field);
+    void ModifyGroupAt(LONG index, sa::IPQXGroup* group);
+    void ModifySortAt(LONG index, sa::IPQXSort* sort);
+    void ModifyParameterFieldAt(LONG index, sa::IPQXParameterField* field);
+    void ModifyFormulaFieldAt(LONG index, sa::IPQXFormulaField* field);
+    void ModifyFilterItem(LONG filterKind, LONG index, sa::IPQXFilterItem* item);
+    // Copies filter into the held one of that kind, which keeps its identity; with none held a deep
+    // copy is installed; null removes it. The fields of its items are resolved first.
+    void SetFilter(LONG filterKind, sa::IPQXFilter* filter);
+
+    // ---- Finders (read only; none fails for a missing match) ----
+
+    // The definition's own field that stands for field: a database field (or a stored-procedure
+    // parameter, parameter type 1 or 2) is the database's field of its name; any other field is
+    // found by name among the result fields, then the parameter fields, then the formula fields (a
+    // parameter or formula field among its own kind first).
+    // Null when there is none. Raises E_POINTER without a data definition.
+    platform::com::ComPtr<sa::IPQXField> FindDataDefField(sa::IPQXField* field);
+    // The field of that name in the first table of the database that has one; null for a null or
+    // empty name, or without a database.
+    platform::com::ComPtr<sa::IPQXField> FindDatabaseField(BSTR name);
+    // The index of the first group from start whose condition field has field's name (without
+    // regard to case); -1 for none or a null field.
+    LONG FindGroupByField(LONG start, sa::IPQXField* field);
+
+private:
+    friend platform::com::ClassAccess;
+    CDataDefController() = default;
+    ~CDataDefController() override = default;
+
+    // The data definition; raises E_POINTER when there is none.
+    platform::com::ComPtr<sa::IPQXDataDefinition> definition();
+    platform::com::ComPtr<sa::IPQXFields> resultFields();
+    platform::com::ComPtr<sa::IPQXFields> parameterFields();
+    platform::com::ComPtr<sa::IPQXFields> formulaFields();
+    platform::com::ComPtr<sa::IPQXGroups> groups();
+    platform::com::ComPtr<sa::IPQXSorts> sorts();
+    // The items of that filter; raises E_POINTER when the definition has no such filter.
+    platform::com::ComPtr<sa::IPQXFilterItems> filterItems(LONG filterKind);
+    LCID localeId();
+
+    // Raises a rule of the controller: hr with message messageId in the controller's language.
+    [[noreturn]] void fail(HRESULT hr, UINT messageId, std::source_location where = std::source_location::current());
+
+    // The members' bodies; each throws _com_error.
+    void resetData(bool clientOnly);
+    void updateData(sa::IPQXDataDefinition* source, bool clientOnly);
+
+    // The resolvers: each gives the definition's own object for a client's, or raises messageId
+    // (with the HRESULT that goes with it) when there is none. Nothing is changed.
+    platform::com::ComPtr<sa::IPQXField> resolveField(sa::IPQXField* field, UINT messageId);
+    platform::com::ComPtr<sa::IPQXGroup> resolveGroup(sa::IPQXGroup* group);
+    // What a result field becomes in the definition: a database, parameter or formula field the
+    // definition's own; a summary or group-name field itself, once its references are resolved
+    // (resolveResultFieldReferences); any other field itself.
+    platform::com::ComPtr<sa::IPQXField> resolveResultField(sa::IPQXField* field);
+    // Resolves what a summary or group-name field refers to, then sets it: all or nothing.
+    void resolveResultFieldReferences(sa::IPQXField* field);
+    void resolveGroupReferences(sa::IPQXGroup* group);
+    void resolveSortReferences(sa::IPQXSort* sort);
+    void resolveParameterReferences(sa::IPQXParameterField* field);
+    void resolveFilterItemReferences(sa::IPQXFilterItem* item);
+
+    platform::com::ComPtr<sa::IPQXDataDefinition> dataDefinition_;  // guarded by the critical section
+    platform::com::ComPtr<sa::IPQXDatabase> database_;              // guarded by the critical section
+    std::atomic<bool> modified_{false};                             // only ever goes from clear to set
+};
+
+}  // namespace tolvark
