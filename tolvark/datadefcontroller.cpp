@@ -2,6 +2,7 @@
 // events its actions fire, the submit and send every change goes through, and the bulk emptying and
 // filling of the data definition (ResetData, UpdateData).
 #include "tolvark/datadefcontroller.h"
+#include "tolvark/datadefcontroller_parts.h"
 
 #include "platform/com/Activation.h"
 #include "platform/com/UndoInterfaces.h"
@@ -9,38 +10,23 @@
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/action_datadef_addremove.h"
 #include "tolvark/action_datadef_filter.h"
+#include "tolvark/filtercontroller.h"
+#include "tolvark/formulafieldcontroller.h"
+#include "tolvark/groupcontroller.h"
+#include "tolvark/parameterfieldcontroller.h"
+#include "tolvark/resultfieldcontroller.h"
+#include "tolvark/sortcontroller.h"
+#include "tolvark/summaryfieldcontroller.h"
 
 namespace tolvark {
+
+using namespace datadef_parts;
 
 namespace {
 
 using platform::com::ComPtr;
 
 constexpr UINT definitionNotEmptyMessage = 16953;
-
-// The model's classes, like the request classes, may live in any kind of server.
-constexpr DWORD modelClassContext = requestClassContext;
-
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
-
-template <typename Action>
-IUnknown* unitOf(const ComPtr<Action>& action) noexcept
-{
-    return static_cast<ISAOleUndoUnit*>(action.get());
-}
-
-template <typename Collection>
-LONG countOf(const ComPtr<Collection>& collection)
-{
-    LONG count = 0;
-    if (collection) {
-        ThrowIfFailed(CDataDefController::unitName, lineHere(), collection->get_Count(&count));
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -150,15 +136,41 @@ HRESULT CDataDefController::EndTransaction()
     return lockFreeFrame([&] { return runTransaction(false, dispid::datadef_controller_events::OnEndTransaction); });
 }
 
-// ---- The sub-controllers, which come with their own change ----
+// ---- The sub-controllers ----
+
+CDataDefController::CDataDefController() = default;
+
+CDataDefController::~CDataDefController()
+{
+    // No client holds a sub-controller now: each of their references was one of ours too.
+    resultFieldController_.reset();
+    summaryFieldController_.reset();
+    groupController_.reset();
+    sortController_.reset();
+    formulaFieldController_.reset();
+    parameterFieldController_.reset();
+    recordFilterController_.reset();
+    groupFilterController_.reset();
+}
+
+template <typename Facade>
+CControllerObject<Facade>& CDataDefController::subController(ControllerObjectPtr<Facade>& slot)
+{
+    return *locked([&] {
+        if (!slot) {
+            slot = makeControllerObject<Facade>(this);
+        }
+        return slot.get();
+    });
+}
 
 namespace {
 
-template <typename I>
-HRESULT notYet(I** controller) noexcept
+// Hands out the sub-controller's interface with a reference of the client's.
+template <typename Facade, typename I>
+HRESULT handOut(CControllerObject<Facade>& object, I** controller) noexcept
 {
-    *controller = nullptr;
-    return E_NOTIMPL;
+    return object.QueryInterface(platform::com::iidOf<I>(), reinterpret_cast<void**>(controller));
 }
 
 }  // namespace
@@ -168,7 +180,7 @@ HRESULT CDataDefController::get_ResultFieldController(IPQXResultFieldController*
     if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
         return hr;
     }
-    return notYet(controller);
+    return lockFreeFrame([&] { return handOut(subController(resultFieldController_), controller); });
 }
 
 HRESULT CDataDefController::get_SummaryFieldController(IPQXSummaryFieldController** controller)
@@ -176,7 +188,7 @@ HRESULT CDataDefController::get_SummaryFieldController(IPQXSummaryFieldControlle
     if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
         return hr;
     }
-    return notYet(controller);
+    return lockFreeFrame([&] { return handOut(subController(summaryFieldController_), controller); });
 }
 
 HRESULT CDataDefController::get_GroupController(IPQXGroupController** controller)
@@ -184,7 +196,7 @@ HRESULT CDataDefController::get_GroupController(IPQXGroupController** controller
     if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
         return hr;
     }
-    return notYet(controller);
+    return lockFreeFrame([&] { return handOut(subController(groupController_), controller); });
 }
 
 HRESULT CDataDefController::get_SortController(IPQXSortController** controller)
@@ -192,7 +204,7 @@ HRESULT CDataDefController::get_SortController(IPQXSortController** controller)
     if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
         return hr;
     }
-    return notYet(controller);
+    return lockFreeFrame([&] { return handOut(subController(sortController_), controller); });
 }
 
 HRESULT CDataDefController::get_FormulaFieldController(IPQXFormulaFieldController** controller)
@@ -200,7 +212,7 @@ HRESULT CDataDefController::get_FormulaFieldController(IPQXFormulaFieldControlle
     if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
         return hr;
     }
-    return notYet(controller);
+    return lockFreeFrame([&] { return handOut(subController(formulaFieldController_), controller); });
 }
 
 HRESULT CDataDefController::get_ParameterFieldController(IPQXParameterFieldController** controller)
@@ -208,7 +220,7 @@ HRESULT CDataDefController::get_ParameterFieldController(IPQXParameterFieldContr
     if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
         return hr;
     }
-    return notYet(controller);
+    return lockFreeFrame([&] { return handOut(subController(parameterFieldController_), controller); });
 }
 
 HRESULT CDataDefController::get_RecordFilterController(IPQXFilterController** controller)
@@ -216,7 +228,11 @@ HRESULT CDataDefController::get_RecordFilterController(IPQXFilterController** co
     if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
         return hr;
     }
-    return notYet(controller);
+    return lockFreeFrame([&] {
+        CControllerObject<CFilterController>& made = subController(recordFilterController_);
+        made.setFilterKind(filter_kind::record);
+        return handOut(made, controller);
+    });
 }
 
 HRESULT CDataDefController::get_GroupFilterController(IPQXFilterController** controller)
@@ -224,7 +240,11 @@ HRESULT CDataDefController::get_GroupFilterController(IPQXFilterController** con
     if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
         return hr;
     }
-    return notYet(controller);
+    return lockFreeFrame([&] {
+        CControllerObject<CFilterController>& made = subController(groupFilterController_);
+        made.setFilterKind(filter_kind::group);
+        return handOut(made, controller);
+    });
 }
 
 // ---- Events ----

@@ -11,9 +11,9 @@
 // changed, events fire and requests go out with no lock of the controller's held (sinks and the
 // agent call back in).
 //
-// The member files: datadefcontroller.cpp (interface, transactions, events, submit and send, reset
-// and update), datadefcontroller_items.cpp (the collection operations the actions call, with the
-// resolving of a client's fields to the definition's own).
+// The member files: datadefcontroller.cpp (interface, the sub-controllers it hands out, transactions,
+// events, submit and send, reset and update), datadefcontroller_items.cpp (the collection operations
+// the actions call, with the resolving of a client's fields to the definition's own).
 #pragma once
 
 #include <atomic>
@@ -30,11 +30,20 @@
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
+#include "shared/lib/controllerobject.h"
 #include "shared/lib/controllerutil.h"
 #include "shared/lib/rccontrollerutil.h"
 #include "tolvark/interfaces/DataDefController.h"
 
 namespace tolvark {
+
+class CResultFieldController;
+class CSummaryFieldController;
+class CGroupController;
+class CSortController;
+class CFormulaFieldController;
+class CParameterFieldController;
+class CFilterController;
 
 // What an item of the data definition is, the first argument of every event and action.
 namespace datadef_type {
@@ -76,7 +85,7 @@ public:
     HRESULT put_Database(sa::IPQXDatabase* database) override;
     HRESULT BeginTransaction() override;
     HRESULT EndTransaction() override;
-    // The sub-controllers are not built yet: each getter answers E_NOTIMPL with null.
+    // The sub-controllers: each made on first request and the same object after that.
     HRESULT get_ResultFieldController(IPQXResultFieldController** controller) override;
     HRESULT get_SummaryFieldController(IPQXSummaryFieldController** controller) override;
     HRESULT get_GroupController(IPQXGroupController** controller) override;
@@ -178,10 +187,165 @@ public:
     // regard to case); -1 for none or a null field.
     LONG FindGroupByField(LONG start, sa::IPQXField* field);
 
+    // ---- The owner's operations the field controllers call (each throws _com_error) ----
+    // Each section belongs to one source file; its members are declared there in one block.
+
+    // -- Finders, getters, predicates, index-or-raise (datadefcontroller_find.cpp) --
+
+    // Finders: an index counted from 0, -1 when nothing matches; names compare without case; a
+    // start index searches from there upward. A null field matches nothing.
+    LONG FindResultFieldIndex(sa::IPQXField* field);
+    LONG FindResultFieldByName(BSTR name);
+    LONG FindSortByField(LONG start, sa::IPQXField* field);
+    // The first sort from start whose sort field is a summary grouped on the field's name.
+    LONG FindSummarySortByGroupField(LONG start, sa::IPQXField* field);
+    LONG FindSummaryFieldBySummarizedField(LONG start, sa::IPQXField* field);
+    LONG FindSummaryFieldByGroup(LONG start, sa::IPQXGroup* group);
+    // The first parameter field from start equal (by content) to field.
+    LONG FindParameterField(LONG start, sa::IPQXField* field);
+    LONG FindParameterFieldByName(sa::IPQXField* field);
+    LONG FindFormulaFieldByName(sa::IPQXField* field);
+    LONG FindFilterItemByField(LONG filterKind, LONG start, sa::IPQXField* field);
+
+    // Predicates; a null field answers false.
+    bool CanGroupOn(sa::IPQXField* field);
+    bool CanSummarizeOn(sa::IPQXField* field);
+    bool CanSortOn(sa::IPQXField* field);
+    bool CanTopNSortOn(sa::IPQXField* field);
+    bool CanSortOnField(sa::IPQXField* field);
+    bool CanTopNSortOnField(sa::IPQXField* field);
+
+    // Index-or-raise: a VARIANT holding an object (looked up) or a number (converted; negative is
+    // E_INVALIDARG). Absent objects raise the kind's not-found error.
+    LONG GetResultFieldIndex(const VARIANT& field);
+    // The result-field index of a summary given as an object or by its position among the summaries.
+    LONG ValidateMoveResultField(const VARIANT& field);
+    LONG GetGroupIndex(const VARIANT& group);
+    LONG GetSortIndex(const VARIANT& sort);
+    LONG GetParameterFieldIndex(const VARIANT& field);
+    LONG GetFormulaFieldIndex(const VARIANT& field);
+
+    // -- Filters: items, repair, validation, the filter's own change (datadefcontroller_filter.cpp) --
+
+    // Whether the record (group) filter may refer to the field; a null field answers false.
+    bool IsRecordFilterField(sa::IPQXField* field);
+    bool IsGroupFilterField(sa::IPQXField* field);
+    // Removes the item at index; with repair also its dangling "AND"/"OR" neighbour. Gives the index
+    // (before the call) of the operator removed with it, -1 when none. DISP_E_BADINDEX on a bad index.
+    LONG RemoveFilterItemWithOperator(LONG filterKind, LONG index, bool repair = true);
+    // Build and submit the range-item actions for that filter; the add gives the new index.
+    LONG SubmitAddFilterItem(LONG filterKind, sa::IPQXFilter* filter, LONG index, sa::IPQXFilterItem* item);
+    void SubmitMoveFilterItem(LONG filterKind, sa::IPQXFilter* filter, LONG from, LONG to);
+    void SubmitModifyFilterItem(LONG filterKind, sa::IPQXFilter* filter, LONG index, sa::IPQXFilterItem* item);
+    // The filter controllers' operations: item validated first; E_POINTER for a null item.
+    LONG AddFilterItem(LONG filterKind, LONG index, IUnknown* item);
+    // Equal indexes do nothing.
+    void MoveFilterItemChecked(LONG filterKind, LONG from, LONG to);
+    // DISP_E_BADINDEX for an index outside the filter.
+    void ModifyFilterItemChecked(LONG filterKind, LONG index, IUnknown* item);
+    void ModifyFilter(LONG filterKind, sa::IPQXFilter* filter);
+    // E_INVALIDARG for a kind that names no filter; false for what is no field.
+    bool CanFilterOn(LONG filterKind, IUnknown* field);
+    // Raises qxErrInvalidFilterItem with the rule broken.
+    void ValidateFilterItem(LONG filterKind, sa::IPQXFilterItem* item);
+
+    // -- Result fields, summaries, groups, sorts, parameters and their rules (datadefcontroller_operations.cpp,
+    //    datadefcontroller_rules.cpp) --
+    // Each change is its own submitted action (sent to the server); an index of -1 appends. The adds
+    // give the index where the new item finally stands. A bad index is DISP_E_BADINDEX.
+
+    LONG AddResultField(LONG index, sa::IPQXField* field);
+    // A summary's group-filter items (with their operators) and its sorts go first.
+    void RemoveResultField(LONG index);
+    void MoveResultField(LONG from, LONG to);
+    // Modifies the summary at index; the group-filter items and sorts that refer to it are told.
+    void ModifySummaryField(LONG index, sa::IPQXField* field);
+    // A sortable condition field gets its sort (added at the end, or placed for the new group).
+    LONG AddGroup(LONG index, sa::IPQXGroup* group);
+    // The group's sorts, group-filter items and summaries go first.
+    void RemoveGroup(LONG index);
+    // reorder: the public entry's move, which places the group's sort; the rules pass it clear.
+    void MoveGroup(LONG from, LONG to, bool reorder);
+    void ModifyGroup(LONG index, sa::IPQXGroup* group);
+    LONG AddSort(LONG index, sa::IPQXSort* sort);
+    // direction: the sort direction of the new sort (a Top N sort for a summary field).
+    LONG AddSortOnField(LONG index, sa::IPQXField* field, LONG direction);
+    void RemoveSort(LONG index);
+    // reorder: the public entry's move, which brings the groups into line; the rules pass it clear.
+    void MoveSort(LONG from, LONG to, bool reorder);
+    void ModifySort(LONG index, sa::IPQXSort* sort);
+    LONG AddParameterField(LONG index, sa::IPQXParameterField* field);
+    // Only report parameters can go; every use of the field goes first.
+    void RemoveParameterField(LONG index);
+    // Nothing is sent for an equal field; a change of current values only is a current-values change.
+    void ModifyParameterField(LONG index, sa::IPQXParameterField* field);
+    // Removes everything that refers to field, then field itself when it is a result field.
+    void RemoveFieldUses(sa::IPQXField* field);
+
+    // The rules that keep sorts in step with groups (datadefcontroller_rules.cpp). Their own moves
+    // pass the reorder flag clear, so that no rule starts another.
+    // Removes the sorts that belong to field's group and gives index moved down past those removed.
+    LONG RemoveSortsOnField(sa::IPQXField* field, LONG index);
+    // The sorts of groups to the front, in group order (a group's plain sort before its summary sort).
+    void ReorderGroupSorts();
+    // Places the sort of the group at groupIndex (out of range: the last group), then reorders.
+    void MoveGroupSortIntoPlace(LONG groupIndex);
+    // The groups that have sorts take the order of their sorts, then reorders.
+    void AlignGroupsWithSorts();
+
+    // -- Validation of summaries, groups, sorts and parameters; formulas (datadefcontroller_validate.cpp,
+    //    datadefcontroller_formula.cpp) --
+    // Each check raises the first rule that fails and changes nothing. The extra rules that only
+    // an add or a modify has (a duplicate group, sort or parameter, a bad index, a changed
+    // condition or sort field) are the operations' own (datadefcontroller_operations.cpp), which
+    // run them in their own order around these checks.
+
+    // A summary's operation, summarized field and, with groupMustExist, its group being defined.
+    void ValidateSummaryField(sa::IPQXSummaryField* summary, bool groupMustExist);
+    // A new result field: no result field of its name yet (16914); a summary passes the summary
+    // check without the group rule (its group is added with it).
+    void ValidateAddResultField(sa::IPQXField* field);
+    // Replacing the summary at result-field index by newSummary: the summary rules with the group
+    // rule, the name not taken by another result field (the one at index is left out, so a summary
+    // modified without changing its name passes), the summarized field and the group unchanged.
+    void ValidateModifySummaryField(LONG index, sa::IPQXField* newSummary);
+    // A group's condition field and options (both add and modify).
+    void ValidateGroup(sa::IPQXGroup* group);
+    // A sort's field, its summary's group and its direction (both add and modify).
+    void ValidateSort(sa::IPQXSort* sort);
+    // A parameter field to add (oldField null) or to put in place of oldField.
+    void ValidateParameterField(sa::IPQXParameterField* newField, sa::IPQXParameterField* oldField);
+    // Whether a parameter may take values of this value kind.
+    static bool IsValidParameterType(LONG valueKind);
+
+    // Adds a formula field at the end after its checks (a value kind of 255 is checked on the
+    // server first); gives its index.
+    LONG AddFormulaField(sa::IPQXFormulaField* formula);
+    // Removes the formula at index with every use of it.
+    void RemoveFormulaField(LONG index);
+    // Replaces the formula at index by newFormula (same name).
+    void ModifyFormulaField(LONG index, sa::IPQXFormulaField* newFormula);
+    // Has the server check the formula and copies its value kind, evaluation time and array flag
+    // into it. A parse error is no failure: S_FALSE with the server's text in *message (when
+    // message is given); success S_OK; any other failure is raised.
+    HRESULT CheckFormula(sa::IPQXFormulaField* formula, BSTR* message);
+    // Whether the report can take a formula of this syntax (1 and 2 always; -1 only over a
+    // database whose every table has a connection that supports it).
+    bool CanSupportSyntax(LONG syntax);
+
 private:
     friend platform::com::ClassAccess;
-    CDataDefController() = default;
-    ~CDataDefController() override = default;
+    // The frame of the index-or-raise operations (datadefcontroller_find.cpp).
+    template <typename I, typename Find>
+    LONG indexOrRaise(const VARIANT& argument, Find&& find, HRESULT notFound, UINT message);
+    // Both out of line, where the sub-controllers' classes are known.
+    CDataDefController();
+    // Deletes the sub-controllers it made (their references died with the last of its own).
+    ~CDataDefController() override;
+
+    // The sub-controller in slot, made and attached on first use; under the lock.
+    template <typename Facade>
+    CControllerObject<Facade>& subController(ControllerObjectPtr<Facade>& slot);
 
     // The data definition; raises E_POINTER when there is none.
     platform::com::ComPtr<sa::IPQXDataDefinition> definition();
@@ -219,6 +383,15 @@ private:
     platform::com::ComPtr<sa::IPQXDataDefinition> dataDefinition_;  // guarded by the critical section
     platform::com::ComPtr<sa::IPQXDatabase> database_;              // guarded by the critical section
     std::atomic<bool> modified_{false};                             // only ever goes from clear to set
+    // The sub-controllers, made on first request; guarded by the critical section.
+    ControllerObjectPtr<CResultFieldController> resultFieldController_;
+    ControllerObjectPtr<CSummaryFieldController> summaryFieldController_;
+    ControllerObjectPtr<CGroupController> groupController_;
+    ControllerObjectPtr<CSortController> sortController_;
+    ControllerObjectPtr<CFormulaFieldController> formulaFieldController_;
+    ControllerObjectPtr<CParameterFieldController> parameterFieldController_;
+    ControllerObjectPtr<CFilterController> recordFilterController_;
+    ControllerObjectPtr<CFilterController> groupFilterController_;
 };
 
 }  // namespace tolvark

@@ -11,59 +11,27 @@
 #include "shared/lib/sabstr.h"
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/datadefcontroller.h"
+#include "tolvark/datadefcontroller_parts.h"
 
 namespace tolvark {
+
+using namespace datadef_parts;
 
 namespace {
 
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 
-constexpr HRESULT qxErrFieldNotFound = static_cast<HRESULT>(0x80042002);
-constexpr HRESULT qxErrGroupNotFound = static_cast<HRESULT>(0x80042004);
-
 constexpr UINT databaseFieldNotFoundMessage = 16957;
-constexpr UINT groupNotFoundMessage = 16958;
 constexpr UINT summarizedFieldNotFoundMessage = 16959;
 constexpr UINT conditionFieldNotFoundMessage = 16960;
 constexpr UINT sortFieldNotFoundMessage = 16961;
 constexpr UINT browseFieldNotFoundMessage = 16962;
 constexpr UINT rangeFieldNotFoundMessage = 16963;
-constexpr UINT parameterFieldNotFoundMessage = 17007;
-constexpr UINT formulaFieldNotFoundMessage = 17008;
 
 // The parameter types of a stored procedure's parameters: they stand for a database field.
 constexpr LONG storedProcedureInput = 1;
 constexpr LONG storedProcedureOutput = 2;
-
-void check(HRESULT hr, std::source_location where = std::source_location::current())
-{
-    ThrowIfFailed(CDataDefController::unitName, static_cast<LONG>(where.line()), hr);
-}
-
-template <typename I>
-ComPtr<I> as(IUnknown* object)
-{
-    ComPtr<I> queried;
-    if (object != nullptr) {
-        object->QueryInterface(I::iid, queried.putVoid());
-    }
-    return queried;
-}
-
-ComBstr nameOf(sa::IPQXField* field)
-{
-    ComBstr name;
-    if (field != nullptr) {
-        check(field->get_Name(name.receive()));
-    }
-    return name;
-}
-
-bool equalNoCase(BSTR a, BSTR b)
-{
-    return SABstr::Equal(SABstr::fromBstr(a), SABstr::fromBstr(b), true);
-}
 
 // A field that stands for a database field: one of a table, or a stored procedure's parameter.
 bool isDatabaseBound(sa::IPQXField* field)

@@ -60,6 +60,7 @@
 #include "platform/reportserver/requests/FetchReportPartRequest.h"
 #include "platform/reportserver/requests/FetchReportViewingRequest.h"
 #include "platform/reportserver/requests/FilterTextRequest.h"
+#include "platform/reportserver/requests/FormulaCheckRequest.h"
 #include "platform/reportserver/requests/GenericRequest.h"
 #include "platform/reportserver/requests/ModifyAliasRequest.h"
 #include "platform/reportserver/requests/MoveElementRequest.h"
@@ -143,6 +144,7 @@ const com::ObjectMapEntry classes[] = {
     {FetchReportViewingRequest::registration, &FetchReportViewingRequest::Create},
     {FetchReportPartRequest::registration, &FetchReportPartRequest::Create},
     {SearchReportRecordRequest::registration, &SearchReportRecordRequest::Create},
+    {FormulaCheckRequest::registration, &FormulaCheckRequest::Create},
 };
 
 }  // namespace

@@ -25,6 +25,7 @@ inline constexpr CLSID CLSID_GenericRequest = platform::com::guid("{A2C51C5F-FC2
 inline constexpr CLSID CLSID_FetchReportViewingRequest = platform::com::guid("{51236F5A-BEB8-4772-8146-33978E179997}");
 inline constexpr CLSID CLSID_FetchReportPartRequest = platform::com::guid("{4A72385B-8817-4280-ACE6-09093450B679}");
 inline constexpr CLSID CLSID_SearchReportRecordRequest = platform::com::guid("{BEBA4E46-48F4-4F2C-A4AD-13D7673D498D}");
+inline constexpr CLSID CLSID_FormulaCheckRequest = platform::com::guid("{659C32F9-CF0E-4FFF-9DDB-E2565CF1DABF}");
 
 // Adds one element at an index (-1 appends).
 struct ISAAddElementRequest : ISARequest {
@@ -151,6 +152,18 @@ struct ISAGenericRequest : ISARequest {
 
 protected:
     ~ISAGenericRequest() = default;
+};
+
+// A formula field for the server to check; the reply is the checked formula, with its value kind.
+struct ISAFormulaCheckRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{3E7A9C41-52B8-4D0F-9A6E-1C84F2D7B530}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_Formula(IDispatch** formula) = 0;
+    virtual HRESULT put_Formula(IDispatch* formula) = 0;
+
+protected:
+    ~ISAFormulaCheckRequest() = default;
 };
 
 // The reading side of every request class: which class it is and which setters were called on it,

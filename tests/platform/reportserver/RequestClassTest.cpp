@@ -115,6 +115,7 @@ const std::vector<RequestCase> requestCases = {
       {u"RecordGroupPath", Kind::object},
       {u"RecordKey", Kind::number},
       {u"Formula", Kind::text}}},
+    {"FormulaCheckRequest", CLSID_FormulaCheckRequest, ISAFormulaCheckRequest::iid, {{u"Formula", Kind::object}}},
 };
 
 // Failure messages name the class rather than dump the case's bytes.

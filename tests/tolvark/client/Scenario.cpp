@@ -35,6 +35,10 @@ constexpr std::array table{
              "the data-definition controller with a fake agent and the undo manager: an update refused by a sink "
              "and undone, the update again, all undone and redone",
              &dataDefScenario},
+    Scenario{"fieldcontrollers",
+             "the data-definition controller's group controller late-bound, with a fake agent and the undo "
+             "manager: a group with its sort added, undone and redone, a group whose sort a sink refuses",
+             &fieldControllersScenario},
 };
 
 }  // namespace

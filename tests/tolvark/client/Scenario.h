@@ -30,5 +30,6 @@ int customFunctionScenario();
 int databaseScenario();
 int dataSourceScenario();
 int dataDefScenario();
+int fieldControllersScenario();
 
 }  // namespace tolvark::client

@@ -242,6 +242,24 @@ const ScenarioRun scenarioRuns[] = {
          "discard=0x00000000",
          "unload=0x00000000",
      }},
+    {"fieldcontrollers",
+     {
+         "create=0x00000000",
+         "groupcontroller=0x00000000",
+         // A group on a sortable field brings its sort: two units, the group's first.
+         "add=0x00000000",
+         "add.sent=118,122",
+         "undo.sent=123,119",
+         "undo.groups=0",
+         "redo.sent=118,122",
+         // The refused sort is the caller's error, with the sink's own text; the group stays.
+         "veto.hr=0x80040201",
+         "veto.description=refused by sink",
+         "groups=2",
+         "sorts=1",
+         "discard=0x00000000",
+         "unload=0x00000000",
+     }},
 };
 
 struct ClientRun {

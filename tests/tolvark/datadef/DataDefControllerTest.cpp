@@ -411,15 +411,15 @@ TEST_F(DataDefControllerTest, MovesAreAnnouncedWithBothIndexes)
 
 // ---- The interface ----
 
-TEST_F(DataDefControllerTest, TheDispatchTableIsSoundAndTheSubControllersComeLater)
+TEST_F(DataDefControllerTest, TheDispatchTableIsSoundAndTheSubControllersAreHandedOut)
 {
     testsupport::expectSoundTable(CDataDefController::dispatchTable());
     ComPtr<IPQXResultFieldController> resultFields;
-    EXPECT_EQ(controller_->get_ResultFieldController(resultFields.put()), E_NOTIMPL);
-    EXPECT_FALSE(resultFields);
+    EXPECT_EQ(controller_->get_ResultFieldController(resultFields.put()), S_OK);
+    EXPECT_TRUE(resultFields);
     ComPtr<IPQXFilterController> filter;
-    EXPECT_EQ(controller_->get_RecordFilterController(filter.put()), E_NOTIMPL);
-    EXPECT_EQ(controller_->get_GroupFilterController(filter.put()), E_NOTIMPL);
+    EXPECT_EQ(controller_->get_RecordFilterController(filter.put()), S_OK);
+    EXPECT_EQ(controller_->get_GroupFilterController(filter.put()), S_OK);
     EXPECT_EQ(controller_->get_ParameterFieldController(nullptr), E_POINTER);
 
     ComPtr<ISupportErrorInfo> support = as<ISupportErrorInfo>(controller_.get());

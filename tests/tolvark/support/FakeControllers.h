@@ -211,6 +211,10 @@ public:
         return table;
     }
 
+    HRESULT Add(sa::IPQXParameterField*, LONG*) override { return E_NOTIMPL; }
+    HRESULT Remove(VARIANT) override { return E_NOTIMPL; }
+    HRESULT Modify(VARIANT, sa::IPQXParameterField*) override { return E_NOTIMPL; }
+    HRESULT IsValidType(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT GetPromptParameterFields(sa::IPQXPropertyBag*, sa::IPQXFields**) override { return E_NOTIMPL; }
     HRESULT SetCurrentValues(BSTR, BSTR, sa::IPQXValues*) override { return E_NOTIMPL; }
 
@@ -231,7 +235,13 @@ public:
         return table;
     }
 
+    HRESULT AddItem(LONG, sa::IPQXFilterItem*, LONG*) override { return E_NOTIMPL; }
+    HRESULT RemoveItem(LONG) override { return E_NOTIMPL; }
+    HRESULT RemoveItemEx(LONG, VARIANT_BOOL, LONG*) override { return E_NOTIMPL; }
+    HRESULT MoveItem(LONG, LONG) override { return E_NOTIMPL; }
+    HRESULT ModifyItem(LONG, sa::IPQXFilterItem*) override { return E_NOTIMPL; }
     HRESULT Modify(sa::IPQXFilter*) override { return E_NOTIMPL; }
+    HRESULT CanFilterOn(sa::IPQXField*, VARIANT_BOOL*) override { return E_NOTIMPL; }
 
 protected:
     FilterControllerBase() = default;

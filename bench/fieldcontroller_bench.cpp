@@ -1,0 +1,273 @@
+// What the data-definition controller's field sub-controllers cost a client, on a quiet fake remote
+// agent (it commits, builds and sends as a server's agent does, but records nothing) with an undo
+// manager:
+//   add result fields   N client fields added one by one through IPQXResultFieldController::Add at
+//                       the end: per field its checks (a name not yet taken, looked up by name), the
+//                       field resolved to the database's own (one table of N fields), an add action
+//                       with OnAdding and OnAdded, the local insert, request 114 sent and a unit
+//                       filed on the manager. Run for 1,000 and 10,000 fields: the time per field
+//                       must not grow with the count.
+//     bare              N deep clones of the same fields inserted into a data definition's result
+//                       fields.
+//   add groups          200 groups on sortable fields added one by one through
+//                       IPQXGroupController::Add at the end: per group its checks, the group and the
+//                       sort on its condition field (requests 118 and 122), the sort put in place.
+//                       Reported as the time per group.
+// The local definition and the manager are emptied between runs, outside the time. The controller
+// comes from libtolvark.so and the models, requests, results and undo manager from
+// libreportserver.so, both registered into a registry file of the benchmark's own. The closing
+// lines give the ratios and the time per group.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bench/QuietAgent.h"
+#include "bench/RatioReporter.h"
+#include "bench/ServerRegistration.h"
+#include "platform/com/Activation.h"
+#include "platform/com/ComBstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Interfaces.h"
+#include "platform/com/UndoInterfaces.h"
+#include "platform/com/UndoManager.h"
+#include "platform/reportserver/models/DataDefinitionInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
+#include "platform/reportserver/models/FieldsInterfaces.h"
+#include "platform/reportserver/models/TablesInterfaces.h"
+#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "tolvark/interfaces/DataDefController.h"
+
+namespace {
+
+using platform::com::ComBstr;
+using platform::com::ComPtr;
+using platform::reportserver::FakeRemoteAgent;
+
+using bench::check;
+using bench::createByClsid;
+using bench::fail;
+
+constexpr LONG wholeNumber = 7;
+constexpr LONG fewItems = 1000;
+constexpr LONG manyItems = 10000;
+constexpr LONG groupCount = 200;
+
+std::u16string columnName(LONG i)
+{
+    const std::string name = "Column" + std::to_string(i);
+    return std::u16string(name.begin(), name.end());
+}
+
+ComPtr<sa::IPQXField> databaseField(const std::u16string& name)
+{
+    const auto field = createByClsid<sa::IPQXDatabaseField>(CLSID_DatabaseField, "a database field cannot be made");
+    check(field->put_Name(ComBstr(name).get()), "put_Name failed");
+    check(field->put_ValueKind(wholeNumber), "put_ValueKind failed");
+    check(field->put_TableAlias(ComBstr(u"T").get()), "put_TableAlias failed");
+    check(field->put_HeadingText(ComBstr(name).get()), "put_HeadingText failed");
+    ComPtr<sa::IPQXField> asField;
+    check(field->QueryInterface(sa::IPQXField::iid, asField.putVoid()), "a database field is no field");
+    return asField;
+}
+
+// The report's database: one table T of count whole-number fields.
+ComPtr<sa::IPQXDatabase> databaseOf(LONG count)
+{
+    const auto database = createByClsid<sa::IPQXDatabase>(CLSID_Database, "the database cannot be made");
+    const auto tables = createByClsid<sa::IPQXTables>(CLSID_Tables, "the tables cannot be made");
+    const auto table = createByClsid<sa::IPQXTable>(CLSID_Table, "the table cannot be made");
+    check(table->put_Alias(ComBstr(u"T").get()), "put_Alias failed");
+    check(table->put_Name(ComBstr(u"T").get()), "put_Name failed");
+    ComPtr<sa::IPQXFields> fields;
+    check(table->get_Fields(fields.put()), "the table's fields cannot be read");
+    check(fields->Reserve(count), "Reserve failed");
+    for (LONG i = 0; i < count; ++i) {
+        check(fields->Add(databaseField(columnName(i)).get()), "a table field cannot be added");
+    }
+    check(tables->Add(table.get()), "the table cannot be added");
+    check(database->put_Tables(tables.get()), "put_Tables failed");
+    check(database->put_TableLinks(
+              createByClsid<sa::IPQXTableLinks>(CLSID_TableLinks, "the table links cannot be made").get()),
+          "put_TableLinks failed");
+    return database;
+}
+
+ComPtr<sa::IPQXDataDefinition> emptyDefinition()
+{
+    return createByClsid<sa::IPQXDataDefinition>(CLSID_DataDefinition, "a data definition cannot be made");
+}
+
+template <typename Collection>
+LONG countOf(Collection* collection)
+{
+    LONG count = 0;
+    check(collection->get_Count(&count), "a collection cannot be counted");
+    return count;
+}
+
+ComPtr<sa::IPQXFields> resultFieldsOf(sa::IPQXDataDefinition* definition)
+{
+    ComPtr<sa::IPQXFields> fields;
+    check(definition->get_ResultFields(fields.put()), "the result fields cannot be read");
+    return fields;
+}
+
+// The client's own fields naming the first count columns of T.
+std::vector<ComPtr<sa::IPQXField>> clientFields(LONG count)
+{
+    std::vector<ComPtr<sa::IPQXField>> fields;
+    fields.reserve(static_cast<std::size_t>(count));
+    for (LONG i = 0; i < count; ++i) {
+        fields.push_back(databaseField(columnName(i)));
+    }
+    return fields;
+}
+
+// A client's group on each field, with plain options.
+std::vector<ComPtr<sa::IPQXGroup>> clientGroups(const std::vector<ComPtr<sa::IPQXField>>& fields)
+{
+    std::vector<ComPtr<sa::IPQXGroup>> groups;
+    for (const ComPtr<sa::IPQXField>& field : fields) {
+        const auto group = createByClsid<sa::IPQXGroup>(CLSID_Group, "a group cannot be made");
+        check(group->put_ConditionField(field.get()), "put_ConditionField failed");
+        check(group->put_GroupOptions(
+                  createByClsid<sa::IPQXGroupOptions>(CLSID_GroupOptions, "group options cannot be made").get()),
+              "put_GroupOptions failed");
+        groups.push_back(group);
+    }
+    return groups;
+}
+
+// The controller on the quiet agent with an undo manager and a database of count fields.
+struct Fixture {
+    explicit Fixture(LONG count)
+    {
+        agent = bench::quietAgent();
+        controller = createByClsid<IPQXDataDefController>(CLSID_DataDefController, "the controller cannot be made");
+        check(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager.putVoid()),
+              "the undo manager cannot be made");
+        check(controller->put_RemoteAgent(agent->asAgent()), "put_RemoteAgent failed");
+        check(controller->put_UndoManager(manager.get()), "put_UndoManager failed");
+        check(controller->put_Database(databaseOf(count).get()), "put_Database failed");
+        check(controller->get_ResultFieldController(resultFields.put()), "no result-field controller");
+        check(controller->get_GroupController(groups.put()), "no group controller");
+    }
+    ~Fixture()
+    {
+        resultFields.reset();
+        groups.reset();
+        manager->DiscardFrom(nullptr);
+        controller->put_RemoteAgent(nullptr);
+        controller->put_UndoManager(nullptr);
+    }
+    // A new empty local definition and an empty manager.
+    void restart()
+    {
+        check(manager->DiscardFrom(nullptr), "DiscardFrom failed");
+        local = emptyDefinition();
+        check(controller->put_DataDefinition(local.get()), "put_DataDefinition failed");
+    }
+
+    ComPtr<FakeRemoteAgent> agent;
+    ComPtr<IPQXDataDefController> controller;
+    ComPtr<IOleUndoManager> manager;
+    ComPtr<IPQXResultFieldController> resultFields;
+    ComPtr<IPQXGroupController> groups;
+    ComPtr<sa::IPQXDataDefinition> local;
+};
+
+void BM_AddResultFields(benchmark::State& state)
+{
+    const auto count = static_cast<LONG>(state.range(0));
+    Fixture fixture(count);
+    const std::vector<ComPtr<sa::IPQXField>> fields = clientFields(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.restart();
+        state.ResumeTiming();
+        for (const ComPtr<sa::IPQXField>& field : fields) {
+            LONG added = -1;
+            check(fixture.resultFields->Add(-1, field.get(), &added), "Add failed");
+        }
+    }
+    if (countOf(resultFieldsOf(fixture.local.get()).get()) != count) {
+        fail("Add did not add every result field");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_AddResultFieldsBare(benchmark::State& state)
+{
+    const auto count = static_cast<LONG>(state.range(0));
+    const std::vector<ComPtr<sa::IPQXField>> fields = clientFields(count);
+    ComPtr<sa::IPQXDataDefinition> target;
+    for (auto _ : state) {
+        state.PauseTiming();
+        target = emptyDefinition();
+        state.ResumeTiming();
+        const ComPtr<sa::IPQXFields> into = resultFieldsOf(target.get());
+        for (const ComPtr<sa::IPQXField>& field : fields) {
+            ComPtr<sa::IPQXField> clone;
+            check(field->Clone(VARIANT_TRUE, clone.put()), "Clone failed");
+            LONG at = -1;
+            check(into->Insert(clone.get(), -1, &at), "Insert failed");
+        }
+    }
+    if (countOf(resultFieldsOf(target.get()).get()) != count) {
+        fail("the bare inserts did not fill every result field");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_AddGroups(benchmark::State& state)
+{
+    Fixture fixture(groupCount);
+    const std::vector<ComPtr<sa::IPQXGroup>> groups = clientGroups(clientFields(groupCount));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.restart();
+        state.ResumeTiming();
+        for (const ComPtr<sa::IPQXGroup>& group : groups) {
+            LONG added = -1;
+            check(fixture.groups->Add(-1, group.get(), &added), "Add failed");
+        }
+    }
+    ComPtr<sa::IPQXGroups> made;
+    ComPtr<sa::IPQXSorts> sorts;
+    check(fixture.local->get_Groups(made.put()), "the groups cannot be read");
+    check(fixture.local->get_Sorts(sorts.put()), "the sorts cannot be read");
+    if (countOf(made.get()) != groupCount || countOf(sorts.get()) != groupCount) {
+        fail("Add did not add every group with its sort");
+    }
+    state.SetItemsProcessed(state.iterations() * groupCount);
+}
+
+BENCHMARK(BM_AddResultFields)->Arg(fewItems)->Arg(manyItems);
+BENCHMARK(BM_AddResultFieldsBare)->Arg(fewItems)->Arg(manyItems);
+BENCHMARK(BM_AddGroups);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::filesystem::path folder = bench::registerServerLibrary(REPORTSERVER_LIBRARY, "fieldcontroller_bench");
+    bench::registerServerLibrary(TOLVARK_LIBRARY, "fieldcontroller_bench");
+    return bench::runWithRatios(argc, argv, folder, [](const bench::RatioReporter& reporter) {
+        const std::string few = "/" + std::to_string(fewItems);
+        const std::string many = "/" + std::to_string(manyItems);
+        std::printf("\nthrough the controller / bare work\n");
+        bench::printRatio("add result fields", reporter.time("BM_AddResultFields" + many),
+                          reporter.time("BM_AddResultFieldsBare" + many), 25);
+        std::printf("\nper item: 10,000 / 1,000\n");
+        bench::printRatio("add result fields", reporter.time("BM_AddResultFields" + many) / manyItems,
+                          reporter.time("BM_AddResultFields" + few) / fewItems, 1.5);
+        if (const double perRun = reporter.time("BM_AddGroups"); perRun > 0) {
+            std::printf("\n  %-20s %9.1f ns per group (%ld groups with their sorts)\n", "add groups",
+                        perRun / groupCount, static_cast<long>(groupCount));
+        }
+    });
+}

@@ -1,0 +1,102 @@
+// The sort sub-controller: each member resolves its argument and calls the owner.
+#include "tolvark/sortcontroller.h"
+
+#include "tolvark/datadefcontroller.h"
+
+namespace tolvark {
+
+const platform::com::DispatchTable<CSortController>& CSortController::dispatchTable()
+{
+    using namespace platform::com;
+    using C = CSortController;
+    namespace id = dispid::sort_controller;
+    static const DispatchTable<C> table{
+        method(u"Add", id::Add, &C::Add),
+        method(u"Remove", id::Remove, &C::Remove),
+        method(u"Move", id::Move, &C::Move),
+        method(u"Modify", id::Modify, &C::Modify),
+        method(u"CanSortOn", id::CanSortOn, &C::CanSortOn, boolValue),
+        method(u"CanTopNSortOn", id::CanTopNSortOn, &C::CanTopNSortOn, boolValue),
+        method(u"FindSort", id::FindSort, &C::FindSort),
+    };
+    return table;
+}
+
+HRESULT CSortController::Add(LONG IndexToAdd, sa::IPQXSort* Sort, LONG* pnIndexAdded)
+{
+    return ownerFrame([&](CDataDefController& owner) {
+        const LONG added = owner.AddSort(IndexToAdd, Sort);
+        if (pnIndexAdded != nullptr) {
+            *pnIndexAdded = added;
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CSortController::Remove(VARIANT Sort)
+{
+    return ownerFrame([&](CDataDefController& owner) {
+        owner.RemoveSort(owner.GetSortIndex(Sort));
+        return S_OK;
+    });
+}
+
+HRESULT CSortController::Move(VARIANT Sort, LONG IndexToMoveTo)
+{
+    return ownerFrame([&](CDataDefController& owner) {
+        // A client's move brings the groups into line; the rules' own moves do not.
+        owner.MoveSort(owner.GetSortIndex(Sort), IndexToMoveTo, true);
+        return S_OK;
+    });
+}
+
+HRESULT CSortController::Modify(VARIANT OldSort, sa::IPQXSort* NewSort)
+{
+    return ownerFrame([&](CDataDefController& owner) {
+        owner.ModifySort(owner.GetSortIndex(OldSort), NewSort);
+        return S_OK;
+    });
+}
+
+HRESULT CSortController::CanSortOn(sa::IPQXField* Field, VARIANT_BOOL* result)
+{
+    if (HRESULT hr = checkPointer(result); FAILED(hr)) {
+        return hr;
+    }
+    return ownerFrame([&](CDataDefController& owner) {
+        *result = owner.CanSortOn(Field) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CSortController::CanTopNSortOn(sa::IPQXField* SummaryField, VARIANT_BOOL* result)
+{
+    if (HRESULT hr = checkPointer(result); FAILED(hr)) {
+        return hr;
+    }
+    return ownerFrame([&](CDataDefController& owner) {
+        *result = owner.CanTopNSortOn(SummaryField) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CSortController::FindSort(sa::IPQXField* Field, sa::IPQXSort** Sort)
+{
+    if (HRESULT hr = checkPointer(Sort); FAILED(hr)) {
+        return hr;
+    }
+    *Sort = nullptr;
+    if (HRESULT hr = checkPointer(Field); FAILED(hr)) {
+        return hr;
+    }
+    return ownerFrame([&](CDataDefController& owner) {
+        const LONG index = owner.FindSortByField(0, Field);
+        if (index < 0) {
+            return S_FALSE;
+        }
+        *Sort = owner.GetSort(index).detach();
+        return S_OK;
+    });
+}
+
+}  // namespace tolvark
