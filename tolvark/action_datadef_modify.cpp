@@ -80,6 +80,68 @@ template class CDataDefModifyActionT<datadef_items::ParameterFieldCurrentValues,
                                      modifyParameterFieldCurrentValuesRequestId>;
 template class CDataDefModifyActionT<datadef_items::FormulaFields, modifyFormulaFieldRequestId>;
 
+// ---- The current values of a subreport's parameter ----
+
+CModifySubreportParameterFieldCurrentValuesAction::CModifySubreportParameterFieldCurrentValuesAction()
+{
+    setRequestIds(modifyParameterFieldCurrentValuesRequestId, modifyParameterFieldCurrentValuesRequestId);
+}
+
+CModifySubreportParameterFieldCurrentValuesAction::~CModifySubreportParameterFieldCurrentValuesAction() = default;
+
+HRESULT CModifySubreportParameterFieldCurrentValuesAction::SetModifyValues(Element* oldElement, Element* newElement)
+{
+    return frame([&] {
+        // Both clones are made before either is kept, so a failing one changes nothing.
+        ComPtr<Element> oldClone = cloneOf(oldElement);
+        ComPtr<Element> newClone = cloneOf(newElement);
+        if (oldClone) {
+            oldElement_ = std::move(oldClone);
+        }
+        if (newClone) {
+            element_ = std::move(newClone);
+        }
+        return S_OK;
+    });
+}
+
+void CModifySubreportParameterFieldCurrentValuesAction::replaceElement(LONG, Element* content)
+{
+    controller()->UpdateSubreportCurrentValues(nullptr, content);
+}
+
+ComPtr<sa::IPQXParameterField> CModifySubreportParameterFieldCurrentValuesAction::getElement(LONG)
+{
+    sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unit(),
+                             static_cast<LONG>(std::source_location::current().line()));
+}
+
+HRESULT CModifySubreportParameterFieldCurrentValuesAction::CommitModify(VARIANT_BOOL reverse)
+{
+    return frame([&] {
+        step(reverse != VARIANT_FALSE);
+        return S_OK;
+    });
+}
+
+void CModifySubreportParameterFieldCurrentValuesAction::commitDo()
+{
+    step(false);
+}
+
+void CModifySubreportParameterFieldCurrentValuesAction::commitUndo()
+{
+    step(true);
+}
+
+void CModifySubreportParameterFieldCurrentValuesAction::step(bool reverse)
+{
+    // The side being left names the cached parameter; the side being entered gives its values.
+    const ComPtr<Element>& from = reverse ? element_ : oldElement_;
+    const ComPtr<Element>& to = reverse ? oldElement_ : element_;
+    controller()->UpdateSubreportCurrentValues(from.get(), to.get());
+}
+
 ComPtr<CModifyResultFieldAction> newModifyResultFieldAction(CDataDefController& controller, LCID localeId)
 {
     return newAction<CModifyResultFieldAction>(controller, localeId, u"CModifyResultFieldAction");
@@ -105,6 +167,12 @@ ComPtr<CModifyParameterFieldCurrentValuesAction> newModifyParameterFieldCurrentV
 ComPtr<CModifyFormulaFieldAction> newModifyFormulaFieldAction(CDataDefController& controller, LCID localeId)
 {
     return newAction<CModifyFormulaFieldAction>(controller, localeId, u"CModifyFormulaFieldAction");
+}
+ComPtr<CModifySubreportParameterFieldCurrentValuesAction> newModifySubreportParameterFieldCurrentValuesAction(
+    CDataDefController& controller, LCID localeId)
+{
+    return newAction<CModifySubreportParameterFieldCurrentValuesAction>(
+        controller, localeId, u"CModifySubreportParameterFieldCurrentValuesAction");
 }
 
 }  // namespace tolvark

@@ -13,6 +13,8 @@
 //   CModifyParameterFieldAction                6     141
 //   CModifyParameterFieldCurrentValuesAction   8     268 (does not mark the definition modified)
 //   CModifyFormulaFieldAction                  7     144
+//   CModifySubreportParameterFieldCurrentValuesAction
+//                                              8     268 (no index, no events; see below)
 //
 // The action holds deep clones of the new content and of the item as it was when the target was
 // set. A parameter or formula clone lacking its own interface is no content: a step that lacks
@@ -95,6 +97,42 @@ using CModifyParameterFieldCurrentValuesAction =
     CDataDefModifyActionT<datadef_items::ParameterFieldCurrentValues, modifyParameterFieldCurrentValuesRequestId>;
 using CModifyFormulaFieldAction = CDataDefModifyActionT<datadef_items::FormulaFields, modifyFormulaFieldRequestId>;
 
+// The current values of a subreport's parameter. A subreport's parameters are no items of the
+// definition: the action has no index and fires no events; its commit hands the content of its
+// direction to the controller, which copies the values into the cached parameter that the other
+// content names (UpdateSubreportCurrentValues). A subreport not cached when the change was made
+// leaves the old content null, and a step with a null side changes nothing locally. The request is
+// 268 both ways, carrying the new content forward and the old one back.
+//
+// Given its contents through SetModifyValues only: SetModifyTarget fails, as there is no element
+// at an index to read.
+class CModifySubreportParameterFieldCurrentValuesAction final
+    : public CModifyElementActionImpl<CModifySubreportParameterFieldCurrentValuesAction, sa::IPQXParameterField,
+                                      CDataDefController, datadef_type::parameterFieldCurrentValues> {
+public:
+    using Element = sa::IPQXParameterField;
+    static constexpr std::string_view unitName = "action_datadef_modify";
+
+    // Deep clones of both; a null argument leaves that content as it was.
+    HRESULT SetModifyValues(Element* oldElement, Element* newElement);
+
+    // Updates with nothing to name the parameter, so changes nothing.
+    void replaceElement(LONG index, Element* content);
+    // Always E_POINTER: the action reaches no element by index.
+    platform::com::ComPtr<Element> getElement(LONG index);
+
+    HRESULT CommitModify(VARIANT_BOOL reverse);
+    void commitDo();
+    void commitUndo();
+
+private:
+    friend platform::com::ClassAccess;
+    CModifySubreportParameterFieldCurrentValuesAction();
+    ~CModifySubreportParameterFieldCurrentValuesAction() override;
+
+    void step(bool reverse);
+};
+
 // The creators: a new action holding controller, raising its errors in localeId. A failure to make
 // one is raised.
 platform::com::ComPtr<CModifyResultFieldAction> newModifyResultFieldAction(CDataDefController& controller,
@@ -107,6 +145,8 @@ platform::com::ComPtr<CModifyParameterFieldCurrentValuesAction> newModifyParamet
     CDataDefController& controller, LCID localeId);
 platform::com::ComPtr<CModifyFormulaFieldAction> newModifyFormulaFieldAction(CDataDefController& controller,
                                                                              LCID localeId);
+platform::com::ComPtr<CModifySubreportParameterFieldCurrentValuesAction>
+newModifySubreportParameterFieldCurrentValuesAction(CDataDefController& controller, LCID localeId);
 
 extern template class CDataDefModifyActionT<datadef_items::ResultFields, modifyResultFieldRequestId, true>;
 extern template class CDataDefModifyActionT<datadef_items::Groups, modifyGroupRequestId>;

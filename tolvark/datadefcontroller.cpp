@@ -66,7 +66,9 @@ ComPtr<CDataDefController> CDataDefController::createContained()
     if (FAILED(hr) || !made) {
         throw _com_error(FAILED(hr) ? hr : E_NOINTERFACE);
     }
-    return ComPtr<CDataDefController>(static_cast<CDataDefController*>(made.get()));
+    ComPtr<CDataDefController> controller(static_cast<CDataDefController*>(made.get()));
+    controller->contained_.store(true);
+    return controller;
 }
 
 // ---- The held references ----
@@ -142,6 +144,8 @@ CDataDefController::CDataDefController() = default;
 
 CDataDefController::~CDataDefController()
 {
+    // Before anything goes: no event may reach a handler of a controller being taken apart.
+    sinks_.detach();
     // No client holds a sub-controller now: each of their references was one of ours too.
     resultFieldController_.reset();
     summaryFieldController_.reset();

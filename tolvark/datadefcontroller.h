@@ -19,8 +19,11 @@
 #include <atomic>
 #include <source_location>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/com/ClassRegistration.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComClass.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/DispatchTable.h"
@@ -30,6 +33,7 @@
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
+#include "shared/lib/controllereventsink.h"
 #include "shared/lib/controllerobject.h"
 #include "shared/lib/controllerutil.h"
 #include "shared/lib/rccontrollerutil.h"
@@ -279,8 +283,10 @@ public:
     void RemoveParameterField(LONG index);
     // Nothing is sent for an equal field; a change of current values only is a current-values change.
     void ModifyParameterField(LONG index, sa::IPQXParameterField* field);
-    // Removes everything that refers to field, then field itself when it is a result field.
-    void RemoveFieldUses(sa::IPQXField* field);
+    // Removes everything that refers to field, then field itself when it is a result field. Without
+    // withParameters the parameter fields equal to it are left (a table's own parameters go by
+    // their own client-only removal, which a stored procedure's would refuse as a report parameter).
+    void RemoveFieldUses(sa::IPQXField* field, bool withParameters = true);
 
     // The rules that keep sorts in step with groups (datadefcontroller_rules.cpp). Their own moves
     // pass the reorder flag clear, so that no rule starts another.
@@ -332,6 +338,81 @@ public:
     // Whether the report can take a formula of this syntax (1 and 2 always; -1 only over a
     // database whose every table has a connection that supports it).
     bool CanSupportSyntax(LONG syntax);
+
+    // -- Prompting parameter fields and their cache (datadefcontroller_prompting.cpp) --
+
+    // A new collection holding copies of the parameter fields a client must prompt for, as the
+    // optional bag asks ("IncludeOndemandSubreport", "ReportName", "All", "Options"). Fetches them
+    // from the server (request 211) when the cache cannot answer.
+    platform::com::ComPtr<sa::IPQXFields> GetPromptParameterFields(sa::IPQXPropertyBag* properties);
+    // Stores the 211 reply (a collection of property bags with "ReportName", "ParameterFields" and
+    // "IsOnDemandSubreport") in the cache by report name; a bag without a name is copied by name onto
+    // the definition's own parameter fields.
+    void StorePromptParameterFields(IUnknown* reply);
+    // The cached parameter field of that name of that subreport; null when the report is not
+    // cached; 17093 when the cached report has no such field.
+    platform::com::ComPtr<sa::IPQXParameterField> FindSubreportParameterField(BSTR reportName, BSTR fieldName);
+    // Every cached subreport's parameter fields (the cache's own objects), by report in the order
+    // the server named them, each with its report's name.
+    std::vector<std::pair<platform::com::ComBstr, platform::com::ComPtr<sa::IPQXParameterField>>>
+    CachedSubreportParameterFields();
+
+private:
+    struct PromptingCache;  // datadefcontroller_prompting.cpp
+    // Made on first use; a shared pointer so that the type stays private to its source file.
+    std::shared_ptr<PromptingCache> promptingCache_;  // guarded by the critical section
+    std::shared_ptr<PromptingCache> promptingCache();
+
+public:
+    // -- Current values of main-report and subreport parameters (datadefcontroller_currentvalues.cpp) --
+
+    // Gives the parameter field fieldName current values values. An empty (or null) reportName
+    // names the main report: its field of that name (none: E_INVALIDARG) is modified as the
+    // parameter-field controller's Modify does, with a clone carrying the values. Any other name
+    // is a subreport's: its cached prompting field of that name is cloned with the values (a
+    // cached report lacking it: 17093); an uncached report gets a new field naming the parameter
+    // and its report. Null fieldName or values: E_POINTER.
+    void SetCurrentValues(BSTR reportName, BSTR fieldName, sa::IPQXValues* values);
+    // Submits the change of a subreport parameter's current values from oldField (null when the
+    // subreport is not cached) to newField (request 268, item kind 8). E_POINTER for a null newField.
+    void SetSubreportParameterCurrentValues(sa::IPQXParameterField* oldField, sa::IPQXParameterField* newField);
+    // Copies the current values of to into the cached subreport parameter that from names (its
+    // name and report name); a null from or to, or a parameter not cached, changes nothing.
+    void UpdateSubreportCurrentValues(sa::IPQXParameterField* from, sa::IPQXParameterField* to);
+
+    // -- Listening to the database and rowset controllers; formula texts (datadefcontroller_listeners.cpp) --
+
+    // Sends request 203 and writes each formula text of the reply into the formula field of that
+    // name; a name no formula field has is skipped. 16897 without an agent.
+    void RefreshFormulaTexts();
+    // The handlers of the database controller's and the rowset controller's events, with the
+    // events' arguments (the report-definition controller forwards its own to them). Each answers
+    // S_OK for what it ignores.
+    // A table added with parameters appends them client-only; failures are swallowed.
+    HRESULT OnDatabaseTableAdded(LONG DatabaseType, LONG Index, IDispatch* ObjectAdded);
+    // Removes the uses of a table's fields and its local parameters before the table goes; a
+    // failure vetoes through ErrorCode and ErrorInfo (cleared on entry; either may be null).
+    HRESULT OnDatabaseRemoving(LONG DatabaseType, LONG Index, IDispatch* ObjectToRemove, LONG* ErrorCode,
+                               VARIANT* ErrorInfo);
+    // Any change of alias but a field's refreshes the formula texts.
+    HRESULT OnDatabaseAliasChanged(LONG DatabaseType, LONG Index, IDispatch* ObjectChanged, BSTR OldAlias,
+                                   BSTR NewAlias);
+    // Before a refresh that keeps current values, fetches the prompting fields of every report ...
+    HRESULT OnRowsetCacheStatusChanging(LONG EventType, VARIANT GroupPath);
+    // ... and after it sends each field's current values again.
+    HRESULT OnRowsetCacheStatusChanged(LONG EventType, VARIANT GroupPath);
+    // IObjectWithSite: a controller not contained connects its handlers to the site's database and
+    // rowset controllers; a new or null site disconnects the old ones first.
+    HRESULT SetSite(IUnknown* site) override;
+
+private:
+    // The handlers' tables, one per source.
+    static const platform::com::DispatchTable<CDataDefController>& databaseEventsTable();
+    static const platform::com::DispatchTable<CDataDefController>& rowsetEventsTable();
+    void connectSinks();
+    // Set by createContained: the containing controller forwards the events instead.
+    std::atomic<bool> contained_{false};
+    ControllerEventSink<CDataDefController> sinks_{*this};
 
 private:
     friend platform::com::ClassAccess;

@@ -85,8 +85,10 @@ void removeFilterItemsOn(CDataDefController& controller, LONG filterKind, sa::IP
 
 // Removes what refers to field. skipParameter, when given, is a parameter field on its way out
 // through its own removal: it is left for that removal, which would otherwise start this pass
-// again for the same field without end.
-void removeUses(CDataDefController& controller, sa::IPQXField* field, sa::IPQXParameterField* skipParameter)
+// again for the same field without end. Without withParameters the parameter fields equal to the
+// field are left to the caller.
+void removeUses(CDataDefController& controller, sa::IPQXField* field, sa::IPQXParameterField* skipParameter,
+                bool withParameters = true)
 {
     removeFilterItemsOn(controller, filter_kind::record, field);
     removeFilterItemsOn(controller, filter_kind::group, field);
@@ -102,7 +104,7 @@ void removeUses(CDataDefController& controller, sa::IPQXField* field, sa::IPQXPa
          at = controller.FindSummaryFieldBySummarizedField(at, field)) {
         controller.RemoveResultField(at);
     }
-    for (LONG at = controller.FindParameterField(0, field); at >= 0;) {
+    for (LONG at = withParameters ? controller.FindParameterField(0, field) : -1; at >= 0;) {
         const ComPtr<sa::IPQXParameterField> parameter = controller.GetParameterField(at);
         if (skipParameter != nullptr && objectequality::SameIdentity(parameter.get(), skipParameter)) {
             at = controller.FindParameterField(at + 1, field);
@@ -531,12 +533,12 @@ void CDataDefController::ModifyParameterField(LONG index, sa::IPQXParameterField
 
 // ---- A field's uses ----
 
-void CDataDefController::RemoveFieldUses(sa::IPQXField* field)
+void CDataDefController::RemoveFieldUses(sa::IPQXField* field, bool withParameters)
 {
     if (field == nullptr) {
         raise(E_POINTER, 0);
     }
-    removeUses(*this, field, nullptr);
+    removeUses(*this, field, nullptr, withParameters);
 }
 
 }  // namespace tolvark

@@ -63,17 +63,32 @@ HRESULT CParameterFieldController::IsValidType(LONG FieldValueType, VARIANT_BOOL
     });
 }
 
-HRESULT CParameterFieldController::GetPromptParameterFields(sa::IPQXPropertyBag*, sa::IPQXFields** fields)
+HRESULT CParameterFieldController::GetPromptParameterFields(sa::IPQXPropertyBag* PromptProperties,
+                                                            sa::IPQXFields** fields)
 {
-    if (fields != nullptr) {
-        *fields = nullptr;
+    if (fields == nullptr) {
+        return reportError(E_POINTER);
     }
-    return ownerFrame([&](CDataDefController&) { return reportError(E_NOTIMPL); });
+    *fields = nullptr;
+    return ownerFrame([&](CDataDefController& owner) {
+        *fields = owner.GetPromptParameterFields(PromptProperties).detach();
+        return S_OK;
+    });
 }
 
-HRESULT CParameterFieldController::SetCurrentValues(BSTR, BSTR, sa::IPQXValues*)
+HRESULT CParameterFieldController::SetCurrentValues(BSTR ReportName, BSTR ParameterFieldName, sa::IPQXValues* Values)
 {
-    return ownerFrame([&](CDataDefController&) { return reportError(E_NOTIMPL); });
+    if (HRESULT hr = checkPointer(ParameterFieldName); FAILED(hr)) {
+        return hr;
+    }
+    if (HRESULT hr = checkPointer(Values); FAILED(hr)) {
+        return hr;
+    }
+    // The owner runs a main-report change as this facade's Modify does, a subreport's as its own.
+    return ownerFrame([&](CDataDefController& owner) {
+        owner.SetCurrentValues(ReportName, ParameterFieldName, Values);
+        return S_OK;
+    });
 }
 
 }  // namespace tolvark

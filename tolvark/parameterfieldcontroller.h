@@ -1,7 +1,7 @@
 // CParameterFieldController: the data-definition controller's sub-controller for parameter
 // fields. It resolves a client's parameter field (an index or an object) to its index and hands
 // the change to the controller. Prompting (the fields to prompt for and setting their current
-// values) is not offered yet: both members answer E_NOTIMPL.
+// values) is the controller's too.
 #pragma once
 
 #include <string_view>

@@ -38,6 +38,7 @@
 #include "platform/reportserver/models/Groups.h"
 #include "platform/reportserver/models/OperatorFilterItem.h"
 #include "platform/reportserver/models/ParameterField.h"
+#include "platform/reportserver/models/PropertyBags.h"
 #include "platform/reportserver/models/RangeValue.h"
 #include "platform/reportserver/models/RecordSearchResult.h"
 #include "platform/reportserver/models/ReportOptions.h"
@@ -132,6 +133,7 @@ const com::ObjectMapEntry classes[] = {
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     {PropertyBag::registration, &PropertyBag::Create},
+    {PropertyBags::registration, &PropertyBags::Create},
     {AddElementRequest::registration, &AddElementRequest::Create},
     {RemoveElementRequest::registration, &RemoveElementRequest::Create},
     {MoveElementRequest::registration, &MoveElementRequest::Create},

@@ -39,6 +39,11 @@ constexpr std::array table{
              "the data-definition controller's group controller late-bound, with a fake agent and the undo "
              "manager: a group with its sort added, undone and redone, a group whose sort a sink refuses",
              &fieldControllersScenario},
+    Scenario{"datadeflisteners",
+             "the data-definition controller listening to the database controller through one site, with a fake "
+             "agent and a grouping undo manager: a table removal a sink refuses, the removal with its uses, all "
+             "undone and redone",
+             &dataDefListenersScenario},
 };
 
 }  // namespace

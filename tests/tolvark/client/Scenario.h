@@ -31,5 +31,6 @@ int databaseScenario();
 int dataSourceScenario();
 int dataDefScenario();
 int fieldControllersScenario();
+int dataDefListenersScenario();
 
 }  // namespace tolvark::client

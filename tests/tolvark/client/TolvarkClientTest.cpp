@@ -262,6 +262,47 @@ const ScenarioRun scenarioRuns[] = {
      }},
 };
 
+// The data-definition controller listening to the database controller, a suite of its own.
+const ScenarioRun listenerRuns[] = {
+    {"datadeflisteners",
+     {
+         "database.create=0x00000000",
+         "datadef.create=0x00000000",
+         "manager.grouping=0x00000000",
+         "database.site=0x00000000",
+         "datadef.site=0x00000000",
+         // The sink's refusal of the group vetoes the table's removal; its text is the chain's
+         // innermost, and nothing went out or changed.
+         "veto.hr=0x80040201",
+         "veto.innermost=refused by sink",
+         "veto.heard=1",
+         "veto.sent=",
+         "veto.groups=1",
+         "veto.results=2",
+         "veto.tables=A,B",
+         // B's uses go first, the group before the result field, then B itself: one group unit.
+         "cascade.hr=0x00000000",
+         "cascade.sent=119,115,110",
+         "cascade.groups=0",
+         "cascade.results=1",
+         "cascade.tables=A",
+         "undo.count=1",
+         "undo.sent=109,114,118",
+         "undo.groups=1",
+         "undo.results=2",
+         "undo.tables=A,B",
+         "redo.count=1",
+         "redo.sent=119,115,110",
+         "redo.groups=0",
+         "redo.tables=A",
+         // Taking the site back drops the controllers' connections to each other: nothing keeps
+         // either alive once the client lets go.
+         "datadef.unsite=0x00000000",
+         "database.unsite=0x00000000",
+         "unload=0x00000000",
+     }},
+};
+
 struct ClientRun {
     int exitCode = -1;
     std::vector<std::string> lines;
@@ -326,6 +367,8 @@ TEST_P(TolvarkClientTest, PrintsTheScenarioLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, TolvarkClientTest, ::testing::ValuesIn(scenarioRuns),
+                         [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
+INSTANTIATE_TEST_SUITE_P(DataDefListenersClient, TolvarkClientTest, ::testing::ValuesIn(listenerRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
 
 class TolvarkClientUsageTest : public ::testing::Test {

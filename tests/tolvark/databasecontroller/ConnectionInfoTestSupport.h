@@ -21,6 +21,7 @@
 #include "platform/reportserver/testing/FakeRemoteAgent.h"
 #include "shared/lib/hostservice_interfaces.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/support/HostSite.h"
 
 namespace conninfotest {
 
@@ -31,62 +32,9 @@ using platform::com::ComVariant;
 using Entries = std::vector<std::pair<std::u16string, ComVariant>>;
 using Info = ComPtr<sa::IPQXConnectionInfo>;
 
-// A host as a client program is one: its site answers the flags service, under the GUID the
-// controllers ask for as both service and interface, with the flags the test sets.
-class HostSite final : public platform::com::ComObject<HostSite, IServiceProvider, IHostServiceFlags> {
-public:
-    // A new host with these flags, held through its service provider.
-    static ComPtr<IServiceProvider> make(LONG flags)
-    {
-        ComPtr<IServiceProvider> site;
-        EXPECT_EQ(Create(nullptr, IID_IServiceProvider, site.putVoid()), S_OK);
-        if (site) {
-            of(site.get()).setFlags(flags);
-        }
-        return site;
-    }
-    static HostSite& of(IServiceProvider* site) { return *static_cast<HostSite*>(site); }
-
-    void setFlags(LONG flags) { flags_ = flags; }
-    // A failing read of the flags from now on.
-    void failReads(HRESULT hr) { readFailure_ = hr; }
-
-    HRESULT QueryService(REFGUID service, REFIID riid, void** object) override
-    {
-        *object = nullptr;
-        if (service != SID_HostServiceFlags) {
-            return E_NOINTERFACE;
-        }
-        return QueryInterface(riid, object);
-    }
-    HRESULT get_Flags(LONG* flags) override
-    {
-        if (FAILED(readFailure_)) {
-            return readFailure_;
-        }
-        *flags = flags_;
-        return S_OK;
-    }
-
-    // The site handed to a controller's IObjectWithSite part.
-    static void giveTo(IUnknown* controller, IUnknown* site)
-    {
-        ComPtr<IObjectWithSite> withSite;
-        ASSERT_EQ(controller->QueryInterface(IID_IObjectWithSite, withSite.putVoid()), S_OK);
-        ASSERT_EQ(withSite->SetSite(site), S_OK);
-    }
-
-private:
-    friend platform::com::ClassAccess;
-    HostSite() = default;
-    ~HostSite() override = default;
-
-    LONG flags_ = 0;
-    HRESULT readFailure_ = S_OK;
-};
-
-// The host's flag that puts the controllers to work on the server's lists as well.
-inline constexpr LONG serverListsFlag = 2;
+// The host and its flag (tests/support/HostSite.h).
+using testsupport::HostSite;
+using testsupport::serverListsFlag;
 
 template <typename I>
 ComPtr<I> create(REFCLSID clsid)

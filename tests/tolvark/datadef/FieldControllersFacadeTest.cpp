@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/HostSite.h"
 #include "tests/tolvark/datadef/DataDefSupport.h"
 #include "tolvark/filtercontroller.h"
 #include "tolvark/formulafieldcontroller.h"
@@ -615,14 +616,20 @@ TEST_F(FieldControllersFacadeTest, EachFilterControllerWorksOnItsOwnFilter)
     EXPECT_EQ(count, 0);
 }
 
-TEST_F(FieldControllersFacadeTest, PromptingIsNotOfferedYetAndTheSyntaxQuestionNeedsItsAnswer)
+TEST_F(FieldControllersFacadeTest, PromptingAnswersAndTheSyntaxQuestionNeedsItsAnswer)
 {
     const ComPtr<IPQXParameterFieldController> parameter = parameters();
     ComPtr<sa::IPQXFields> fields;
-    EXPECT_EQ(parameter->GetPromptParameterFields(nullptr, fields.put()), E_NOTIMPL);
-    EXPECT_FALSE(fields);
+    // A host that keeps the server's lists to itself: the definition's own parameters (none) answer.
+    testsupport::HostSite::giveTo(controller_.get(), testsupport::HostSite::make(0).get());
+    EXPECT_EQ(parameter->GetPromptParameterFields(nullptr, fields.put()), S_OK);
+    ASSERT_TRUE(fields);
+    LONG count = -1;
+    EXPECT_EQ(fields->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0);
     const ComPtr<sa::IPQXValues> values = make<sa::IPQXValues>(CLSID_Values);
-    EXPECT_EQ(parameter->SetCurrentValues(ComBstr(u"").get(), ComBstr(u"P1").get(), values.get()), E_NOTIMPL);
+    // The definition has no parameter P1 to give values to.
+    EXPECT_EQ(parameter->SetCurrentValues(ComBstr(u"").get(), ComBstr(u"P1").get(), values.get()), E_INVALIDARG);
     EXPECT_EQ(parameter->Add(nullptr, nullptr), E_POINTER);
 
     EXPECT_EQ(formulas()->CanSupportSyntax(1, nullptr), E_INVALIDARG);
@@ -630,6 +637,7 @@ TEST_F(FieldControllersFacadeTest, PromptingIsNotOfferedYetAndTheSyntaxQuestionN
     EXPECT_EQ(formulas()->CanSupportSyntax(2, &answer), S_OK);
     EXPECT_EQ(answer, VARIANT_TRUE);
     EXPECT_EQ(sent(), std::vector<LONG>{});
+    testsupport::HostSite::giveTo(controller_.get(), nullptr);
 }
 
 }  // namespace

@@ -503,6 +503,15 @@ HRESULT FakeRowsetController::Refresh()
     return log_->record("Refresh", {});
 }
 
+HRESULT FakeRowsetController::get_RefreshOptions(LONG* options)
+{
+    const HRESULT hr = log_->record("RefreshOptions", {});
+    if (SUCCEEDED(hr)) {
+        *options = refreshOptions_.load();
+    }
+    return hr;
+}
+
 FakeControllers FakeControllers::make()
 {
     FakeControllers fakes;

@@ -21,6 +21,7 @@
 // (tests/tolvark/support); a test program links it.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -249,18 +250,23 @@ protected:
 };
 
 template <typename Derived>
-class RowsetControllerBase : public platform::com::ComClass<Derived, IPQXRowsetController> {
+class RowsetControllerBase : public platform::com::ComClass<Derived, IPQXRowsetController,
+                                                            platform::com::Events<DIID__IPQXRowsetControllerEvents>> {
 public:
     static const platform::com::DispatchTable<Derived>& dispatchTable()
     {
         namespace com = platform::com;
         static const com::DispatchTable<Derived> table{
             com::method(u"Refresh", tolvark::dispid::rowset_controller::Refresh, &IPQXRowsetController::Refresh),
+            com::property(u"RefreshOptions", tolvark::dispid::rowset_controller::RefreshOptions,
+                          &IPQXRowsetController::get_RefreshOptions, &IPQXRowsetController::put_RefreshOptions),
         };
         return table;
     }
 
     HRESULT Refresh() override { return E_NOTIMPL; }
+    HRESULT get_RefreshOptions(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_RefreshOptions(LONG) override { return E_NOTIMPL; }
 
 protected:
     RowsetControllerBase() = default;
@@ -360,13 +366,25 @@ private:
     std::shared_ptr<ControllerLog> log_;
 };
 
-// Logs "Refresh()".
+// Logs "Refresh()" and "RefreshOptions()" (answering the options set, 1 unless set). Raises the
+// cache-status events a test asks for, with a null group path.
 class FakeRowsetController final : public RowsetControllerBase<FakeRowsetController> {
 public:
     static ComPtr<FakeRowsetController> create(std::shared_ptr<ControllerLog> log = {});
     const std::shared_ptr<ControllerLog>& log() const noexcept { return log_; }
 
+    void setRefreshOptions(LONG options) { refreshOptions_ = options; }
+    HRESULT fireCacheStatusChanging(LONG eventType)
+    {
+        return fire(tolvark::dispid::rowset_events::OnCacheStatusChanging, eventType, static_cast<IDispatch*>(nullptr));
+    }
+    HRESULT fireCacheStatusChanged(LONG eventType)
+    {
+        return fire(tolvark::dispid::rowset_events::OnCacheStatusChanged, eventType, static_cast<IDispatch*>(nullptr));
+    }
+
     HRESULT Refresh() override;
+    HRESULT get_RefreshOptions(LONG* options) override;
 
 private:
     friend platform::com::ClassAccess;
@@ -374,6 +392,7 @@ private:
     ~FakeRowsetController() override = default;
 
     std::shared_ptr<ControllerLog> log_;
+    std::atomic<LONG> refreshOptions_{1};
 };
 
 // One of each fake on one log, the data-definition fake handing out the parameter-field and
