@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/DataDefBenchModel.h"
 #include "bench/QuietAgent.h"
 #include "bench/RatioReporter.h"
 #include "bench/ServerRegistration.h"
@@ -46,69 +47,10 @@ using platform::reportserver::FakeRemoteAgent;
 using bench::check;
 using bench::createByClsid;
 using bench::fail;
+using namespace bench::datadef;
 
-constexpr LONG wholeNumber = 7;
 constexpr LONG fewItems = 1000;
 constexpr LONG manyItems = 10000;
-
-std::u16string columnName(LONG i)
-{
-    const std::string name = "Column" + std::to_string(i);
-    return std::u16string(name.begin(), name.end());
-}
-
-ComPtr<sa::IPQXField> databaseField(const std::u16string& name)
-{
-    const auto field = createByClsid<sa::IPQXDatabaseField>(CLSID_DatabaseField, "a database field cannot be made");
-    check(field->put_Name(ComBstr(name).get()), "put_Name failed");
-    check(field->put_ValueKind(wholeNumber), "put_ValueKind failed");
-    check(field->put_TableAlias(ComBstr(u"T").get()), "put_TableAlias failed");
-    check(field->put_HeadingText(ComBstr(name).get()), "put_HeadingText failed");
-    ComPtr<sa::IPQXField> asField;
-    check(field->QueryInterface(sa::IPQXField::iid, asField.putVoid()), "a database field is no field");
-    return asField;
-}
-
-// The report's database: one table T of count whole-number fields.
-ComPtr<sa::IPQXDatabase> databaseOf(LONG count)
-{
-    const auto database = createByClsid<sa::IPQXDatabase>(CLSID_Database, "the database cannot be made");
-    const auto tables = createByClsid<sa::IPQXTables>(CLSID_Tables, "the tables cannot be made");
-    const auto table = createByClsid<sa::IPQXTable>(CLSID_Table, "the table cannot be made");
-    check(table->put_Alias(ComBstr(u"T").get()), "put_Alias failed");
-    check(table->put_Name(ComBstr(u"T").get()), "put_Name failed");
-    ComPtr<sa::IPQXFields> fields;
-    check(table->get_Fields(fields.put()), "the table's fields cannot be read");
-    check(fields->Reserve(count), "Reserve failed");
-    for (LONG i = 0; i < count; ++i) {
-        check(fields->Add(databaseField(columnName(i)).get()), "a table field cannot be added");
-    }
-    check(tables->Add(table.get()), "the table cannot be added");
-    check(database->put_Tables(tables.get()), "put_Tables failed");
-    check(database->put_TableLinks(
-              createByClsid<sa::IPQXTableLinks>(CLSID_TableLinks, "the table links cannot be made").get()),
-          "put_TableLinks failed");
-    return database;
-}
-
-ComPtr<sa::IPQXDataDefinition> emptyDefinition()
-{
-    return createByClsid<sa::IPQXDataDefinition>(CLSID_DataDefinition, "a data definition cannot be made");
-}
-
-ComPtr<sa::IPQXFields> resultFieldsOf(sa::IPQXDataDefinition* definition)
-{
-    ComPtr<sa::IPQXFields> fields;
-    check(definition->get_ResultFields(fields.put()), "the result fields cannot be read");
-    return fields;
-}
-
-LONG countOf(sa::IPQXFields* fields)
-{
-    LONG count = 0;
-    check(fields->get_Count(&count), "the fields cannot be counted");
-    return count;
-}
 
 // A client's definition of count result fields, each a client's own field naming a column of T.
 ComPtr<sa::IPQXDataDefinition> wantedDefinition(LONG count)
