@@ -25,6 +25,7 @@
 #include "platform/reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/client/ClientSupport.h"
 #include "tests/tolvark/client/Scenario.h"
+#include "tests/tolvark/client/scenarios/DataDefScenarioRun.h"
 #include "tolvark/interfaces/DataDefController.h"
 
 namespace tolvark::client {
@@ -207,33 +208,9 @@ void runSteps(IPQXDataDefController* controller, IOleUndoManager* manager, FakeR
 
 int fieldControllersScenario()
 {
-    ComPtr<IPQXDataDefController> controller;
-    printResult("create", CoCreateInstance(CLSID_DataDefController, nullptr, CLSCTX_INPROC_SERVER,
-                                           IPQXDataDefController::iid, controller.putVoid()));
-    ComPtr<IOleUndoManager> manager;
-    printResult("manager.create", createByProgId(u"ReportServer.UndoManager", IOleUndoManager::iid, manager.putVoid()));
-    ComPtr<FakeRemoteAgent> agent = FakeRemoteAgent::create();
-    ComPtr<IDispatch> sinkDispatch;
-    FieldControllersSink::Create(nullptr, IID_IDispatch, sinkDispatch.putVoid());
-    const ComPtr<sa::IPQXDatabase> reportDatabase = database();
-    const auto definition = create<sa::IPQXDataDefinition>(CLSID_DataDefinition);
-    if (!controller || !manager || !agent || !sinkDispatch || !reportDatabase || !definition) {
-        printLine("setup", "failed");
-        return 1;
-    }
-    FieldControllersSink& sink = static_cast<FieldControllersSink&>(*sinkDispatch);
-    const LoadedServer tolvarkLibrary(controller.get());
-
-    printResult("database.put", controller->put_Database(reportDatabase.get()));
-    printResult("definition.put", controller->put_DataDefinition(definition.get()));
-    runBound(*controller, agent->asAgent(), *manager, DIID__IPQXDataDefControllerEvents, sinkDispatch.get(),
-             [&] { runSteps(controller.get(), manager.get(), *agent, sink); });
-    controller->put_DataDefinition(nullptr);
-    controller->put_Database(nullptr);
-    controller.reset();
-    manager.reset();
-    printResult("unload", tolvarkLibrary.canUnloadNow());
-    return 0;
+    return runDataDefScenario<FieldControllersSink>(
+        database(), [](IPQXDataDefController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent,
+                       FieldControllersSink& sink) { runSteps(controller, manager, agent, sink); });
 }
 
 }  // namespace tolvark::client
