@@ -6,13 +6,20 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "bench/BenchSupport.h"
+#include "bench/QuietAgent.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/UndoInterfaces.h"
+#include "platform/com/UndoManager.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/TableLinksInterfaces.h"
 #include "platform/reportserver/models/TablesInterfaces.h"
+#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "tolvark/interfaces/DataDefController.h"
 
 namespace bench::datadef {
 
@@ -90,6 +97,67 @@ inline std::vector<platform::com::ComPtr<sa::IPQXField>> clientFields(LONG count
         fields.push_back(databaseField(columnName(i)));
     }
     return fields;
+}
+
+// The controller made by CLSID, bound to a quiet agent, an undo manager and a database of one table
+// of count fields; let go of them again at the end.
+struct ControllerFixture {
+    explicit ControllerFixture(LONG count)
+    {
+        agent = quietAgent();
+        controller = createByClsid<IPQXDataDefController>(CLSID_DataDefController, "the controller cannot be made");
+        check(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager.putVoid()),
+              "the undo manager cannot be made");
+        check(controller->put_RemoteAgent(agent->asAgent()), "put_RemoteAgent failed");
+        check(controller->put_UndoManager(manager.get()), "put_UndoManager failed");
+        check(controller->put_Database(databaseOf(count).get()), "put_Database failed");
+    }
+    ~ControllerFixture()
+    {
+        manager->DiscardFrom(nullptr);
+        controller->put_RemoteAgent(nullptr);
+        controller->put_UndoManager(nullptr);
+    }
+    ControllerFixture(const ControllerFixture&) = delete;
+    ControllerFixture& operator=(const ControllerFixture&) = delete;
+
+    // A new empty local definition and an empty manager.
+    void restart()
+    {
+        check(manager->DiscardFrom(nullptr), "DiscardFrom failed");
+        local = emptyDefinition();
+        check(controller->put_DataDefinition(local.get()), "put_DataDefinition failed");
+    }
+
+    platform::com::ComPtr<platform::reportserver::FakeRemoteAgent> agent;
+    platform::com::ComPtr<IPQXDataDefController> controller;
+    platform::com::ComPtr<IOleUndoManager> manager;
+    platform::com::ComPtr<sa::IPQXDataDefinition> local;
+};
+
+// The bare work beside a controller's adding of result fields: for each iteration a new definition
+// (made outside the time) and deep clones of fields appended to its result fields.
+inline void benchmarkBareInserts(benchmark::State& state,
+                                 const std::vector<platform::com::ComPtr<sa::IPQXField>>& fields)
+{
+    using platform::com::ComPtr;
+    ComPtr<sa::IPQXDataDefinition> target;
+    for (auto _ : state) {
+        state.PauseTiming();
+        target = emptyDefinition();
+        state.ResumeTiming();
+        const ComPtr<sa::IPQXFields> into = resultFieldsOf(target.get());
+        for (const ComPtr<sa::IPQXField>& field : fields) {
+            ComPtr<sa::IPQXField> clone;
+            check(field->Clone(VARIANT_TRUE, clone.put()), "Clone failed");
+            LONG at = -1;
+            check(into->Insert(clone.get(), -1, &at), "Insert failed");
+        }
+    }
+    if (countOf(resultFieldsOf(target.get()).get()) != static_cast<LONG>(fields.size())) {
+        fail("the bare inserts did not fill every result field");
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fields.size()));
 }
 
 }  // namespace bench::datadef

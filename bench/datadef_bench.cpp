@@ -66,37 +66,10 @@ ComPtr<sa::IPQXDataDefinition> wantedDefinition(LONG count)
 }
 
 // The controller on the quiet agent with an undo manager and a database of count fields.
-struct Fixture {
-    explicit Fixture(LONG count)
-    {
-        agent = bench::quietAgent();
-        controller = createByClsid<IPQXDataDefController>(CLSID_DataDefController, "the controller cannot be made");
-        check(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager.putVoid()),
-              "the undo manager cannot be made");
-        check(controller->put_RemoteAgent(agent->asAgent()), "put_RemoteAgent failed");
-        check(controller->put_UndoManager(manager.get()), "put_UndoManager failed");
-        check(controller->put_Database(databaseOf(count).get()), "put_Database failed");
-        wanted = wantedDefinition(count);
-    }
-    ~Fixture()
-    {
-        manager->DiscardFrom(nullptr);
-        controller->put_RemoteAgent(nullptr);
-        controller->put_UndoManager(nullptr);
-    }
-    // A new empty local definition and an empty manager.
-    void restart()
-    {
-        check(manager->DiscardFrom(nullptr), "DiscardFrom failed");
-        local = emptyDefinition();
-        check(controller->put_DataDefinition(local.get()), "put_DataDefinition failed");
-    }
+struct Fixture : ControllerFixture {
+    explicit Fixture(LONG count) : ControllerFixture(count), wanted(wantedDefinition(count)) {}
 
-    ComPtr<FakeRemoteAgent> agent;
-    ComPtr<IPQXDataDefController> controller;
-    ComPtr<IOleUndoManager> manager;
     ComPtr<sa::IPQXDataDefinition> wanted;
-    ComPtr<sa::IPQXDataDefinition> local;
 };
 
 void BM_UpdateData(benchmark::State& state)
@@ -123,23 +96,7 @@ void BM_UpdateDataBare(benchmark::State& state)
     for (LONG i = 0; i < count; ++i) {
         check(wanted->get_Item(i, items[static_cast<std::size_t>(i)].put()), "a field cannot be read");
     }
-    ComPtr<sa::IPQXDataDefinition> target;
-    for (auto _ : state) {
-        state.PauseTiming();
-        target = emptyDefinition();
-        state.ResumeTiming();
-        const ComPtr<sa::IPQXFields> fields = resultFieldsOf(target.get());
-        for (const ComPtr<sa::IPQXField>& item : items) {
-            ComPtr<sa::IPQXField> clone;
-            check(item->Clone(VARIANT_TRUE, clone.put()), "Clone failed");
-            LONG at = -1;
-            check(fields->Insert(clone.get(), -1, &at), "Insert failed");
-        }
-    }
-    if (countOf(resultFieldsOf(target.get()).get()) != count) {
-        fail("the bare inserts did not fill every result field");
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+    benchmarkBareInserts(state, items);
 }
 
 // The oldest and the newest unit on the manager's undo stack.

@@ -73,41 +73,21 @@ std::vector<ComPtr<sa::IPQXGroup>> clientGroups(const std::vector<ComPtr<sa::IPQ
 }
 
 // The controller on the quiet agent with an undo manager and a database of count fields.
-struct Fixture {
-    explicit Fixture(LONG count)
+struct Fixture : ControllerFixture {
+    explicit Fixture(LONG count) : ControllerFixture(count)
     {
-        agent = bench::quietAgent();
-        controller = createByClsid<IPQXDataDefController>(CLSID_DataDefController, "the controller cannot be made");
-        check(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager.putVoid()),
-              "the undo manager cannot be made");
-        check(controller->put_RemoteAgent(agent->asAgent()), "put_RemoteAgent failed");
-        check(controller->put_UndoManager(manager.get()), "put_UndoManager failed");
-        check(controller->put_Database(databaseOf(count).get()), "put_Database failed");
         check(controller->get_ResultFieldController(resultFields.put()), "no result-field controller");
         check(controller->get_GroupController(groups.put()), "no group controller");
     }
+    // The sub-controllers go before the controller is let go of.
     ~Fixture()
     {
         resultFields.reset();
         groups.reset();
-        manager->DiscardFrom(nullptr);
-        controller->put_RemoteAgent(nullptr);
-        controller->put_UndoManager(nullptr);
-    }
-    // A new empty local definition and an empty manager.
-    void restart()
-    {
-        check(manager->DiscardFrom(nullptr), "DiscardFrom failed");
-        local = emptyDefinition();
-        check(controller->put_DataDefinition(local.get()), "put_DataDefinition failed");
     }
 
-    ComPtr<FakeRemoteAgent> agent;
-    ComPtr<IPQXDataDefController> controller;
-    ComPtr<IOleUndoManager> manager;
     ComPtr<IPQXResultFieldController> resultFields;
     ComPtr<IPQXGroupController> groups;
-    ComPtr<sa::IPQXDataDefinition> local;
 };
 
 void BM_AddResultFields(benchmark::State& state)
@@ -134,23 +114,7 @@ void BM_AddResultFieldsBare(benchmark::State& state)
 {
     const auto count = static_cast<LONG>(state.range(0));
     const std::vector<ComPtr<sa::IPQXField>> fields = clientFields(count);
-    ComPtr<sa::IPQXDataDefinition> target;
-    for (auto _ : state) {
-        state.PauseTiming();
-        target = emptyDefinition();
-        state.ResumeTiming();
-        const ComPtr<sa::IPQXFields> into = resultFieldsOf(target.get());
-        for (const ComPtr<sa::IPQXField>& field : fields) {
-            ComPtr<sa::IPQXField> clone;
-            check(field->Clone(VARIANT_TRUE, clone.put()), "Clone failed");
-            LONG at = -1;
-            check(into->Insert(clone.get(), -1, &at), "Insert failed");
-        }
-    }
-    if (countOf(resultFieldsOf(target.get()).get()) != count) {
-        fail("the bare inserts did not fill every result field");
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+    benchmarkBareInserts(state, fields);
 }
 
 void BM_AddGroups(benchmark::State& state)
