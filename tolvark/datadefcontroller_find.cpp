@@ -75,6 +75,21 @@ bool itemRefersTo(sa::IPQXFilterItem* item, BSTR name)
     return false;
 }
 
+// The index of the first item of collection from start on that match accepts; -1 when none.
+template <typename Item, typename Collection, typename Match>
+LONG firstMatch(Collection* collection, LONG start, Match&& match)
+{
+    const LONG count = countOf(collection);
+    for (LONG i = firstIndex(start); i < count; ++i) {
+        ComPtr<Item> item;
+        check(collection->get_Item(i, item.put()));
+        if (item && match(item.get())) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // A client's index argument: an object to look up, or a number converted to an index.
 struct IndexArgument {
     ComPtr<IUnknown> object;
@@ -121,20 +136,8 @@ LONG CDataDefController::FindSortByField(LONG start, sa::IPQXField* field)
         return -1;
     }
     const ComBstr name = nameOf(field);
-    const ComPtr<sa::IPQXSorts> all = sorts();
-    const LONG count = countOf(all.get());
-    for (LONG i = firstIndex(start); i < count; ++i) {
-        ComPtr<sa::IPQXSort> sort;
-        call([&] { return all->get_Item(i, sort.put()); });
-        ComPtr<sa::IPQXField> sortField;
-        if (sort) {
-            call([&] { return sort->get_SortField(sortField.put()); });
-        }
-        if (hasName(sortField.get(), name.get())) {
-            return i;
-        }
-    }
-    return -1;
+    return firstMatch<sa::IPQXSort>(sorts().get(), start,
+                                    [&](sa::IPQXSort* sort) { return hasName(sortFieldOf(sort).get(), name.get()); });
 }
 
 LONG CDataDefController::FindSummarySortByGroupField(LONG start, sa::IPQXField* field)
@@ -143,22 +146,10 @@ LONG CDataDefController::FindSummarySortByGroupField(LONG start, sa::IPQXField* 
         return -1;
     }
     const ComBstr name = nameOf(field);
-    const ComPtr<sa::IPQXSorts> all = sorts();
-    const LONG count = countOf(all.get());
-    for (LONG i = firstIndex(start); i < count; ++i) {
-        ComPtr<sa::IPQXSort> sort;
-        call([&] { return all->get_Item(i, sort.put()); });
-        ComPtr<sa::IPQXField> sortField;
-        if (sort) {
-            call([&] { return sort->get_SortField(sortField.put()); });
-        }
-        if (const ComPtr<sa::IPQXSummaryField> summary = as<sa::IPQXSummaryField>(sortField.get())) {
-            if (hasName(summaryGroupCondition(summary.get()).get(), name.get())) {
-                return i;
-            }
-        }
-    }
-    return -1;
+    return firstMatch<sa::IPQXSort>(sorts().get(), start, [&](sa::IPQXSort* sort) {
+        const ComPtr<sa::IPQXSummaryField> summary = as<sa::IPQXSummaryField>(sortFieldOf(sort).get());
+        return summary && hasName(summaryGroupCondition(summary.get()).get(), name.get());
+    });
 }
 
 LONG CDataDefController::FindSummaryFieldBySummarizedField(LONG start, sa::IPQXField* field)
@@ -167,20 +158,15 @@ LONG CDataDefController::FindSummaryFieldBySummarizedField(LONG start, sa::IPQXF
         return -1;
     }
     const ComBstr name = nameOf(field);
-    const ComPtr<sa::IPQXFields> fields = resultFields();
-    const LONG count = countOf(fields.get());
-    for (LONG i = firstIndex(start); i < count; ++i) {
-        ComPtr<sa::IPQXField> item;
-        call([&] { return fields->get_Item(i, item.put()); });
-        if (const ComPtr<sa::IPQXSummaryField> summary = as<sa::IPQXSummaryField>(item.get())) {
-            ComPtr<sa::IPQXField> summarized;
-            call([&] { return summary->get_SummarizedField(summarized.put()); });
-            if (hasName(summarized.get(), name.get())) {
-                return i;
-            }
+    return firstMatch<sa::IPQXField>(resultFields().get(), start, [&](sa::IPQXField* item) {
+        const ComPtr<sa::IPQXSummaryField> summary = as<sa::IPQXSummaryField>(item);
+        if (!summary) {
+            return false;
         }
-    }
-    return -1;
+        ComPtr<sa::IPQXField> summarized;
+        check(summary->get_SummarizedField(summarized.put()));
+        return hasName(summarized.get(), name.get());
+    });
 }
 
 LONG CDataDefController::FindSummaryFieldByGroup(LONG start, sa::IPQXGroup* group)
@@ -188,20 +174,15 @@ LONG CDataDefController::FindSummaryFieldByGroup(LONG start, sa::IPQXGroup* grou
     if (group == nullptr) {
         return -1;
     }
-    const ComPtr<sa::IPQXFields> fields = resultFields();
-    const LONG count = countOf(fields.get());
-    for (LONG i = firstIndex(start); i < count; ++i) {
-        ComPtr<sa::IPQXField> item;
-        call([&] { return fields->get_Item(i, item.put()); });
-        if (const ComPtr<sa::IPQXSummaryField> summary = as<sa::IPQXSummaryField>(item.get())) {
-            ComPtr<sa::IPQXGroup> summaryGroup;
-            call([&] { return summary->get_Group(summaryGroup.put()); });
-            if (summaryGroup && fieldutil::IsSameGroup(summaryGroup.get(), group)) {
-                return i;
-            }
+    return firstMatch<sa::IPQXField>(resultFields().get(), start, [&](sa::IPQXField* item) {
+        const ComPtr<sa::IPQXSummaryField> summary = as<sa::IPQXSummaryField>(item);
+        if (!summary) {
+            return false;
         }
-    }
-    return -1;
+        ComPtr<sa::IPQXGroup> summaryGroup;
+        check(summary->get_Group(summaryGroup.put()));
+        return summaryGroup && fieldutil::IsSameGroup(summaryGroup.get(), group);
+    });
 }
 
 LONG CDataDefController::FindParameterField(LONG start, sa::IPQXField* field)
@@ -210,22 +191,14 @@ LONG CDataDefController::FindParameterField(LONG start, sa::IPQXField* field)
     if (!wanted) {
         return -1;
     }
-    const ComPtr<sa::IPQXFields> fields = parameterFields();
-    const LONG count = countOf(fields.get());
-    for (LONG i = firstIndex(start); i < count; ++i) {
-        ComPtr<sa::IPQXField> item;
-        call([&] { return fields->get_Item(i, item.put()); });
-        const ComPtr<sa::IPQXParameterField> parameter = as<sa::IPQXParameterField>(item.get());
-        if (!parameter) {
-            continue;
-        }
+    return firstMatch<sa::IPQXField>(parameterFields().get(), start, [&](sa::IPQXField* item) {
+        const ComPtr<sa::IPQXParameterField> parameter = as<sa::IPQXParameterField>(item);
         VARIANT_BOOL equal = VARIANT_FALSE;
-        call([&] { return parameter->Equals(wanted.get(), &equal); });
-        if (equal != VARIANT_FALSE) {
-            return i;
+        if (parameter) {
+            check(parameter->Equals(wanted.get(), &equal));
         }
-    }
-    return -1;
+        return equal != VARIANT_FALSE;
+    });
 }
 
 LONG CDataDefController::FindParameterFieldByName(sa::IPQXField* field)
@@ -250,16 +223,8 @@ LONG CDataDefController::FindFilterItemByField(LONG filterKind, LONG start, sa::
         return -1;
     }
     const ComBstr name = nameOf(field);
-    const ComPtr<sa::IPQXFilterItems> items = filterItems(filterKind);
-    const LONG count = countOf(items.get());
-    for (LONG i = firstIndex(start); i < count; ++i) {
-        ComPtr<sa::IPQXFilterItem> item;
-        call([&] { return items->get_Item(i, item.put()); });
-        if (item && itemRefersTo(item.get(), name.get())) {
-            return i;
-        }
-    }
-    return -1;
+    return firstMatch<sa::IPQXFilterItem>(filterItems(filterKind).get(), start,
+                                          [&](sa::IPQXFilterItem* item) { return itemRefersTo(item, name.get()); });
 }
 
 // ---- Predicates ----

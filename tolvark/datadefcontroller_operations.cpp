@@ -47,15 +47,6 @@ LONG indexOf(const ComPtr<Action>& action)
     return index;
 }
 
-ComPtr<sa::IPQXField> sortFieldOf(sa::IPQXSort* sort)
-{
-    ComPtr<sa::IPQXField> field;
-    if (sort != nullptr) {
-        check(sort->get_SortField(field.put()));
-    }
-    return field;
-}
-
 // A move's target: -1 stands for the last place.
 LONG moveTarget(LONG to, LONG count) noexcept
 {

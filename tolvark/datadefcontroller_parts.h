@@ -106,6 +106,16 @@ inline bool equalNoCase(BSTR a, BSTR b)
     return a == b || platform::com::compareNoCase(platform::com::bstrView(a), platform::com::bstrView(b)) == 0;
 }
 
+// The field a sort sorts on; null for null or a sort without one.
+inline ComPtr<sa::IPQXField> sortFieldOf(sa::IPQXSort* sort)
+{
+    ComPtr<sa::IPQXField> field;
+    if (sort != nullptr) {
+        check(sort->get_SortField(field.put()));
+    }
+    return field;
+}
+
 // A group's condition field; null for null or a group without one.
 inline ComPtr<sa::IPQXField> conditionOf(sa::IPQXGroup* group)
 {
