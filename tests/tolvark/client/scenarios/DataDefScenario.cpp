@@ -43,8 +43,6 @@ constexpr HRESULT sinkVetoCode = static_cast<HRESULT>(0x80040201);
 constexpr std::u16string_view sinkVetoText = u"refused by sink";
 
 constexpr LONG groupKind = 2;
-constexpr LONG wholeNumber = 7;
-constexpr LONG text = 11;
 
 // The client's sink: while armed it refuses the second group it is told is being added.
 class DataDefSink final : public ClientSink<DataDefSink> {
@@ -72,52 +70,6 @@ public:
 private:
     ~DataDefSink() override = default;
 };
-
-template <typename I>
-ComPtr<I> create(REFCLSID clsid)
-{
-    ComPtr<I> object;
-    CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.putVoid());
-    return object;
-}
-
-ComPtr<sa::IPQXField> databaseField(std::u16string_view name, LONG valueKind)
-{
-    const auto field = create<sa::IPQXDatabaseField>(CLSID_DatabaseField);
-    if (!field) {
-        return {};
-    }
-    field->put_Name(ComBstr(name).get());
-    field->put_ValueKind(valueKind);
-    field->put_TableAlias(ComBstr(u"T").get());
-    field->put_HeadingText(ComBstr(name).get());
-    ComPtr<sa::IPQXField> asField;
-    field->QueryInterface(sa::IPQXField::iid, asField.putVoid());
-    return asField;
-}
-
-// The report's database: the one table T.
-ComPtr<sa::IPQXDatabase> database()
-{
-    const auto made = create<sa::IPQXDatabase>(CLSID_Database);
-    const auto tables = create<sa::IPQXTables>(CLSID_Tables);
-    const auto table = create<sa::IPQXTable>(CLSID_Table);
-    if (!made || !tables || !table) {
-        return {};
-    }
-    table->put_Alias(ComBstr(u"T").get());
-    table->put_Name(ComBstr(u"T").get());
-    ComPtr<sa::IPQXFields> fields;
-    if (SUCCEEDED(table->get_Fields(fields.put())) && fields) {
-        fields->Add(databaseField(u"ID", wholeNumber).get());
-        fields->Add(databaseField(u"Name", text).get());
-        fields->Add(databaseField(u"Amount", wholeNumber).get());
-    }
-    tables->Add(table.get());
-    made->put_Tables(tables.get());
-    made->put_TableLinks(create<sa::IPQXTableLinks>(CLSID_TableLinks).get());
-    return made;
-}
 
 template <typename Collection, typename Item>
 void append(Collection* collection, Item* item)
@@ -265,8 +217,10 @@ void runSteps(IPQXDataDefController* controller, IOleUndoManager* manager, FakeR
 int dataDefScenario()
 {
     return runDataDefScenario<DataDefSink>(
-        database(), [](IPQXDataDefController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent,
-                       DataDefSink& sink) { runSteps(controller, manager, agent, sink); });
+        oneTableDatabase({{u"ID", wholeNumber}, {u"Name", text}, {u"Amount", wholeNumber}}),
+        [](IPQXDataDefController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent, DataDefSink& sink) {
+            runSteps(controller, manager, agent, sink);
+        });
 }
 
 }  // namespace tolvark::client

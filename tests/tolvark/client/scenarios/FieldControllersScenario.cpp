@@ -40,7 +40,6 @@ constexpr HRESULT sinkVetoCode = static_cast<HRESULT>(0x80040201);
 constexpr std::u16string_view sinkVetoText = u"refused by sink";
 
 constexpr LONG sortKind = 3;
-constexpr LONG text = 11;
 
 // The client's sink: while armed it refuses every sort it is told is being added.
 class FieldControllersSink final : public ClientSink<FieldControllersSink> {
@@ -66,51 +65,6 @@ private:
     ~FieldControllersSink() override = default;
 };
 
-template <typename I>
-ComPtr<I> create(REFCLSID clsid)
-{
-    ComPtr<I> object;
-    CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.putVoid());
-    return object;
-}
-
-ComPtr<sa::IPQXField> databaseField(std::u16string_view name)
-{
-    const auto field = create<sa::IPQXDatabaseField>(CLSID_DatabaseField);
-    if (!field) {
-        return {};
-    }
-    field->put_Name(ComBstr(name).get());
-    field->put_ValueKind(text);
-    field->put_TableAlias(ComBstr(u"T").get());
-    field->put_HeadingText(ComBstr(name).get());
-    ComPtr<sa::IPQXField> asField;
-    field->QueryInterface(sa::IPQXField::iid, asField.putVoid());
-    return asField;
-}
-
-// The report's database: the one table T with Customer and Region.
-ComPtr<sa::IPQXDatabase> database()
-{
-    const auto made = create<sa::IPQXDatabase>(CLSID_Database);
-    const auto tables = create<sa::IPQXTables>(CLSID_Tables);
-    const auto table = create<sa::IPQXTable>(CLSID_Table);
-    if (!made || !tables || !table) {
-        return {};
-    }
-    table->put_Alias(ComBstr(u"T").get());
-    table->put_Name(ComBstr(u"T").get());
-    ComPtr<sa::IPQXFields> fields;
-    if (SUCCEEDED(table->get_Fields(fields.put())) && fields) {
-        fields->Add(databaseField(u"Customer").get());
-        fields->Add(databaseField(u"Region").get());
-    }
-    tables->Add(table.get());
-    made->put_Tables(tables.get());
-    made->put_TableLinks(create<sa::IPQXTableLinks>(CLSID_TableLinks).get());
-    return made;
-}
-
 // A client's group on a field of the table with plain options, as a script builds one.
 ComPtr<sa::IPQXGroup> groupOn(std::u16string_view fieldName)
 {
@@ -119,7 +73,7 @@ ComPtr<sa::IPQXGroup> groupOn(std::u16string_view fieldName)
     if (!group || !options) {
         return {};
     }
-    group->put_ConditionField(databaseField(fieldName).get());
+    group->put_ConditionField(databaseField(fieldName, text).get());
     group->put_GroupOptions(options.get());
     return group;
 }
@@ -209,8 +163,9 @@ void runSteps(IPQXDataDefController* controller, IOleUndoManager* manager, FakeR
 int fieldControllersScenario()
 {
     return runDataDefScenario<FieldControllersSink>(
-        database(), [](IPQXDataDefController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent,
-                       FieldControllersSink& sink) { runSteps(controller, manager, agent, sink); });
+        oneTableDatabase({{u"Customer", text}, {u"Region", text}}),
+        [](IPQXDataDefController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent,
+           FieldControllersSink& sink) { runSteps(controller, manager, agent, sink); });
 }
 
 }  // namespace tolvark::client
