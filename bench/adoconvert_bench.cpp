@@ -6,7 +6,7 @@
 //   bare      the same recordset walked through its interface, each field taken once, each value
 //             read and copied into a vector of VARIANTs, the vector cleared at the end.
 // The data-set classes come from libreportserver.so, registered into a registry file of the
-// benchmark's own. The closing line gives the ratio.
+// benchmark's own. Both sides are warmed up before timing. The closing line gives the ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -112,8 +112,10 @@ void BM_ConvertBare(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Convert);
-BENCHMARK(BM_ConvertBare);
+// The first conversion costs several times the next (the data-set classes' first creation, the
+// allocator growing its arenas): both sides run for a while untimed, so one run's ratio is steady.
+BENCHMARK(BM_Convert)->MinWarmUpTime(0.5);
+BENCHMARK(BM_ConvertBare)->MinWarmUpTime(0.5);
 
 }  // namespace
 
