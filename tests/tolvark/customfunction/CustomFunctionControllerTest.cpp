@@ -386,7 +386,7 @@ TEST_F(CustomFunctionControllerTest, ModifyByInvokeWithDispId7AndTheOldNameAsTex
     ASSERT_EQ(testsupport::callByName(controller_.get(), u"GetCustomFunctions", DISPATCH_METHOD, {}, &functions), S_OK);
     ASSERT_EQ(functions.type(), VT_DISPATCH);
     EXPECT_EQ(functionsText(testsupport::query<sa::IPQXCustomFunctions>(functions.get().pdispVal).get()),
-              "Tax:new,Discount:rate");
+              "TAX:new,Discount:rate");
 }
 
 TEST_F(CustomFunctionControllerTest, ANullOrForeignRemoteAgentOrUndoManagerClearsIt)

@@ -568,12 +568,14 @@ TEST_F(FieldControllersFacadeTest, ARefusedGroupOrSortAddAnswersIndexMinusOne)
         std::function<HRESULT(LONG*)> add;
     } cases[] = {
         {"group Add of null", [&](LONG* index) { return groups()->Add(-1, nullptr, index); }},
-        {"group Add of a grouping that exists",
-         [&](LONG* index) {
-             EXPECT_EQ(groups()->Add(-1, newGroup(own(u"Name").get()).get(), nullptr), S_OK);
-             return groups()->Add(-1, newGroup(own(u"Name").get()).get(), index);
-         }},
+        {"group Add of a group without options",
+         [&](LONG* index) { return groups()->Add(-1, newGroup(own(u"Name").get()).get(), index); }},
         {"sort Add of null", [&](LONG* index) { return sorts()->Add(-1, nullptr, index); }},
+        {"sort Add of a sorting that exists",
+         [&](LONG* index) {
+             EXPECT_EQ(sorts()->Add(-1, newSort(own(u"Amount").get()).get(), nullptr), S_OK);
+             return sorts()->Add(-1, newSort(own(u"Amount").get()).get(), index);
+         }},
         {"filter AddItem of null", [&](LONG* index) { return recordFilter()->AddItem(-1, nullptr, index); }},
     };
     for (const auto& c : cases) {

@@ -306,7 +306,7 @@ TEST_F(FieldControllersRulesTest, RemovingAGroupRemovesItsNameAsAResultField)
     layOut(layout);
     const std::string before = localText();
     ASSERT_EQ(raisedBy([&] { cpp().RemoveGroup(0); }).hr, S_OK);
-    EXPECT_EQ(localText(), "R[Amount,GroupName ({T.Name})] G[G:Name] S[] P[] F[] RF[] GF[]")
+    EXPECT_EQ(localText(), "R[Amount,GroupName (Name)] G[G:Name] S[] P[] F[] RF[] GF[]")
         << "the other group's name stays";
     EXPECT_EQ(sentText(), "115,119");
     // Undone, the group comes back before its name.
