@@ -189,8 +189,9 @@ VetoResult CSetTableLocationAction::commit(bool reverse)
         call([&] { return source->get_Name(name.receive()); });
         ComPtr<sa::IPQXConnectionInfo> from;
         call([&] { return source->get_ConnectionInfo(from.put()); });
-        // A table without connection information is given a clone of the source's; a source
-        // without one leaves the table's as it is.
+        // A table without connection information is given a clone of the source's. Going forward
+        // a source without one leaves the table's as it is; going back it means the table had none
+        // before the change, so the one the change brought goes again.
         const ComPtr<sa::IPQXConnectionInfo> fresh = deepClone(from.get(), unit(), lineHere());
         call([&] { return local->put_Name(name.get()); });
         if (from) {
@@ -201,6 +202,8 @@ VetoResult CSetTableLocationAction::commit(bool reverse)
             } else {
                 call([&] { return local->put_ConnectionInfo(fresh.get()); });
             }
+        } else if (reverse) {
+            call([&] { return local->put_ConnectionInfo(nullptr); });
         }
     }
     controller->notifyChanged(databaseItemTable, noIndex, local.get());

@@ -7,8 +7,9 @@
 //   action                      kind  requests (add, remove)  sends
 //   CTableAction (add/remove)   2     109, 110                itself, with the client's server
 //                                                             transactions suspended around it
-//   CTableDirectAction          2     109, 110                nothing: local copy only (the bulk
-//                                                             paths send its request themselves)
+//   CTableDirectAction          2     109, 110                nothing: local copy only (UpdateData
+//                                                             sends its request itself, ResetData
+//                                                             runs it through the agent)
 //   CTableLinkAction            3     111, 112                through the agent that runs it
 //   CModifyTableLinkAction      3     113 both ways           through the agent that runs it
 //   CModifyAliasAction          2/4   201 both ways           itself, transactions suspended

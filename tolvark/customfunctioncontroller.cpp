@@ -87,7 +87,15 @@ HRESULT CCustomFunctionController::GetCustomFunctions(sa::IPQXCustomFunctions** 
     }
     *customFunctions = nullptr;
     return lockFreeFrame([&] {
-        *customFunctions = this->customFunctions().detach();
+        // The caller gets a deep copy: the kept collection is what Modify compares with and what
+        // its undo puts back, so an edit made in place must not reach it behind the controller.
+        const ComPtr<sa::IPQXCustomFunctions> kept = this->customFunctions();
+        ComPtr<sa::IPQXCustomFunctions> copy;
+        call([&] { return kept->Clone(VARIANT_TRUE, copy.put()); });
+        if (!copy) {
+            raise(E_POINTER, 0);
+        }
+        *customFunctions = copy.detach();
         return S_OK;
     });
 }

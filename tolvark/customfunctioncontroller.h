@@ -1,5 +1,6 @@
 // CCustomFunctionController: lets a report client read the custom functions of a report and replace
-// one of them. The functions are read from the server once (request 275) and kept; a change checks
+// one of them. The functions are read from the server once (request 275) and kept; a client is
+// handed copies, so the kept items change only through the actions. A change checks
 // its arguments, becomes a CModifyCustomFunctionAction and runs as a unit on the client's undo
 // manager through the remote agent, which commits it (the events and the copy into the kept item)
 // and sends request 276 with the function put in.
@@ -32,7 +33,8 @@ public:
 
     static const platform::com::DispatchTable<CCustomFunctionController>& dispatchTable();
 
-    // A reply to 275 without a collection is E_NOINTERFACE, and nothing is kept.
+    // A deep copy of the kept collection, which only this controller's actions change. A reply to
+    // 275 without a collection is E_NOINTERFACE, and nothing is kept.
     HRESULT GetCustomFunctions(sa::IPQXCustomFunctions** customFunctions) override;
     HRESULT Modify(VARIANT OldCustomFunction, sa::IPQXCustomFunction* NewCustomFunction) override;
 

@@ -3,6 +3,7 @@
 // that another part of the controller completes later.
 #include "tolvark/databasecontroller.h"
 
+#include <optional>
 #include <string_view>
 
 #include "platform/com/Activation.h"
@@ -11,6 +12,7 @@
 #include "platform/com/Variant.h"
 #include "shared/lib/sabstrformat.h"
 #include "shared/lib/submitaction.h"
+#include "shared/lib/undogroup.h"
 #include "tolvark/action_table.h"
 #include "tolvark/databasecontroller_parts.h"
 
@@ -319,22 +321,15 @@ void CDatabaseController::removeTable(BSTR alias)
     if (began) {
         call([&] { return agent->BeginTransaction(); });
     }
-    ComPtr<ISAUndoManagerGroup> group;
-    if (const ComPtr<IOleUndoManager> manager = server().undoManager()) {
-        manager->QueryInterface(ISAUndoManagerGroup::iid, group.putVoid());
-    }
-    bool groupOpen = false;
     bool succeeded = false;
     bool linksRemoved = false;
+    std::optional<UndoGroup> group;
     // The group and the transaction are closed whatever happens; a failure of the member is the
     // error that matters, so a failure of the closing is raised only after a success.
     auto close = [&] {
-        HRESULT closed = S_OK;
-        if (groupOpen) {
-            // Removals that stand must stay undoable together, even when the table itself was
-            // refused: only a member that changed nothing discards its group.
-            closed = group->CloseGroup(succeeded || linksRemoved ? TRUE : FALSE);
-        }
+        // Removals that stand must stay undoable together, even when the table itself was
+        // refused: only a member that changed nothing discards its group.
+        const HRESULT closed = group ? group->close(succeeded || linksRemoved) : S_OK;
         HRESULT ended = S_OK;
         if (began) {
             ended = agent->EndTransaction();
@@ -342,10 +337,7 @@ void CDatabaseController::removeTable(BSTR alias)
         return FAILED(closed) ? closed : ended;
     };
     try {
-        if (group) {
-            call([&] { return group->OpenGroup(0); });
-            groupOpen = true;
-        }
+        group.emplace(server().undoManager().get(), unitName);
         const LONG index = findTable(alias);
         if (index < 0) {
             fail(qxErrTableNotFound, tableNotFoundMessage, {SABstr::fromBstr(alias)});
@@ -487,22 +479,36 @@ void CDatabaseController::resetData(bool clientOnly)
     }
     requireAgentUnless(clientOnly);
     const LCID localeId = locked([&] { return LocaleID; });
-    // Each item has an action of its own: a unit filed once per item undoes that item.
+    // The links go first, so that no link is ever left naming a missing table. Sent to the server,
+    // the whole reset is one entry of the client's undo manager, whose undo brings the tables back
+    // before their links; a manager that cannot group files none of it, since a part of a reset
+    // undone alone could leave links naming tables that are gone.
+    std::optional<UndoGroup> group;
+    SubmitOptions options{.clientOnly = true};
+    if (!clientOnly) {
+        group.emplace(server().undoManager().get(), unitName);
+        options = SubmitOptions{.direct = false, .unfiled = !group->isOpen()};
+    }
+    // Each item has an action of its own: the table's is the direct one, which changes only the
+    // local copy and leaves its request to the agent that runs it.
     for (LONG i = linkCount() - 1; i >= 0; --i) {
         const ComPtr<CTableLinkAction> action = newRemoveTableLinkAction(*this, localeId);
         call([&] { return action->SetRemoveTarget(i); });
-        submit(unitOf(action), clientOnly ? SubmitOptions{.clientOnly = true} : SubmitOptions{.direct = false});
+        submit(unitOf(action), options);
     }
-    // The tables are never filed: their removal is sent as it is.
     for (LONG i = tableCount() - 1; i >= 0; --i) {
         const ComPtr<CTableDirectAction> action = newRemoveTableDirectAction(*this, localeId);
         call([&] { return action->SetRemoveTarget(i); });
-        commitAndSend(*action, clientOnly);
+        submit(unitOf(action), options);
+    }
+    // What stood of a reset that failed on its way stays undoable as one (the group's destructor).
+    if (group) {
+        call([&] { return group->close(true); });
     }
 }
 
-// A table's step of ResetData or UpdateData: committed locally, then (unless client-only) sent as it
-// is, never filed. A send the server refuses takes the local step back first, so the local copy holds
+// A table's step of UpdateData: committed locally, then (unless client-only) sent as it is, never
+// filed. A send the server refuses takes the local step back first, so the local copy holds
 // exactly what the server took.
 void CDatabaseController::commitAndSend(CTableDirectAction& action, bool clientOnly)
 {

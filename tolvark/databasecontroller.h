@@ -39,7 +39,8 @@
 
 namespace tolvark {
 
-// The table action of ResetData and UpdateData (tolvark/action_table.h).
+// The table action of ResetData and UpdateData (tolvark/action_table.h), which changes only the
+// local copy.
 template <bool SendsItself>
 class CTableActionT;
 using CTableDirectAction = CTableActionT<false>;

@@ -5,7 +5,8 @@
 // Every connection information handed to a client is a deep clone: a client that edits what it was
 // given must go through SetConnectionInfos (and so through an undoable action) to change the
 // report. A table without a connection information has no log-on: it is left out of listing and
-// log-on, and makes the report unreachable by SQL.
+// log-on, and makes the report unreachable by SQL. A log-on of kind 4 is the server's own: it is
+// neither listed nor given credentials here, not even by log-on.
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,7 @@ using Infos = ComPtr<sa::IPQXConnectionInfos>;
 using Bag = ComPtr<sa::IPQXPropertyBag>;
 
 constexpr LONG connectionInfosRequestId = 212;
-// Log-ons of this kind belong to the server alone: never listed and never copied from.
+// Log-ons of this kind belong to the server alone: never listed, copied from or logged on here.
 constexpr LONG serverOnlyKind = 4;
 
 constexpr std::u16string_view subreportOnlyKey = u"SubreportOnly";
@@ -168,17 +169,15 @@ void putValue(sa::IPQXPropertyBag& bag, std::u16string_view name, const ComVaria
     check([&] { return bag.put_Value(ComBstr(name).get(), value.get()); });
 }
 
-ComPtr<ISAGenericRequest> logOnRequest(const LogOnQuery& query)
+// Request 212 is a plain read: the bag of its four values is the request object itself.
+Bag logOnRequest(const LogOnQuery& query)
 {
     const Bag bag = createModel<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag");
     putValue(*bag, subreportOnlyKey, ComVariant(query.subreportOnly));
     putValue(*bag, allKey, ComVariant(query.all));
     putValue(*bag, includeOnDemandKey, ComVariant(query.includeOnDemand));
     putValue(*bag, reportNameKey, ComVariant(query.reportName.view()));
-    const ComPtr<ISAGenericRequest> request =
-        CreateRequest<ISAGenericRequest>(CLSID_GenericRequest, connectionInfosRequestId, CDatabaseController::unitName);
-    check([&] { return request->put_PropertyBag(bag.get()); });
-    return request;
+    return bag;
 }
 
 // The reply's "ConnInfos"; null when the reply has no bag or the bag has none.
@@ -285,7 +284,7 @@ ComPtr<sa::IPQXConnectionInfos> CDatabaseController::serverLogons()
     if (Infos held = locked([&] { return serverLogons_; })) {
         return held;
     }
-    const ComPtr<ISAGenericRequest> request =
+    const Bag request =
         logOnRequest({.subreportOnly = true, .all = true, .includeOnDemand = false, .reportName = ComBstr(u"")});
     const Infos fetched = replyConnectionInfos(sendRequest(connectionInfosRequestId, 0, request.get()).get());
     // Two first readers may both have fetched: the first kept stays.
@@ -351,7 +350,7 @@ ComPtr<sa::IPQXConnectionInfos> CDatabaseController::getConnectionInfos(sa::IPQX
 
     // The server's list for what the local copy cannot answer: other reports, on-demand subreports.
     query.subreportOnly = false;
-    const ComPtr<ISAGenericRequest> request = logOnRequest(query);
+    const Bag request = logOnRequest(query);
     const Infos reply = replyConnectionInfos(sendRequest(connectionInfosRequestId, 0, request.get()).get());
     Infos result;
     if (reply) {
@@ -445,7 +444,7 @@ void CDatabaseController::logOn(BSTR userName, BSTR password)
         const ComPtr<sa::IPQXTable> table = tableAt(i);
         Info current;
         call([&] { return table->get_ConnectionInfo(current.put()); });
-        if (!current) {
+        if (!current || kindOf(*current) == serverOnlyKind) {
             continue;
         }
         const Info changed = withCredentials(*current, userName, password);
@@ -460,10 +459,13 @@ void CDatabaseController::logOn(BSTR userName, BSTR password)
         return;
     }
     // Every log-on of the report and its subreports, on-demand ones included, takes the credentials.
-    const ComPtr<ISAGenericRequest> request =
+    const Bag request =
         logOnRequest({.subreportOnly = true, .all = false, .includeOnDemand = true, .reportName = ComBstr(u"")});
     const Infos reply = replyConnectionInfos(sendRequest(connectionInfosRequestId, 0, request.get()).get());
     for (const Info& entry : entriesOf(reply.get())) {
+        if (kindOf(*entry) == serverOnlyKind) {
+            continue;
+        }
         const Info changed = withCredentials(*entry, userName, password);
         const ComPtr<CUpdateConnInfoAction> action = newUpdateConnInfoAction(*this, localeId);
         call([&] { return action->SetTarget(nullptr, changed.get()); });

@@ -116,20 +116,20 @@ void CDatabaseController::addDataSource(IDispatch* dataSource)
     }
 
     // A report that had no local copy yet gets one to hold the server's tables.
+    // The model objects are called with no lock of the controller held (the reference was copied
+    // under it).
     const ComPtr<sa::IPQXDatabase> local = database(true);
-    locked([&] {
-        ComPtr<sa::IPQXTables> oldTables;
-        call([&] { return local->get_Tables(oldTables.put()); });
-        call([&] { return local->put_Tables(newTables.get()); });
-        const HRESULT linksPut = local->put_TableLinks(newLinks.get());
-        if (FAILED(linksPut)) {
-            // Both collections change or neither does.
-            if (oldTables) {
-                static_cast<void>(local->put_Tables(oldTables.get()));
-            }
-            call([&] { return linksPut; });
+    ComPtr<sa::IPQXTables> oldTables;
+    call([&] { return local->get_Tables(oldTables.put()); });
+    call([&] { return local->put_Tables(newTables.get()); });
+    const HRESULT linksPut = local->put_TableLinks(newLinks.get());
+    if (FAILED(linksPut)) {
+        // Both collections change or neither does.
+        if (oldTables) {
+            static_cast<void>(local->put_Tables(oldTables.get()));
         }
-    });
+        call([&] { return linksPut; });
+    }
 
     // The items are taken before the first event: a sink may change the local copy while it hears.
     std::vector<ComPtr<sa::IPQXTable>> addedTables;

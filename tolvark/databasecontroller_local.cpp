@@ -1,5 +1,9 @@
 // What the database controller's actions call: its events, the local copy's collections, and the
 // local side of a rename; and the two sends an action makes itself.
+//
+// As everywhere in the controller, the lock is taken only to copy the local copy's reference
+// (database()); the model objects are called with no lock of the controller held, since each
+// guards its own state and may call back into code that takes the controller's lock.
 #include "tolvark/databasecontroller.h"
 
 #include "platform/com/ComBstr.h"
@@ -65,7 +69,7 @@ LONG CDatabaseController::insertTable(LONG index, sa::IPQXTable* table)
 {
     const ComPtr<sa::IPQXTables> all = tables(true);
     LONG used = -1;
-    locked([&] { call([&] { return all->Insert(table, index, &used); }); });
+    call([&] { return all->Insert(table, index, &used); });
     return used;
 }
 
@@ -75,7 +79,7 @@ void CDatabaseController::removeTableAt(LONG index)
     if (!all) {
         raise(E_INVALIDARG, 0);
     }
-    locked([&] { call([&] { return all->Remove(index); }); });
+    call([&] { return all->Remove(index); });
 }
 
 ComPtr<sa::IPQXTable> CDatabaseController::tableAt(LONG index)
@@ -96,7 +100,7 @@ LONG CDatabaseController::insertLink(LONG index, sa::IPQXTableLink* link)
 {
     const ComPtr<sa::IPQXTableLinks> all = links(true);
     LONG used = -1;
-    locked([&] { call([&] { return all->Insert(link, index, &used); }); });
+    call([&] { return all->Insert(link, index, &used); });
     return used;
 }
 
@@ -106,7 +110,7 @@ void CDatabaseController::removeLinkAt(LONG index)
     if (!all) {
         raise(E_INVALIDARG, 0);
     }
-    locked([&] { call([&] { return all->Remove(index); }); });
+    call([&] { return all->Remove(index); });
 }
 
 ComPtr<sa::IPQXTableLink> CDatabaseController::linkAt(LONG index)
@@ -129,8 +133,8 @@ void CDatabaseController::replaceLink(LONG index, sa::IPQXTableLink* content)
         raise(E_POINTER, 0);
     }
     const ComPtr<sa::IPQXTableLink> link = linkAt(index);
-    // One step under the lock, so that a reader never sees a link half copied.
-    locked([&] { call([&] { return content->CopyTo(link.get(), VARIANT_TRUE); }); });
+    // The link copies the content under its own lock, in one step.
+    call([&] { return content->CopyTo(link.get(), VARIANT_TRUE); });
 }
 
 // ---- Renames ----
@@ -138,56 +142,54 @@ void CDatabaseController::replaceLink(LONG index, sa::IPQXTableLink* content)
 void CDatabaseController::ApplyAliasLocally(LONG tableIndex, BSTR newAlias)
 {
     const ComPtr<sa::IPQXTable> table = tableAt(tableIndex);
-    locked([&] {
-        ComBstr oldAlias;
-        call([&] { return table->get_Alias(oldAlias.receive()); });
-        const SABstr old(oldAlias.view());
-        call([&] { return table->put_Alias(newAlias); });
+    ComBstr oldAlias;
+    call([&] { return table->get_Alias(oldAlias.receive()); });
+    const SABstr old(oldAlias.view());
+    call([&] { return table->put_Alias(newAlias); });
 
-        ComPtr<sa::IPQXFields> fields;
-        call([&] { return table->get_Fields(fields.put()); });
-        LONG fieldCount = 0;
-        if (fields) {
-            call([&] { return fields->get_Count(&fieldCount); });
+    ComPtr<sa::IPQXFields> fields;
+    call([&] { return table->get_Fields(fields.put()); });
+    LONG fieldCount = 0;
+    if (fields) {
+        call([&] { return fields->get_Count(&fieldCount); });
+    }
+    for (LONG i = 0; i < fieldCount; ++i) {
+        ComPtr<sa::IPQXField> item;
+        call([&] { return fields->get_Item(i, item.put()); });
+        ComPtr<sa::IPQXDatabaseField> field;
+        if (!item || FAILED(item->QueryInterface(sa::IPQXDatabaseField::iid, field.putVoid())) || !field) {
+            continue;
         }
-        for (LONG i = 0; i < fieldCount; ++i) {
-            ComPtr<sa::IPQXField> item;
-            call([&] { return fields->get_Item(i, item.put()); });
-            ComPtr<sa::IPQXDatabaseField> field;
-            if (!item || FAILED(item->QueryInterface(sa::IPQXDatabaseField::iid, field.putVoid())) || !field) {
-                continue;
-            }
-            ComBstr fieldAlias;
-            call([&] { return field->get_TableAlias(fieldAlias.receive()); });
-            if (!fieldAlias.view().empty()) {
-                call([&] { return field->put_TableAlias(newAlias); });
-            }
+        ComBstr fieldAlias;
+        call([&] { return field->get_TableAlias(fieldAlias.receive()); });
+        if (!fieldAlias.view().empty()) {
+            call([&] { return field->put_TableAlias(newAlias); });
         }
+    }
 
-        const ComPtr<sa::IPQXTableLinks> all = links();
-        LONG linkCount = 0;
-        if (all) {
-            call([&] { return all->get_Count(&linkCount); });
+    const ComPtr<sa::IPQXTableLinks> all = links();
+    LONG linkCount = 0;
+    if (all) {
+        call([&] { return all->get_Count(&linkCount); });
+    }
+    for (LONG i = 0; i < linkCount; ++i) {
+        ComPtr<sa::IPQXTableLink> link;
+        call([&] { return all->get_Item(i, link.put()); });
+        if (!link) {
+            continue;
         }
-        for (LONG i = 0; i < linkCount; ++i) {
-            ComPtr<sa::IPQXTableLink> link;
-            call([&] { return all->get_Item(i, link.put()); });
-            if (!link) {
-                continue;
-            }
-            ComBstr source;
-            ComBstr target;
-            call([&] { return link->get_SourceTableAlias(source.receive()); });
-            call([&] { return link->get_TargetTableAlias(target.receive()); });
-            // Each end by itself: a link from the table to itself names it at both.
-            if (SABstr::Equal(SABstr(source.view()), old, true)) {
-                call([&] { return link->put_SourceTableAlias(newAlias); });
-            }
-            if (SABstr::Equal(SABstr(target.view()), old, true)) {
-                call([&] { return link->put_TargetTableAlias(newAlias); });
-            }
+        ComBstr source;
+        ComBstr target;
+        call([&] { return link->get_SourceTableAlias(source.receive()); });
+        call([&] { return link->get_TargetTableAlias(target.receive()); });
+        // Each end by itself: a link from the table to itself names it at both.
+        if (SABstr::Equal(SABstr(source.view()), old, true)) {
+            call([&] { return link->put_SourceTableAlias(newAlias); });
         }
-    });
+        if (SABstr::Equal(SABstr(target.view()), old, true)) {
+            call([&] { return link->put_TargetTableAlias(newAlias); });
+        }
+    }
 }
 
 void CDatabaseController::ApplyFieldHeadingLocally(sa::IPQXDatabaseField* field, BSTR heading)
@@ -195,7 +197,7 @@ void CDatabaseController::ApplyFieldHeadingLocally(sa::IPQXDatabaseField* field,
     if (field == nullptr) {
         sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unitName, lineHere());
     }
-    locked([&] { call([&] { return field->put_HeadingText(heading); }); });
+    call([&] { return field->put_HeadingText(heading); });
 }
 
 // ---- Sends ----

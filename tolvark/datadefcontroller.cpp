@@ -351,11 +351,8 @@ void CDataDefController::resetData(bool clientOnly)
             SubmitAction(unitOf(action), clientOnly);
         }
     }
-    for (LONG i = countOf(groups()) - 1; i >= 0; --i) {
-        const ComPtr<CRemoveGroupAction> action = newRemoveGroupAction(*this, lcid);
-        call([&] { return action->SetRemoveTarget(i); });
-        SubmitAction(unitOf(action), clientOnly);
-    }
+    // The kinds go in the reverse of UpdateData's order, so that undone one by one they come back
+    // in its order: a group before the summaries of it, the result fields before the sorts on them.
     for (LONG i = countOf(sorts()) - 1; i >= 0; --i) {
         const ComPtr<CRemoveSortAction> action = newRemoveSortAction(*this, lcid);
         call([&] { return action->SetRemoveTarget(i); });
@@ -363,6 +360,11 @@ void CDataDefController::resetData(bool clientOnly)
     }
     for (LONG i = countOf(resultFields()) - 1; i >= 0; --i) {
         const ComPtr<CRemoveResultFieldAction> action = newRemoveResultFieldAction(*this, lcid);
+        call([&] { return action->SetRemoveTarget(i); });
+        SubmitAction(unitOf(action), clientOnly);
+    }
+    for (LONG i = countOf(groups()) - 1; i >= 0; --i) {
+        const ComPtr<CRemoveGroupAction> action = newRemoveGroupAction(*this, lcid);
         call([&] { return action->SetRemoveTarget(i); });
         SubmitAction(unitOf(action), clientOnly);
     }

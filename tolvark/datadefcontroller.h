@@ -205,6 +205,8 @@ public:
     LONG FindSummarySortByGroupField(LONG start, sa::IPQXField* field);
     LONG FindSummaryFieldBySummarizedField(LONG start, sa::IPQXField* field);
     LONG FindSummaryFieldByGroup(LONG start, sa::IPQXGroup* group);
+    // The first result field from start that is the group-name field of the group.
+    LONG FindGroupNameFieldByGroup(LONG start, sa::IPQXGroup* group);
     // The first parameter field from start equal (by content) to field.
     LONG FindParameterField(LONG start, sa::IPQXField* field);
     LONG FindParameterFieldByName(sa::IPQXField* field);
@@ -287,6 +289,8 @@ public:
     // withParameters the parameter fields equal to it are left (a table's own parameters go by
     // their own client-only removal, which a stored procedure's would refuse as a report parameter).
     void RemoveFieldUses(sa::IPQXField* field, bool withParameters = true);
+    // Every parameter field that browses the values of field stops doing so (one modify each).
+    void ClearBrowseFieldsOn(sa::IPQXField* field);
 
     // The rules that keep sorts in step with groups (datadefcontroller_rules.cpp). Their own moves
     // pass the reorder flag clear, so that no rule starts another.

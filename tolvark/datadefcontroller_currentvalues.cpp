@@ -37,18 +37,6 @@ ComPtr<sa::IPQXValues> copyOf(sa::IPQXValues* values)
     return copy;
 }
 
-// A deep clone of the parameter field.
-ComPtr<sa::IPQXParameterField> cloneOf(sa::IPQXParameterField* field)
-{
-    ComPtr<sa::IPQXField> clone;
-    check(field->Clone(VARIANT_TRUE, clone.put()));
-    const ComPtr<sa::IPQXParameterField> parameter = as<sa::IPQXParameterField>(clone.get());
-    if (!parameter) {
-        check(E_NOINTERFACE);
-    }
-    return parameter;
-}
-
 ComBstr reportNameOf(sa::IPQXParameterField* field)
 {
     ComBstr name;
@@ -76,7 +64,7 @@ void CDataDefController::SetCurrentValues(BSTR reportName, BSTR fieldName, sa::I
         if (!current) {
             raise(E_INVALIDARG, 0);
         }
-        const ComPtr<sa::IPQXParameterField> changed = cloneOf(current.get());
+        const ComPtr<sa::IPQXParameterField> changed = parameterClone(current.get());
         check(changed->put_CurrentValues(copyOf(values).get()));
         ModifyParameterField(index, changed.get());
         return;
@@ -86,15 +74,19 @@ void CDataDefController::SetCurrentValues(BSTR reportName, BSTR fieldName, sa::I
     const ComPtr<sa::IPQXParameterField> cached = FindSubreportParameterField(reportName, fieldName);
     ComPtr<sa::IPQXParameterField> changed;
     if (cached) {
-        changed = cloneOf(cached.get());
+        changed = parameterClone(cached.get());
+        // The values are held to the same rules as a main-report parameter's: the cached field
+        // says what the parameter takes. A field made new below knows nothing to check against.
+        check(changed->put_CurrentValues(copyOf(values).get()));
+        ValidateParameterField(changed.get(), cached.get());
     } else {
         const HRESULT hr = CoCreateInstance(CLSID_ParameterField, nullptr, modelClassContext,
                                             sa::IPQXParameterField::iid, changed.putVoid());
         sa_error::CheckHResult(unitName, lineHere(), hr, u"ParameterField");
         check(changed->put_Name(fieldName));
         check(changed->put_ReportName(reportName));
+        check(changed->put_CurrentValues(copyOf(values).get()));
     }
-    check(changed->put_CurrentValues(copyOf(values).get()));
     SetSubreportParameterCurrentValues(cached.get(), changed.get());
 }
 

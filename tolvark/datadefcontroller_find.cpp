@@ -185,6 +185,22 @@ LONG CDataDefController::FindSummaryFieldByGroup(LONG start, sa::IPQXGroup* grou
     });
 }
 
+LONG CDataDefController::FindGroupNameFieldByGroup(LONG start, sa::IPQXGroup* group)
+{
+    if (group == nullptr) {
+        return -1;
+    }
+    return firstMatch<sa::IPQXField>(resultFields().get(), start, [&](sa::IPQXField* item) {
+        const ComPtr<sa::IPQXGroupNameField> groupName = as<sa::IPQXGroupNameField>(item);
+        if (!groupName) {
+            return false;
+        }
+        ComPtr<sa::IPQXGroup> named;
+        check(groupName->get_Group(named.put()));
+        return named && fieldutil::IsSameGroup(named.get(), group);
+    });
+}
+
 LONG CDataDefController::FindParameterField(LONG start, sa::IPQXField* field)
 {
     const ComPtr<sa::IPQXParameterField> wanted = as<sa::IPQXParameterField>(field);

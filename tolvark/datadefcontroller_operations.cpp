@@ -95,6 +95,7 @@ void removeUses(CDataDefController& controller, sa::IPQXField* field, sa::IPQXPa
          at = controller.FindSummaryFieldBySummarizedField(at, field)) {
         controller.RemoveResultField(at);
     }
+    controller.ClearBrowseFieldsOn(field);
     for (LONG at = withParameters ? controller.FindParameterField(0, field) : -1; at >= 0;) {
         const ComPtr<sa::IPQXParameterField> parameter = controller.GetParameterField(at);
         if (skipParameter != nullptr && objectequality::SameIdentity(parameter.get(), skipParameter)) {
@@ -147,12 +148,7 @@ LONG submitSortAdd(CDataDefController& controller, LCID lcid, LONG index, sa::IP
 bool equalBesideCurrentValues(sa::IPQXParameterField* a, sa::IPQXParameterField* b)
 {
     const auto withoutCurrentValues = [](sa::IPQXParameterField* field) {
-        ComPtr<sa::IPQXField> clone;
-        check(field->Clone(VARIANT_TRUE, clone.put()));
-        const ComPtr<sa::IPQXParameterField> parameter = as<sa::IPQXParameterField>(clone.get());
-        if (!parameter) {
-            throw _com_error(E_NOINTERFACE);
-        }
+        const ComPtr<sa::IPQXParameterField> parameter = parameterClone(field);
         check(parameter->put_CurrentValues(nullptr));
         return parameter;
     };
@@ -286,6 +282,11 @@ void CDataDefController::RemoveGroup(LONG index)
     RemoveSortsOnField(condition.get(), 0);
     removeFilterItemsOn(*this, filter_kind::group, condition.get());
     for (LONG at = FindSummaryFieldByGroup(0, group.get()); at >= 0; at = FindSummaryFieldByGroup(at, group.get())) {
+        RemoveResultField(at);
+    }
+    // Its name as a result field would name a group no longer there.
+    for (LONG at = FindGroupNameFieldByGroup(0, group.get()); at >= 0;
+         at = FindGroupNameFieldByGroup(at, group.get())) {
         RemoveResultField(at);
     }
     // Removing its sorts ran the rule that puts the groups in the order of their sorts, which may
@@ -523,6 +524,27 @@ void CDataDefController::ModifyParameterField(LONG index, sa::IPQXParameterField
 }
 
 // ---- A field's uses ----
+
+void CDataDefController::ClearBrowseFieldsOn(sa::IPQXField* field)
+{
+    const LONG count = countOf(parameterFields());
+    for (LONG at = 0; at < count; ++at) {
+        const ComPtr<sa::IPQXParameterField> parameter = GetParameterField(at);
+        ComPtr<sa::IPQXField> browse;
+        if (parameter) {
+            call([&] { return parameter->get_BrowseField(browse.put()); });
+        }
+        if (!browse || !fieldutil::IsSameField(browse.get(), field)) {
+            continue;
+        }
+        // The parameter stays; it only stops offering the values of a field that is going.
+        const ComPtr<sa::IPQXParameterField> changed = parameterClone(parameter.get());
+        call([&] { return changed->put_BrowseField(nullptr); });
+        const ComPtr<CModifyParameterFieldAction> action = newModifyParameterFieldAction(*this, localeId());
+        call([&] { return action->SetModifyTarget(at, changed.get()); });
+        SubmitAction(unitOf(action), false);
+    }
+}
 
 void CDataDefController::RemoveFieldUses(sa::IPQXField* field, bool withParameters)
 {

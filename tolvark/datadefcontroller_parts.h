@@ -134,4 +134,16 @@ inline ComPtr<sa::IPQXField> summaryGroupCondition(sa::IPQXSummaryField* summary
     return conditionOf(group.get());
 }
 
+// A deep clone of a parameter field, as a parameter field.
+inline ComPtr<sa::IPQXParameterField> parameterClone(sa::IPQXParameterField* field)
+{
+    ComPtr<sa::IPQXField> clone;
+    check(field->Clone(VARIANT_TRUE, clone.put()));
+    const ComPtr<sa::IPQXParameterField> parameter = as<sa::IPQXParameterField>(clone.get());
+    if (!parameter) {
+        check(E_NOINTERFACE);
+    }
+    return parameter;
+}
+
 }  // namespace tolvark::datadef_parts

@@ -23,6 +23,10 @@ const platform::com::DispatchTable<CGroupController>& CGroupController::dispatch
 
 HRESULT CGroupController::Add(LONG IndexToAdd, sa::IPQXGroup* Group, LONG* pnIndexAdded)
 {
+    // A refused add leaves the caller no index that could name another item.
+    if (pnIndexAdded != nullptr) {
+        *pnIndexAdded = -1;
+    }
     return ownerFrame([&](CDataDefController& owner) {
         const LONG added = owner.AddGroup(IndexToAdd, Group);
         if (pnIndexAdded != nullptr) {

@@ -24,6 +24,10 @@ const platform::com::DispatchTable<CSortController>& CSortController::dispatchTa
 
 HRESULT CSortController::Add(LONG IndexToAdd, sa::IPQXSort* Sort, LONG* pnIndexAdded)
 {
+    // A refused add leaves the caller no index that could name another item.
+    if (pnIndexAdded != nullptr) {
+        *pnIndexAdded = -1;
+    }
     return ownerFrame([&](CDataDefController& owner) {
         const LONG added = owner.AddSort(IndexToAdd, Sort);
         if (pnIndexAdded != nullptr) {

@@ -53,7 +53,7 @@ void submitAction(IUnknown* action, ISARemoteAgent* agent, IOleUndoManager* undo
     const platform::com::ComPtr<ISAOleUndoUnit> undoUnit = unitOf(action, langId, unit, line);
     sa_error::Call(unit, line, [&] { return undoUnit->put_Processor(agent); });
     sa_error::Call(unit, line, [&] { return undoUnit->put_Direct(options.direct ? VARIANT_TRUE : VARIANT_FALSE); });
-    sa_error::Call(unit, line, [&] { return undoUnit->Execute(undoManager); });
+    sa_error::Call(unit, line, [&] { return undoUnit->Execute(options.unfiled ? nullptr : undoManager); });
 }
 
 }  // namespace tolvark

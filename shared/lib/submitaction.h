@@ -18,6 +18,9 @@ struct SubmitOptions {
     bool direct = false;
     // Only the client's copy changes: CommitDo runs alone; no unit is made, nothing is sent or filed.
     bool clientOnly = false;
+    // The unit runs as usual but is filed on no undo manager, as when the controller has none: for a
+    // change that is undoable as a whole or not at all.
+    bool unfiled = false;
 };
 
 // Runs action (an ISAOleUndoUnit, or a bare ISARequestAction that a plain SAOleUndoUnit then runs):

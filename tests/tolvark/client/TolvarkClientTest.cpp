@@ -159,13 +159,14 @@ const ScenarioRun scenarioRuns[] = {
          // The old function named in other letter case, the new one keeping its name.
          "modify=0x00000000",
          "events=OnChanging,OnChanged",
-         // The events carry Reserved 0, the index and the collection's own item.
+         // The events carry Reserved 0, the index and the controller's own item.
          "event.reserved=0",
          "event.index=0",
-         "event.item=collection",
-         // The read once, then the change.
+         "event.item=kept item",
+         // The read once, then the change; the copy handed out before it stays as it was.
          "sent=275,276",
          "text=new",
+         "copy.text=old",
          // Undo sends 276 with the old function's clone, whatever the client did to its object since.
          "undo=0x00000000",
          "undo.text=old",

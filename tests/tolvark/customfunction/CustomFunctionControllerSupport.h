@@ -96,6 +96,27 @@ inline std::string bodyOf(IUnknown* object)
     return text.toUtf8();
 }
 
+// A collection's functions as "name:body" joined by ","; "null" for none.
+inline std::string functionsText(sa::IPQXCustomFunctions* functions)
+{
+    if (functions == nullptr) {
+        return "null";
+    }
+    LONG count = 0;
+    EXPECT_EQ(functions->get_Count(&count), S_OK);
+    std::string text;
+    for (LONG i = 0; i < count; ++i) {
+        ComPtr<sa::IPQXCustomFunction> function;
+        EXPECT_EQ(functions->get_Item(i, function.put()), S_OK);
+        ComBstr name;
+        if (function) {
+            EXPECT_EQ(function->get_Name(name.receive()), S_OK);
+        }
+        text += (i > 0 ? "," : "") + name.toUtf8() + ":" + bodyOf(function.get());
+    }
+    return text;
+}
+
 // The body the function in a sent request carried when it was sent.
 inline std::string sentBody(const AgentCall& call)
 {

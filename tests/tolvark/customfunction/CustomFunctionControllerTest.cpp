@@ -148,12 +148,13 @@ TEST_P(CustomFunctionControllerChange, IsSentFiledUndoneAndRedoneWithTheFunction
         ASSERT_EQ(controller_->GetCustomFunctions(functions.put()), S_OK);
         ComPtr<sa::IPQXCustomFunctions> again;
         ASSERT_EQ(controller_->GetCustomFunctions(again.put()), S_OK);
-        EXPECT_EQ(identityOf(again.get()), identityOf(functions.get())) << "the kept collection";
+        EXPECT_NE(identityOf(again.get()), identityOf(functions.get())) << "each read hands out a copy of its own";
+        EXPECT_EQ(functionsText(again.get()), functionsText(functions.get()));
         ComPtr<sa::IPQXCustomFunction> old;
         ASSERT_EQ(functions->get_Item(0, old.put()), S_OK);
         ASSERT_EQ(modify(testsupport::variantOf(old.get()), replacement.get()), S_OK);
     }
-    EXPECT_EQ(identityOf(functions.get()), identityOf(served_.get())) << "the reply's own collection";
+    EXPECT_NE(identityOf(functions.get()), identityOf(served_.get())) << "a copy, never the kept collection";
 
     EXPECT_EQ(agent_->callTexts(), (Texts{"Prepare", "ExecuteRequest:275", "ExecuteForward", "ForwardRequest:276"}));
     const std::vector<AgentCall> calls = agent_->calls();
@@ -202,6 +203,29 @@ INSTANTIATE_TEST_SUITE_P(OldFunction, CustomFunctionControllerChange,
                              return info.param == OldGiven::byNameInOtherCase ? "ByNameInOtherCase" : "AsObject";
                          });
 
+// A client that edits a function it was handed and passes that same object back changes the report
+// only through Modify, and the unit it gets puts the old body back.
+TEST_F(CustomFunctionControllerTest, AnInPlaceEditOfAHandedOutFunctionIsAChangeThatUndoes)
+{
+    ComPtr<sa::IPQXCustomFunctions> functions;
+    ASSERT_EQ(controller_->GetCustomFunctions(functions.put()), S_OK);
+    ComPtr<sa::IPQXCustomFunction> tax;
+    ASSERT_EQ(functions->get_Item(0, tax.put()), S_OK);
+    ASSERT_EQ(tax->put_Text(ComBstr(u"edited").get()), S_OK);
+    EXPECT_EQ(servedBody(0), "old") << "the edit alone changes nothing of the report";
+
+    ASSERT_EQ(modify(testsupport::variantOf(tax.get()), tax.get()), S_OK);
+    EXPECT_EQ(servedBody(0), "edited");
+    ASSERT_EQ(undoable(), 1u);
+    ASSERT_EQ(manager_->UndoTo(nullptr), S_OK);
+    EXPECT_EQ(servedBody(0), "old");
+    const std::vector<AgentCall> calls = agent_->calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(sentBody(calls.back()), "old") << "the undo tells the server the old body";
+    ASSERT_EQ(manager_->RedoTo(nullptr), S_OK);
+    EXPECT_EQ(servedBody(0), "edited");
+}
+
 // A status above 0 is no failure, for the read and for the change.
 TEST_F(CustomFunctionControllerTest, AReplyWithStatusOneIsSuccess)
 {
@@ -209,7 +233,7 @@ TEST_F(CustomFunctionControllerTest, AReplyWithStatusOneIsSuccess)
     agent_->respond(modifyCustomFunctionRequestId, FakeRemoteAgent::makeResult(1));
     ComPtr<sa::IPQXCustomFunctions> functions;
     ASSERT_EQ(controller_->GetCustomFunctions(functions.put()), S_OK);
-    EXPECT_EQ(identityOf(functions.get()), identityOf(served_.get()));
+    EXPECT_EQ(functionsText(functions.get()), "Tax:old,Discount:rate");
     EXPECT_EQ(modify(testsupport::variantOf(u"Discount"), newFunction(u"DISCOUNT", 2, u"half").get()), S_OK);
     EXPECT_EQ(servedBody(1), "half");
     EXPECT_EQ(undoable(), 1u);
@@ -312,7 +336,7 @@ TEST_F(CustomFunctionControllerTest, AReadReplyWithoutTheCollectionIsNoInterface
     agent_->respond(getCustomFunctionsRequestId, FakeRemoteAgent::makeResult(S_OK, served_.get()));
     ComPtr<sa::IPQXCustomFunctions> functions;
     ASSERT_EQ(controller_->GetCustomFunctions(functions.put()), S_OK);
-    EXPECT_EQ(identityOf(functions.get()), identityOf(served_.get()));
+    EXPECT_EQ(functionsText(functions.get()), "Tax:old,Discount:rate");
     EXPECT_EQ(agent_->sentIds(), (std::vector<LONG>(5, getCustomFunctionsRequestId)));
     EXPECT_EQ(agent_->callCount(AgentOperation::ExecuteForward), 0u);
 }
@@ -334,7 +358,7 @@ TEST_F(CustomFunctionControllerTest, ASinkThatCallsTheControllerFromAnotherThrea
     });
     EXPECT_EQ(modify(testsupport::variantOf(u"Tax"), newFunction(u"Tax", 1, u"new").get()), S_OK);
     EXPECT_EQ(fromOtherThread, S_OK);
-    EXPECT_EQ(identityOf(seen.get()), identityOf(served_.get()));
+    EXPECT_EQ(functionsText(seen.get()), "Tax:old,Discount:rate") << "read before the copy into the item";
     EXPECT_EQ(servedBody(0), "new");
 }
 
@@ -361,7 +385,8 @@ TEST_F(CustomFunctionControllerTest, ModifyByInvokeWithDispId7AndTheOldNameAsTex
     ComVariant functions;
     ASSERT_EQ(testsupport::callByName(controller_.get(), u"GetCustomFunctions", DISPATCH_METHOD, {}, &functions), S_OK);
     ASSERT_EQ(functions.type(), VT_DISPATCH);
-    EXPECT_EQ(identityOf(functions.get().pdispVal), identityOf(served_.get()));
+    EXPECT_EQ(functionsText(testsupport::query<sa::IPQXCustomFunctions>(functions.get().pdispVal).get()),
+              "TAX:new,Discount:rate");
 }
 
 TEST_F(CustomFunctionControllerTest, ANullOrForeignRemoteAgentOrUndoManagerClearsIt)

@@ -10,6 +10,7 @@
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "tests/tolvark/databasecontroller/ConnectionInfoTestSupport.h"
 #include "tests/tolvark/databasecontroller/DatabaseControllerSupport.h"
+#include "tests/tolvark/databasecontroller/WrappedTable.h"
 #include "tolvark/databasecontroller.h"
 
 namespace {
@@ -38,48 +39,14 @@ ComVariant longValue(LONG value)
 // A table that carries parameter fields but is no command table: it answers the first of the two
 // further table interfaces alone, which the model's own table never does. Everything else is the
 // wrapped table's.
-class ParameterOnlyTable final
-    : public platform::com::ComObject<ParameterOnlyTable, sa::IPQXTable, sa::IPQXParameterTable> {
+class ParameterOnlyTable final : public WrappedTable<ParameterOnlyTable, sa::IPQXParameterTable> {
 public:
-    static ComPtr<sa::IPQXTable> wrap(ComPtr<sa::IPQXTable> inner)
-    {
-        ComPtr<sa::IPQXTable> made;
-        EXPECT_EQ(Create(nullptr, sa::IPQXTable::iid, made.putVoid()), S_OK);
-        static_cast<ParameterOnlyTable*>(made.get())->inner_ = std::move(inner);
-        return made;
-    }
-
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-
-    HRESULT Clone(VARIANT_BOOL deep, sa::IPQXTable** clone) override { return inner_->Clone(deep, clone); }
-    HRESULT CopyTo(sa::IPQXTable* target, VARIANT_BOOL deep) override { return inner_->CopyTo(target, deep); }
-    HRESULT Equals(sa::IPQXTable* other, VARIANT_BOOL* equal) override { return inner_->Equals(other, equal); }
-    HRESULT get_Text(BSTR* text) override { return inner_->get_Text(text); }
-    HRESULT get_Alias(BSTR* alias) override { return inner_->get_Alias(alias); }
-    HRESULT put_Alias(BSTR alias) override { return inner_->put_Alias(alias); }
-    HRESULT get_Name(BSTR* name) override { return inner_->get_Name(name); }
-    HRESULT put_Name(BSTR name) override { return inner_->put_Name(name); }
-    HRESULT get_ConnectionInfo(sa::IPQXConnectionInfo** held) override { return inner_->get_ConnectionInfo(held); }
-    HRESULT put_ConnectionInfo(sa::IPQXConnectionInfo* held) override { return inner_->put_ConnectionInfo(held); }
-    HRESULT get_Fields(sa::IPQXFields** fields) override { return inner_->get_Fields(fields); }
     HRESULT get_ParameterFields(sa::IPQXFields** fields) override { return inner_->get_Fields(fields); }
 
 private:
     friend platform::com::ClassAccess;
     ParameterOnlyTable() = default;
     ~ParameterOnlyTable() override = default;
-
-    ComPtr<sa::IPQXTable> inner_;
 };
 
 class ConnectionInfoControllerTest : public DatabaseControllerTest {
@@ -140,14 +107,18 @@ protected:
         return describe(held.get());
     }
 
-    // The log-on queries sent, each as its bag.
+    // The log-on queries sent, each as its bag, which is the request object itself.
     Texts queries() const
     {
         Texts bags;
         for (const AgentCall& sent : agent_->calls()) {
             if (sent.isSend() && sent.id == logOnQuery) {
-                EXPECT_EQ(sent.requestClass, "GenericRequest");
-                bags.push_back(argumentText(sent, "PropertyBag"));
+                EXPECT_EQ(sent.requestClass, "PropertyBag");
+                std::string bag = "{";
+                for (const platform::reportserver::NamedValue& entry : sent.arguments) {
+                    bag += (bag.size() > 1 ? "," : "") + entry.name + "=" + entry.value.describe();
+                }
+                bags.push_back(bag + "}");
             }
         }
         return bags;
@@ -395,8 +366,9 @@ TEST_F(ConnectionInfoControllerTest, OneTablesLogOnChangesOnlyWhenItDiffers)
 TEST_F(ConnectionInfoControllerTest, LogOnChangesOnlyTheTablesWhoseLogOnDiffers)
 {
     ASSERT_EQ(call(u"logon", {textArg(u"u"), textArg(u"pu")}), S_OK);
-    EXPECT_EQ(logOnChanges(), (Texts{"D|1:S2/u:pu", "C|4:http://gudang/u:pu"})) << "A and B have them; E has none";
-    EXPECT_EQ(undoable(), 2u);
+    EXPECT_EQ(logOnChanges(), Texts{"D|1:S2/u:pu"}) << "A and B have them; C is the server's own kind; E has none";
+    EXPECT_EQ(logOnOf(u"C"), "4:http://gudang/k:pk");
+    EXPECT_EQ(undoable(), 1u);
     EXPECT_EQ(logOnOf(u"E"), "none");
     EXPECT_TRUE(queries().empty());
 }
@@ -404,12 +376,13 @@ TEST_F(ConnectionInfoControllerTest, LogOnChangesOnlyTheTablesWhoseLogOnDiffers)
 TEST_F(ConnectionInfoControllerTest, WithTheFlagLogOnAlsoUpdatesEveryLogOnTheServerNames)
 {
     hostWithFlags(serverListsFlag);
-    agent_->respond(logOnQuery, logOnReply({info(1, onServer(u"S7"), u"old"), info(2, {{u"URI", variantOf(u"x")}})}));
+    agent_->respond(logOnQuery, logOnReply({info(1, onServer(u"S7"), u"old"), info(4, {{u"URI", variantOf(u"y")}}),
+                                            info(2, {{u"URI", variantOf(u"x")}})}));
     ASSERT_EQ(controller_->logon(ComBstr(u"n").get(), ComBstr(u"pn").get()), S_OK);
     EXPECT_EQ(queries(), Texts{"{SubreportOnly=True,All=False,IncludeOndemandSubreport=True,ReportName=}"});
-    EXPECT_EQ(logOnChanges(), (Texts{"A|1:S1/n:pn", "B|1:S1/n:pn", "D|1:S2/n:pn", "C|4:http://gudang/n:pn",
-                                     "|1:S7/n:pn", "|2:x/n:pn"}));
-    EXPECT_EQ(undoable(), 6u);
+    EXPECT_EQ(logOnChanges(), (Texts{"A|1:S1/n:pn", "B|1:S1/n:pn", "D|1:S2/n:pn", "|1:S7/n:pn", "|2:x/n:pn"}))
+        << "the server's own kind (the table C, the server's y) is left alone";
+    EXPECT_EQ(undoable(), 5u);
 }
 
 TEST_F(ConnectionInfoControllerTest, AFailingLogOnQueryIsRaisedWithTheServersOwnError)
@@ -419,7 +392,7 @@ TEST_F(ConnectionInfoControllerTest, AFailingLogOnQueryIsRaisedWithTheServersOwn
     agent_->respond(logOnQuery, FakeRemoteAgent::makeResult(refused, nullptr, u"the server refused"));
     EXPECT_EQ(controller_->logon(ComBstr(u"u").get(), ComBstr(u"pu").get()), refused);
     EXPECT_EQ(takeReported().description, u"the server refused");
-    EXPECT_EQ(logOnChanges(), (Texts{"D|1:S2/u:pu", "C|4:http://gudang/u:pu"})) << "the tables came first";
+    EXPECT_EQ(logOnChanges(), Texts{"D|1:S2/u:pu"}) << "the tables came first";
 }
 
 // ---- SQL reachability ----

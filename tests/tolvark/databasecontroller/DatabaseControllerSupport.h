@@ -12,10 +12,12 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
 #include "platform/com/ObjectMap.h"
@@ -107,6 +109,39 @@ inline std::string sentLink(const AgentCall& call)
     value->clone->QueryInterface(sa::IPQXTableLink::iid, link.putVoid());
     return linkDetail(link.get());
 }
+
+// An undo manager as a plain OLE client may have one: the fixture's manager behind it, without the
+// grouping interface.
+class PlainUndoManager final : public platform::com::ComObject<PlainUndoManager, IOleUndoManager> {
+public:
+    static ComPtr<IOleUndoManager> over(ComPtr<IOleUndoManager> inner)
+    {
+        ComPtr<IOleUndoManager> made;
+        EXPECT_EQ(Create(nullptr, IOleUndoManager::iid, made.putVoid()), S_OK);
+        static_cast<PlainUndoManager*>(made.get())->inner_ = std::move(inner);
+        return made;
+    }
+
+    HRESULT Open(IOleParentUndoUnit* parent) override { return inner_->Open(parent); }
+    HRESULT Close(IOleParentUndoUnit* parent, BOOL commit) override { return inner_->Close(parent, commit); }
+    HRESULT Add(IOleUndoUnit* unit) override { return inner_->Add(unit); }
+    HRESULT GetOpenParentState(DWORD* state) override { return inner_->GetOpenParentState(state); }
+    HRESULT DiscardFrom(IOleUndoUnit* unit) override { return inner_->DiscardFrom(unit); }
+    HRESULT UndoTo(IOleUndoUnit* unit) override { return inner_->UndoTo(unit); }
+    HRESULT RedoTo(IOleUndoUnit* unit) override { return inner_->RedoTo(unit); }
+    HRESULT EnumUndoable(IEnumOleUndoUnits** units) override { return inner_->EnumUndoable(units); }
+    HRESULT EnumRedoable(IEnumOleUndoUnits** units) override { return inner_->EnumRedoable(units); }
+    HRESULT GetLastUndoDescription(BSTR* text) override { return inner_->GetLastUndoDescription(text); }
+    HRESULT GetLastRedoDescription(BSTR* text) override { return inner_->GetLastRedoDescription(text); }
+    HRESULT Enable(BOOL enable) override { return inner_->Enable(enable); }
+
+private:
+    friend platform::com::ClassAccess;
+    PlainUndoManager() = default;
+    ~PlainUndoManager() override = default;
+
+    ComPtr<IOleUndoManager> inner_;
+};
 
 class DatabaseControllerTest : public sa_error::test::ErrorTest {
 protected:

@@ -404,7 +404,7 @@ protected:
     }
 };
 
-TEST_F(DatabaseControllerBulk, ResetDataRemovesLinksThenTablesLastFirstAndFilesOnlyTheLinks)
+TEST_F(DatabaseControllerBulk, ResetDataRemovesLinksThenTablesLastFirstAsOneUndoStep)
 {
     useDatabase(threeTables());
     ASSERT_EQ(resetData(false), S_OK);
@@ -414,12 +414,33 @@ TEST_F(DatabaseControllerBulk, ResetDataRemovesLinksThenTablesLastFirstAndFilesO
     EXPECT_EQ(heard(), (Texts{"Removing(3,1,B-C)", "Removed(3,1,B-C)", "Removing(3,0,A-B)", "Removed(3,0,A-B)",
                               "Removing(2,2,C)", "Removed(2,2,C)", "Removing(2,1,B)", "Removed(2,1,B)",
                               "Removing(2,0,A)", "Removed(2,0,A)"}));
-    ASSERT_EQ(undoable(), 2u) << "one unit per link; tables are never filed";
-    // Each unit restores its own link.
+    ASSERT_EQ(undoable(), 1u) << "the tables and the links are one step";
+
+    // Undone, the tables come back first, then the links that name them; never a link without its
+    // tables.
+    std::size_t before = agent_->sentIds().size();
     ASSERT_EQ(undoOne(), S_OK);
-    EXPECT_EQ(links(), "A-B");
-    ASSERT_EQ(undoOne(), S_OK);
+    EXPECT_EQ(tables(), "A,B,C");
     EXPECT_EQ(links(), "A-B,B-C");
+    EXPECT_EQ(sentFrom(before), (std::vector<LONG>{109, 109, 109, 111, 111}));
+    before = agent_->sentIds().size();
+    ASSERT_EQ(manager_->RedoTo(nullptr), S_OK);
+    EXPECT_EQ(tables(), "");
+    EXPECT_EQ(links(), "");
+    EXPECT_EQ(sentFrom(before), (std::vector<LONG>{112, 112, 110, 110, 110}));
+    EXPECT_EQ(undoable(), 1u);
+}
+
+TEST_F(DatabaseControllerBulk, ResetDataOnAManagerThatCannotGroupFilesNothing)
+{
+    ComPtr<IOleUndoManager> plain = PlainUndoManager::over(manager_);
+    ASSERT_EQ(controller_->put_UndoManager(plain.get()), S_OK);
+    useDatabase(threeTables());
+    ASSERT_EQ(resetData(false), S_OK);
+    EXPECT_EQ(tables(), "");
+    EXPECT_EQ(links(), "");
+    EXPECT_EQ(agent_->sentIds(), (std::vector<LONG>{112, 112, 110, 110, 110}));
+    EXPECT_EQ(undoable(), 0u) << "a part of the reset undone alone could leave links without their tables";
 }
 
 TEST_F(DatabaseControllerBulk, ResetDataClientOnlyFiresEventsAndSendsAndFilesNothing)
@@ -564,6 +585,11 @@ TEST_F(DatabaseControllerBulk, AFailedTableRemovalInResetDataPutsThatTableBack)
     EXPECT_EQ(tables(), "A,B") << "C went; B's removal was taken back";
     EXPECT_EQ(links(), "");
     EXPECT_EQ(agent_->sentIds(), (std::vector<LONG>{112, 112, 110, 110}));
+    // What went is one step, which brings it back whole.
+    ASSERT_EQ(undoable(), 1u);
+    ASSERT_EQ(undoOne(), S_OK);
+    EXPECT_EQ(tables(), "A,B,C");
+    EXPECT_EQ(links(), "A-B,B-C");
 }
 
 }  // namespace

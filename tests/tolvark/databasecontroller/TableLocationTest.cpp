@@ -151,7 +151,8 @@ TEST_F(TableLocation, MissingConnectionInformationOnEitherSide)
         const char* undone;
     };
     const Case cases[] = {
-        {"the local table has none: it gets a clone of the new one's", false, u"S2", "B:B2@S2/db/u", "B:B@S2/db/u"},
+        {"the local table has none: it gets a clone of the new one's, and undo takes it away again", false, u"S2",
+         "B:B2@S2/db/u", "B:B@none"},
         {"the new table has none: the local one keeps its own", true, u"", "B:B2@S1/db/u", "B:B@S1/db/u"},
         {"neither has one", false, u"", "B:B2@none", "B:B@none"},
     };
@@ -167,7 +168,8 @@ TEST_F(TableLocation, MissingConnectionInformationOnEitherSide)
         if (const ComPtr<sa::IPQXConnectionInfo> given = connectionOf(target.get())) {
             EXPECT_NE(connectionOf(local(1).get()).get(), given.get()) << "a clone, never the caller's object";
         }
-        // Undo copies from the table as it was; a source without one leaves the local one alone.
+        // Undo copies from the table as it was: a table that had no connection information has none
+        // again.
         ASSERT_EQ(undoOne(), S_OK);
         EXPECT_EQ(tableText(local(1).get()), c.undone);
     }

@@ -71,9 +71,9 @@ TEST_F(DataDefControllerTest, ResetDataClientOnlyEmptiesItemByItemInOrderAndSend
         // group filter, last item first; then the record filter
         "Removing(5,1,AND)", "Removed(5,1,AND)", "Removing(5,0," + nameItem + ")", "Removed(5,0," + nameItem + ")",
         "Removing(4,0," + idItem + ")", "Removed(4,0," + idItem + ")",
-        // groups, sorts, result fields, formula fields, parameter fields
-        "Removing(2,1,G:Name)", "Removed(2,1,G:Name)", "Removing(2,0,G:ID)", "Removed(2,0,G:ID)", "Removing(3,0,S:ID)",
-        "Removed(3,0,S:ID)", "Removing(1,1,Name)", "Removed(1,1,Name)", "Removing(1,0,ID)", "Removed(1,0,ID)",
+        // sorts, result fields, groups, formula fields, parameter fields: UpdateData's order reversed
+        "Removing(3,0,S:ID)", "Removed(3,0,S:ID)", "Removing(1,1,Name)", "Removed(1,1,Name)", "Removing(1,0,ID)",
+        "Removed(1,0,ID)", "Removing(2,1,G:Name)", "Removed(2,1,G:Name)", "Removing(2,0,G:ID)", "Removed(2,0,G:ID)",
         "Removing(7,0,F1)", "Removed(7,0,F1)", "Removing(6,1,P2)", "Removed(6,1,P2)", "Removing(6,0,P1)",
         "Removed(6,0,P1)"};
     EXPECT_EQ(heard(), expected);
@@ -99,7 +99,7 @@ TEST_F(DataDefControllerTest, ResetDataFilesAUnitPerItemThatUndoesThatItem)
     const std::string beforeText = localText();
 
     ASSERT_EQ(resetData(false), S_OK);
-    EXPECT_EQ(sent(), (std::vector<LONG>{127, 127, 126, 119, 119, 123, 115, 115, 143, 140, 140}));
+    EXPECT_EQ(sent(), (std::vector<LONG>{127, 127, 126, 123, 115, 115, 119, 119, 143, 140, 140}));
     EXPECT_EQ(undoable(), 11u);
     EXPECT_EQ(localText(), "R[] G[] S[] P[] F[] RF[] GF[]");
 
@@ -108,9 +108,39 @@ TEST_F(DataDefControllerTest, ResetDataFilesAUnitPerItemThatUndoesThatItem)
     for (int i = 0; i < 11; ++i) {
         ASSERT_EQ(undo(), S_OK) << "undo " << i;
     }
-    EXPECT_EQ(sent(), (std::vector<LONG>{139, 139, 142, 114, 114, 122, 118, 118, 126, 127, 127}));
+    EXPECT_EQ(sent(), (std::vector<LONG>{139, 139, 142, 118, 118, 114, 114, 122, 126, 127, 127}));
     EXPECT_EQ(localText(), beforeText);
     EXPECT_TRUE(definitionsEqual(local().get(), before.get())) << localText();
+}
+
+// A summary per group needs its group: undone, the reset puts the group back before the summary,
+// and redone it takes the summary away before the group.
+TEST_F(DataDefControllerTest, ResetDataOfASummaryOfAGroupUndoesAndRedoesWhole)
+{
+    const ComPtr<sa::IPQXGroup> byName = newGroup(own(u"Name").get());
+    DefinitionLayout layout;
+    layout.groups = {byName};
+    layout.resultFields = {own(u"ID"), as<sa::IPQXField>(newSummary(own(u"ID").get(), byName.get()).get())};
+    useDefinition(newDefinition(layout));
+    ComPtr<sa::IPQXDataDefinition> full;
+    ASSERT_EQ(local()->Clone(VARIANT_TRUE, full.put()), S_OK);
+
+    ASSERT_EQ(resetData(false), S_OK);
+    EXPECT_EQ(localText(), "R[] G[] S[] P[] F[] RF[] GF[]");
+    ComPtr<sa::IPQXDataDefinition> empty;
+    ASSERT_EQ(local()->Clone(VARIANT_TRUE, empty.put()), S_OK);
+    const std::size_t units = undoable();
+    ASSERT_EQ(units, 3u);
+    for (std::size_t i = 0; i < units; ++i) {
+        ASSERT_EQ(undo(), S_OK) << "undo " << i;
+    }
+    EXPECT_TRUE(definitionsEqual(local().get(), full.get())) << localText();
+    for (std::size_t i = 0; i < units; ++i) {
+        ASSERT_EQ(redo(), S_OK) << "redo " << i;
+    }
+    EXPECT_TRUE(definitionsEqual(local().get(), empty.get())) << localText();
+    EXPECT_EQ(redoable(), 0u);
+    EXPECT_EQ(undoable(), units);
 }
 
 // ---- UpdateData ----

@@ -69,6 +69,25 @@ TEST_F(DataDefListenersDatabaseTest, RemovingATableRemovesTheUsesOfItsFieldsFirs
     EXPECT_FALSE(table(u"T"));
 }
 
+TEST_F(DataDefListenersDatabaseTest, RemovingATableClearsTheBrowseFieldOfAParameterThatBrowsedIt)
+{
+    const ComPtr<sa::IPQXParameterField> browsing = newParameter(u"P");
+    ASSERT_EQ(browsing->put_BrowseField(own(u"Name").get()), S_OK);
+    DefinitionLayout layout;
+    layout.parameterFields = {fieldOf(browsing), fieldOf(newParameter(u"Q"))};
+    layOut(layout);
+
+    ASSERT_EQ(removeTable(u"T"), S_OK);
+    EXPECT_EQ(parameterTexts(local().get()), "P,Q") << "the parameters stay";
+    const ComPtr<sa::IPQXParameterField> kept = cpp().GetParameterField(0);
+    ASSERT_TRUE(kept);
+    ComPtr<sa::IPQXField> browse;
+    ASSERT_EQ(kept->get_BrowseField(browse.put()), S_OK);
+    EXPECT_FALSE(browse) << "no parameter browses a field that is gone";
+    const std::vector<LONG> ids = sent();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 141), 1) << sentText();
+}
+
 TEST_F(DataDefListenersDatabaseTest, AnAddedTableBringsItsParametersAndTakesThemAlongClientOnly)
 {
     const ComPtr<sa::IPQXTable> procedure = procedureTable();

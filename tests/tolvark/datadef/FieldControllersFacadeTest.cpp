@@ -560,6 +560,32 @@ TEST_F(FieldControllersFacadeTest, SummaryAddSpeaksInSummaryPositionsAndAppendsP
     EXPECT_EQ(results(*this), "ID,Name,Sum (Amount),Day,Minimum (Amount),Maximum (Amount),Count (ID),Average (Amount)");
 }
 
+// A refused add gives the caller -1 as its index, never what its variable held before.
+TEST_F(FieldControllersFacadeTest, ARefusedGroupOrSortAddAnswersIndexMinusOne)
+{
+    const struct {
+        const char* what;
+        std::function<HRESULT(LONG*)> add;
+    } cases[] = {
+        {"group Add of null", [&](LONG* index) { return groups()->Add(-1, nullptr, index); }},
+        {"group Add of a group without options",
+         [&](LONG* index) { return groups()->Add(-1, newGroup(own(u"Name").get()).get(), index); }},
+        {"sort Add of null", [&](LONG* index) { return sorts()->Add(-1, nullptr, index); }},
+        {"sort Add of a sorting that exists",
+         [&](LONG* index) {
+             EXPECT_EQ(sorts()->Add(-1, newSort(own(u"Amount").get()).get(), nullptr), S_OK);
+             return sorts()->Add(-1, newSort(own(u"Amount").get()).get(), index);
+         }},
+        {"filter AddItem of null", [&](LONG* index) { return recordFilter()->AddItem(-1, nullptr, index); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LONG index = 42;
+        EXPECT_TRUE(FAILED(c.add(&index)));
+        EXPECT_EQ(index, -1);
+    }
+}
+
 TEST_F(FieldControllersFacadeTest, RemoveItemExGivesTheOperatorRemovedWithTheItem)
 {
     struct Case {

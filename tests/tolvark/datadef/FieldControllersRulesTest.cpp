@@ -291,6 +291,30 @@ TEST_F(FieldControllersRulesTest, RemovingAGroupRemovesItsSortsFilterItemsAndSum
     EXPECT_EQ(events.back(), "Removed(2,0,G:ID)");
 }
 
+TEST_F(FieldControllersRulesTest, RemovingAGroupRemovesItsNameAsAResultField)
+{
+    const ComPtr<sa::IPQXGroup> byId = newGroupOn(id.get());
+    const ComPtr<sa::IPQXGroup> byName = newGroupOn(name.get());
+    const auto nameOf = [](const ComPtr<sa::IPQXGroup>& group) {
+        const ComPtr<sa::IPQXGroupNameField> field = make<sa::IPQXGroupNameField>(CLSID_GroupNameField);
+        EXPECT_EQ(field->put_Group(group.get()), S_OK);
+        return fieldOf(field);
+    };
+    DefinitionLayout layout;
+    layout.groups = {byId, byName};
+    layout.resultFields = {nameOf(byId), amount, nameOf(byName)};
+    layOut(layout);
+    const std::string before = localText();
+    ASSERT_EQ(raisedBy([&] { cpp().RemoveGroup(0); }).hr, S_OK);
+    EXPECT_EQ(localText(), "R[Amount,GroupName (Name)] G[G:Name] S[] P[] F[] RF[] GF[]")
+        << "the other group's name stays";
+    EXPECT_EQ(sentText(), "115,119");
+    // Undone, the group comes back before its name.
+    ASSERT_EQ(undo(), S_OK);
+    ASSERT_EQ(undo(), S_OK);
+    EXPECT_EQ(localText(), before);
+}
+
 TEST_F(FieldControllersRulesTest, RemovingAGroupRemovesThatGroupAfterTheRulesMovedIt)
 {
     // Removing the Amount group's sort puts the groups in the order of the remaining sorts, which

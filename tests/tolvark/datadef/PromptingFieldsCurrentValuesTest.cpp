@@ -39,10 +39,11 @@ ComPtr<sa::IPQXValues> valuesOf(std::initializer_list<ComVariant> values)
     return made;
 }
 
+// A subreport's parameter that takes discrete values, as the main report's P does.
 ComPtr<sa::IPQXParameterField> subreportParameter(std::u16string_view report, std::u16string_view name,
                                                   std::initializer_list<ComVariant> values)
 {
-    const ComPtr<sa::IPQXParameterField> field = newParameter(name, text, values);
+    const ComPtr<sa::IPQXParameterField> field = newDiscreteParameter(name, values);
     EXPECT_EQ(field->put_ReportName(ComBstr(report).get()), S_OK);
     return field;
 }
@@ -178,6 +179,24 @@ TEST_F(PromptingFieldsCurrentValuesTest, ACachedSubreportParameterIsClonedWithTh
     EXPECT_EQ(cached(u"Sub", u"S"), "Sub!S = X");
     ASSERT_EQ(redo(), S_OK);
     EXPECT_EQ(cached(u"Sub", u"S"), "Sub!S = Y");
+}
+
+// The values of a cached subreport's parameter are held to the rules a main-report parameter's are.
+TEST_F(PromptingFieldsCurrentValuesTest, ACachedSubreportParameterRefusesValuesItsRulesRefuse)
+{
+    const ComPtr<sa::IPQXParameterField> rangeOnly = newParameter(u"R", text);
+    ASSERT_EQ(rangeOnly->put_ReportName(ComBstr(u"Sub").get()), S_OK);
+    ASSERT_EQ(rangeOnly->put_ValueRangeKind(0), S_OK);
+    cacheSubreport(u"Sub", {rangeOnly});
+    forget();
+    const std::string before = cached(u"Sub", u"R");
+
+    EXPECT_EQ(setCurrentValues(u"Sub", u"R", {ComVariant(u"Y")}), errInvalidParameterField)
+        << "a discrete value for a parameter that takes ranges only";
+    EXPECT_EQ(takeReported().hr, errInvalidParameterField);
+    EXPECT_EQ(sent(), std::vector<LONG>{});
+    EXPECT_EQ(undoable(), 0u);
+    EXPECT_EQ(cached(u"Sub", u"R"), before);
 }
 
 TEST_F(PromptingFieldsCurrentValuesTest, ACachedSubreportWithoutTheParameterRefusesIt)

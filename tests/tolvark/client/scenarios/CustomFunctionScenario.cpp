@@ -131,6 +131,18 @@ std::string bodyOf(sa::IPQXCustomFunction* function)
     return function != nullptr && SUCCEEDED(function->get_Text(body.receive())) ? body.toUtf8() : "?";
 }
 
+// The body of the report's first function as a fresh read shows it: each read is a copy.
+std::string reportBody(IPQXCustomFunctionController* controller)
+{
+    ComPtr<sa::IPQXCustomFunctions> functions;
+    ComPtr<sa::IPQXCustomFunction> first;
+    if (FAILED(controller->GetCustomFunctions(functions.put())) || !functions ||
+        FAILED(functions->get_Item(0, first.put()))) {
+        return "?";
+    }
+    return bodyOf(first.get());
+}
+
 std::size_t undoableCount(IOleUndoManager* manager)
 {
     ComPtr<IEnumOleUndoUnits> units;
@@ -175,21 +187,23 @@ void runSteps(IPQXCustomFunctionController* controller, IOleUndoManager* manager
     printLine("events", joined(sink.events));
     printLine("event.reserved", std::to_string(sink.lastReserved));
     printLine("event.index", std::to_string(sink.lastIndex));
-    printLine("event.item", sameObject(sink.lastObject.get(), item.get()) ? "collection" : "other");
+    // The events carry the controller's own item, never the copy the client was handed.
+    printLine("event.item", sameObject(sink.lastObject.get(), item.get()) ? "client copy" : "kept item");
     printLine("sent", joined(agent.sentIds()));
-    printLine("text", bodyOf(item.get()));
+    printLine("text", reportBody(controller));
+    printLine("copy.text", bodyOf(item.get()));
 
     // The client's object is its own: changing it later changes neither the item nor the undo.
     replacement->put_Text(ComBstr(u"changed by the client").get());
 
     std::size_t before = agent.sentIds().size();
     printResult("undo", manager->UndoTo(nullptr));
-    printLine("undo.text", bodyOf(item.get()));
+    printLine("undo.text", reportBody(controller));
     printLine("undo.sent", joined(sentSince(agent, before)));
 
     before = agent.sentIds().size();
     printResult("redo", manager->RedoTo(nullptr));
-    printLine("redo.text", bodyOf(item.get()));
+    printLine("redo.text", reportBody(controller));
     printLine("redo.sent", joined(sentSince(agent, before)));
 
     const std::size_t heard = sink.events.size();
@@ -205,7 +219,7 @@ void runSteps(IPQXCustomFunctionController* controller, IOleUndoManager* manager
     printLine("veto.events", joined(std::vector<std::string>(sink.events.begin() + static_cast<std::ptrdiff_t>(heard),
                                                              sink.events.end())));
     printLine("veto.sent", joined(sentSince(agent, before)));
-    printLine("veto.text", bodyOf(item.get()));
+    printLine("veto.text", reportBody(controller));
     printLine("undo.count", std::to_string(undoableCount(manager)));
 }
 
