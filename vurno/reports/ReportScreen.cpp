@@ -143,7 +143,7 @@ ReportScreen::ReportScreen(Setup setup)
 
     auto* summaryBox = new QGroupBox(QStringLiteral("Summary"), this);
     auto* summary = new QHBoxLayout(summaryBox);
-    summary->addWidget(new QLabel(QStringLiteral("Total Penimbangan :"), summaryBox));
+    summary->addWidget(new QLabel(setup_.countLabel, summaryBox));
     summary->addWidget(TxtTotaltimbang);
     auto* nettoLabel = new QLabel(QStringLiteral("Total Berat Bersih :"), summaryBox);
     summary->addWidget(nettoLabel);
@@ -215,6 +215,8 @@ void ReportScreen::Form_Load()
 void ReportScreen::initgrid()
 {
     initListGrid(*Flex, setup_.columns);
+    for (const auto& [col, widest] : setup_.widestTexts)
+        fitColumnToText(*Flex, col, widest);
     for (int col = 0; col < Flex->Cols(); ++col)
         Flex->setCellFontBold(0, col, true);
 }

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/db/Value.h"
@@ -47,6 +48,11 @@ public:
         QString reportName;  // what ReportName says on print (ReportNames.h)
         int icon = 0;        // for SetFormIcon
         std::vector<platform::forms::ListColumn> columns;
+        // Columns given by index that are never narrower than their heading and their widest
+        // usual text, whatever today's fonts make of the widths drawn for a small system font.
+        std::map<int, QString> widestTexts;
+        // The label of the count, as the screen's printout names it.
+        QString countLabel = QStringLiteral("Total Penimbangan :");
         // False for a screen that lists no weights: no netto total is shown.
         bool nettoTotal = true;
         // The grid's current row after load: 0, or 1 when the grid has data rows.

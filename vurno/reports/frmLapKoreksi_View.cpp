@@ -35,6 +35,9 @@ ReportScreen::Setup setup()
         {QStringLiteral("Alasan koreksi"), 4500, flexAlignLeftCenter},
         {QStringLiteral("User Name"), 1300, flexAlignLeftCenter},
     };
+    // The longest kind a correction is stored under, and a full date-time.
+    s.widestTexts = {{0, QStringLiteral("00/00/00 00:00")}, {2, QStringLiteral("cetak ulang Tiket 1")}};
+    s.countLabel = QStringLiteral("Jumlah Koreksi :");
     s.nettoTotal = false;
     s.rowAfterLoad = 1;
     return s;
