@@ -67,7 +67,7 @@ std::vector<ListColumn> completedReportColumns(CompletedGridLook look)
     };
 }
 
-void fillCompletedWeighings(ReportScreen& screen, const CompletedWeighingFilter& filter)
+void fillCompletedReportGrid(ReportScreen& screen, const CompletedWeighingFilter& filter)
 {
     platform::db::Connection& conn = reportConnection();
     // Everything that can fail before a row arrives fails here, leaving the grid as it was.

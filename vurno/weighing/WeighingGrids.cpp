@@ -96,7 +96,7 @@ void fillOpenWeighings(FlexGrid& grid, platform::db::Connection& conn)
     }
 }
 
-void fillCompletedWeighings(FlexGrid& grid, platform::db::Connection& conn, QDate day)
+void fillCompletedWeighingsOfDay(FlexGrid& grid, platform::db::Connection& conn, QDate day)
 {
     platform::db::Cursor rows = completedWeighingRows(conn, day);
     const QString weight = QStringLiteral("#,##0");

@@ -37,7 +37,7 @@ void initCompletedWeighingsGrid(platform::forms::FlexGrid& grid);
 // Refills the grid (inside a FillScope); a failure throws VbError and leaves the grid as the
 // fill left it.
 void fillOpenWeighings(platform::forms::FlexGrid& grid, platform::db::Connection& conn);
-void fillCompletedWeighings(platform::forms::FlexGrid& grid, platform::db::Connection& conn, QDate day);
+void fillCompletedWeighingsOfDay(platform::forms::FlexGrid& grid, platform::db::Connection& conn, QDate day);
 
 // The key a row carries: the open weighing's code, the completed weighing's record number;
 // none for the heading or a row outside the grid.
