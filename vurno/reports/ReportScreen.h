@@ -14,8 +14,6 @@
 #include <map>
 #include <vector>
 
-#include "platform/db/Value.h"
-
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -28,10 +26,6 @@ class FlexGrid;
 
 namespace vurno {
 
-// "DD/MM/YY HH:MM" of a stored date-time; "" for Null or anything that is no date-time.
-QString reportDateTimeText(const platform::db::Value& value);
-// A stored text trimmed; "" for Null.
-QString reportText(const platform::db::Value& value);
 // The netto of two weights: never negative, whichever is larger.
 std::int64_t nettoOf(std::int64_t berat1, std::int64_t berat2);
 
