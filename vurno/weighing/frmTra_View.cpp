@@ -50,7 +50,6 @@ namespace {
 
 const QString kCaption = QStringLiteral(":: Lihat/ Edit data penimbangan ::");
 const QString kPesan = QStringLiteral("Pesan");
-const QString kKesalahan = QStringLiteral("Kesalahan");
 
 const QString kEditRefused = QStringLiteral("Anda tidak memiliki otoritas untuk mengedit data");
 const QString kNothingToEdit = QStringLiteral("Anda belum memilih data yang akan dirubah !");
@@ -74,8 +73,7 @@ constexpr std::int64_t kMaxRows = 10'000'000;
 // A failure of a change (delete, cancel): "<number> : <text> Ada Kesalahan, ...".
 void reportChangeError(const VbError& e)
 {
-    MsgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description() + kChangeErrorTail, vbInformation,
-           kKesalahan);
+    showTrappedFailure(e, kChangeErrorTail);
 }
 
 CorrectionStamp stampWith(const QString& reason)
