@@ -371,7 +371,8 @@ TEST_F(WeighingRoadTest, RaceLoserIsToldAtOnceThatTheTruckIsGone)
                           4290,
                           QStringLiteral("ANI"),
                           QStringLiteral("EKO")};
-    ASSERT_EQ(storeSecondWeighing(otherStation(), theirs), SaveOutcome::Stored);
+    platform::db::Connection other = otherStation();
+    ASSERT_EQ(storeSecondWeighing(other, theirs), SaveOutcome::Stored);
 
     pressWeigh({vbYes, vbYes, vbOK});
     ASSERT_EQ(boxes->shown().size(), 3u);
