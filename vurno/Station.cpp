@@ -5,6 +5,9 @@
 #include "vurno/core/Program.h"
 #include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/StartupChecks.h"
+#include "vurno/core/frmMiscl_DB.h"
+#include "vurno/core/frmMiscl_Options.h"
+#include "vurno/core/frmMiscl_TutupTahun.h"
 #include "vurno/reports/frmLapBelumTimbang2_View.h"
 #include "vurno/reports/frmLapHarian_View.h"
 #include "vurno/reports/frmLapKoreksi_View.h"
@@ -25,7 +28,7 @@ bool startStation()
     if (!prepareFirstStart(settingsFilePath(), defaultDatabasePath()))
         return false;
 
-    // The screens that live outside the core, which its menus and lists open by name.
+    // Every screen the menus and lists open by name, the core's own tool screens too.
     registerScreen(Screen::WeighingEntry, showScreen<frmTraPenimbangan_Entry>);
     registerScreen(Screen::OpenWeighings, showScreen<frmTraBelumTimbang2_View>);
     registerScreen(Screen::CompletedWeighings, showScreen<frmTra_View>);
@@ -35,6 +38,9 @@ bool startStation()
     registerScreen(Screen::OpenWeighingsReport, showScreen<frmLapBelumTimbang2_View>);
     registerScreen(Screen::CompanyReport, showScreen<frmLapSupplier_View>);
     registerScreen(Screen::MaterialReport, showScreen<frmLapMaterial_View>);
+    registerScreen(Screen::Settings, showScreen<frmMiscl_Options>);
+    registerScreen(Screen::Backup, showScreen<frmMiscl_DB>);
+    registerScreen(Screen::YearEnd, showScreen<frmMiscl_TutupTahun>);
     registerOwedTracesAtStart();
     startProgram();
     return true;

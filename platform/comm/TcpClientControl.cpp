@@ -29,6 +29,9 @@ int numberOf(QAbstractSocket::SocketError socketError)
 
 TcpClientControl::TcpClientControl(QObject* parent) : QObject(parent)
 {
+    connectTimer_.setSingleShot(true);
+    connect(&connectTimer_, &QTimer::timeout, this, &TcpClientControl::onConnectTimeLimit);
+    connect(&socket_, &QTcpSocket::connected, &connectTimer_, &QTimer::stop);
     connect(&socket_, &QTcpSocket::connected, this, &TcpClientControl::connected);
     connect(&socket_, &QTcpSocket::readyRead, this, [this] { emit dataArrival(socket_.bytesAvailable()); });
     connect(&socket_, &QTcpSocket::disconnected, this, &TcpClientControl::onDisconnected);
@@ -64,10 +67,13 @@ void TcpClientControl::Connect()
     if (socket_.state() != QAbstractSocket::UnconnectedState)
         Close();  // still flushing an old connection: it has no further use
     socket_.connectToHost(remoteHost_, static_cast<quint16>(remotePort_));
+    if (state() == State::Connecting)
+        connectTimer_.start(connectTimeLimitMs_);
 }
 
 void TcpClientControl::Close()
 {
+    connectTimer_.stop();
     closing_ = true;
     socket_.abort();
     closing_ = false;
@@ -97,8 +103,20 @@ void TcpClientControl::onDisconnected()
         emit closed();
 }
 
+void TcpClientControl::onConnectTimeLimit()
+{
+    if (state() != State::Connecting)
+        return;
+    Close();
+    emit error(err::TimedOut, QStringLiteral("No connection to %1:%2 within %3 ms")
+                                  .arg(remoteHost_)
+                                  .arg(remotePort_)
+                                  .arg(connectTimeLimitMs_));
+}
+
 void TcpClientControl::onSocketError(QAbstractSocket::SocketError socketError)
 {
+    connectTimer_.stop();
     // The peer's orderly close also arrives as disconnected(), which says it as closed().
     if (closing_ || socketError == QAbstractSocket::RemoteHostClosedError)
         return;

@@ -48,17 +48,21 @@ void initSizedGrid(FlexGrid& grid, const std::vector<SizedColumn>& columns)
 {
     std::vector<ListColumn> looks;
     looks.reserve(columns.size());
-    const QFontMetrics metrics = grid.fontMetrics();
-    for (const SizedColumn& column : columns) {
-        ListColumn look = column.look;
-        if (look.widthTwips >= TwipsPerPixel) {
-            const int text =
-                std::max(metrics.horizontalAdvance(look.heading), metrics.horizontalAdvance(column.widest));
-            look.widthTwips = std::max(look.widthTwips, pixelsToTwips(text + kCellPadding));
-        }
-        looks.push_back(look);
-    }
+    for (const SizedColumn& column : columns)
+        looks.push_back(column.look);
     initListGrid(grid, looks);
+    for (std::size_t col = 0; col < columns.size(); ++col)
+        fitColumnToText(grid, static_cast<int>(col), columns[col].widest);
+}
+
+void fitColumnToText(FlexGrid& grid, int col, const QString& widest)
+{
+    const int width = grid.ColWidth(col);
+    if (width < TwipsPerPixel)
+        return;
+    const QFontMetrics metrics = grid.fontMetrics();
+    const int text = std::max(metrics.horizontalAdvance(grid.TextMatrix(0, col)), metrics.horizontalAdvance(widest));
+    grid.setColWidth(col, std::max(width, pixelsToTwips(text + kCellPadding)));
 }
 
 std::optional<int> listButtonForKey(const QKeyEvent& event)

@@ -58,6 +58,8 @@ struct SizedColumn {
 // column is never narrower than its heading and its widest text. Columns under one pixel wide
 // (there for the program, not for the eye) keep their width.
 void initSizedGrid(FlexGrid& grid, const std::vector<SizedColumn>& columns);
+// Widens a visible column of a laid-out grid, where needed, to its heading and `widest`.
+void fitColumnToText(FlexGrid& grid, int col, const QString& widest);
 
 // The button a key presses in a list window, which sees every key before its controls:
 // Ctrl+B new and Ctrl+P print (Ctrl alone as modifier), Enter edit and Delete delete (any modifier).

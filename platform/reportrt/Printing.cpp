@@ -98,7 +98,7 @@ bool printPages(const PageModel& model, const PrintTarget& target)
     noPrinter();
 }
 
-void writePdf(const PageModel& model, QIODevice& device)
+bool writePdf(const PageModel& model, QIODevice& device, const PageProgress& progress)
 {
     QPdfWriter writer(&device);
     writer.setCreator(QStringLiteral("Vurno"));
@@ -110,25 +110,35 @@ void writePdf(const PageModel& model, QIODevice& device)
                       QStringLiteral("Cannot begin writing the PDF of \"%1\".").arg(model.documentName));
     const double dotsPerMm = writer.resolution() / 25.4;
     ShapedTexts shaped;  // the pages share their texts' shapes
+    bool whole = true;
     for (int page = 0; page < model.pageCount(); ++page) {
         if (page > 0)
             writer.newPage();
         paintPage(painter, model, page, dotsPerMm, shaped);
+        if (progress && !progress(page + 1, model.pageCount())) {
+            whole = page + 1 == model.pageCount();
+            break;
+        }
     }
     if (!painter.end())
         throw VbError(err::CannotWritePdf, QStringLiteral("Cannot finish the PDF of \"%1\".").arg(model.documentName));
+    return whole;
 }
 
-void writePdf(const PageModel& model, const QString& path)
+bool writePdf(const PageModel& model, const QString& path, const PageProgress& progress)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw VbError(err::CannotWritePdf,
                       QStringLiteral("Cannot write the PDF file \"%1\": %2.").arg(path, file.errorString()));
-    writePdf(model, file);
+    if (!writePdf(model, file, progress)) {
+        file.cancelWriting();  // the unfinished copy goes; a file already there stays
+        return false;
+    }
     if (!file.commit())
         throw VbError(err::CannotWritePdf,
                       QStringLiteral("Cannot write the PDF file \"%1\": %2.").arg(path, file.errorString()));
+    return true;
 }
 
 }  // namespace platform::reportrt

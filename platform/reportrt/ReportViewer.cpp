@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -252,6 +253,23 @@ void ReportViewer::exportPdf(const QString& path) const
     writePdf(model_, path);
 }
 
+bool ReportViewer::exportPdfWithProgress(const QString& path)
+{
+    QProgressDialog progress(QStringLiteral("Menyimpan halaman ke PDF ..."), QStringLiteral("Batal"), 0,
+                             model_.pageCount(), this);
+    progress.setWindowTitle(QStringLiteral("Simpan sebagai PDF"));
+    // Modal to this window: once shown, each page lets the dialog's button be pressed, and
+    // nothing else of the window while the file is written.
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(progressDelayMs_);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    return writePdf(model_, path, [&progress](int written, int) {
+        progress.setValue(written);
+        return !progress.wasCanceled();
+    });
+}
+
 void ReportViewer::printWithDialog()
 {
     try {
@@ -270,7 +288,7 @@ void ReportViewer::exportWithDialog()
     if (path.isEmpty())
         return;
     try {
-        exportPdf(path);
+        exportPdfWithProgress(path);
     } catch (const VbError& e) {
         reportFailure(e.number(), e.description());
     }

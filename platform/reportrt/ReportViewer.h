@@ -45,6 +45,12 @@ public:
     // dialog; both throw platform::VbError as printPages() and writePdf() do.
     bool print(const PrintTarget& target = PrintTarget::dialog());
     void exportPdf(const QString& path) const;
+    // As exportPdf, behind a progress dialog that shows once the writing takes longer than the
+    // progress delay and whose "Batal" stops it (the file is then left as it was): a report of a
+    // few thousand pages takes seconds. False when stopped.
+    bool exportPdfWithProgress(const QString& path);
+    // How long a PDF export runs before its progress dialog shows, in milliseconds.
+    void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
 
     // The controls, for the window that holds the viewer (and its tests).
     QToolButton* cmdFirst;
@@ -86,6 +92,7 @@ private:
     PageModel model_;
     int current_ = 0;      // 0-based page index
     int zoomPercent_ = 0;  // 0: fit width
+    int progressDelayMs_ = 500;
     QScrollArea* scroll_;
     PageView* view_;
 };

@@ -44,6 +44,12 @@ void showListError(const platform::VbError& error, ListErrorStyle style)
     }
 }
 
+void showTrappedFailure(const platform::VbError& error, const QString& tail)
+{
+    MsgBox(QString::number(error.number()) + QStringLiteral(" : ") + error.description() + tail, vbInformation,
+           QStringLiteral("Kesalahan"));
+}
+
 void trapListButton(const std::function<void()>& action)
 {
     try {

@@ -33,6 +33,10 @@ enum class ListErrorStyle {
 };
 void showListError(const platform::VbError& error, ListErrorStyle style);
 
+// The "Kesalahan" box of a failure a window trapped: the number, " : ", the description and the
+// window's `tail` (where it happened, whom to call); information icon.
+void showTrappedFailure(const platform::VbError& error, const QString& tail = QString());
+
 // Runs a button's action: a failure ends the action, silently for an invalid grid row (error 381,
 // such as a remembered row the refilled grid no longer has), otherwise with the Support box.
 void trapListButton(const std::function<void()>& action);

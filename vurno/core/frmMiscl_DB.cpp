@@ -13,11 +13,11 @@
 #include "platform/vb/Clock.h"
 #include "platform/vb/Strings.h"
 #include "vurno/core/AppPaths.h"
+#include "vurno/core/FilePicker.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -217,8 +217,7 @@ bool frmMiscl_DB::BackupData()
 
 void frmMiscl_DB::PilihDatabase()
 {
-    const QString picked =
-        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("All files (*.mdb)"));
+    const QString picked = BrowseFile(this, QString(), QStringLiteral("All files |*.mdb;"));
     if (picked.isEmpty())
         return;
     TxtRes->setText(picked);

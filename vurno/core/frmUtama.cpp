@@ -15,11 +15,8 @@
 #include "vurno/core/StartUpHooks.h"
 #include "vurno/core/StartupChecks.h"
 #include "vurno/core/frmHelp_About.h"
-#include "vurno/core/frmMiscl_DB.h"
 #include "vurno/core/frmMiscl_GP.h"
 #include "vurno/core/frmMiscl_HakAkses.h"
-#include "vurno/core/frmMiscl_Options.h"
-#include "vurno/core/frmMiscl_TutupTahun.h"
 #include "vurno/core/frmMstBarang_View.h"
 #include "vurno/core/frmMstPerusahaan_View.h"
 #include "vurno/core/mdlFunction.h"
@@ -46,10 +43,6 @@ frmUtama::frmUtama() : mdi_(new QMdiArea(this))
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(mdi_);
     mdi_->setBackground(QColor(0x80, 0x80, 0x80));
-    // The core's own tool screens, which its menus open by name like the rest.
-    registerScreen(Screen::Backup, showScreen<frmMiscl_DB>);
-    registerScreen(Screen::YearEnd, showScreen<frmMiscl_TutupTahun>);
-    registerScreen(Screen::Settings, showScreen<frmMiscl_Options>);
     buildMenus();
     buildStatusBar();
     fitToScreen();

@@ -4,6 +4,7 @@
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/ListFill.h"
 #include "platform/vb/Format.h"
+#include "vurno/core/ListCellTexts.h"
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/reports/ReportScreen.h"
 
@@ -67,7 +68,7 @@ std::vector<ListColumn> completedReportColumns(CompletedGridLook look)
     };
 }
 
-void fillCompletedWeighings(ReportScreen& screen, const CompletedWeighingFilter& filter)
+void fillCompletedReportGrid(ReportScreen& screen, const CompletedWeighingFilter& filter)
 {
     platform::db::Connection& conn = reportConnection();
     // Everything that can fail before a row arrives fails here, leaving the grid as it was.
@@ -97,19 +98,19 @@ void fillCompletedWeighings(ReportScreen& screen, const CompletedWeighingFilter&
                 if (berat1 && berat2)
                     rowNetto = nettoOf(*berat1, *berat2);
                 const QString texts[] = {
-                    reportText(rows.value(c::NoRecord)),
-                    reportDateTimeText(rows.value(c::TglMasuk)),
-                    reportDateTimeText(rows.value(c::TglKeluar)),
-                    reportText(rows.value(c::NoPolisi)),
-                    reportText(rows.value(c::NamaPeru)),
-                    reportText(rows.value(c::NamaBrg)),
-                    reportText(rows.value(c::DeliveryNote)),
+                    trimmedText(rows.value(c::NoRecord)),
+                    shortDateTimeText(rows.value(c::TglMasuk)),
+                    shortDateTimeText(rows.value(c::TglKeluar)),
+                    trimmedText(rows.value(c::NoPolisi)),
+                    trimmedText(rows.value(c::NamaPeru)),
+                    trimmedText(rows.value(c::NamaBrg)),
+                    trimmedText(rows.value(c::DeliveryNote)),
                     weightText(berat1),
                     weightText(berat2),
                     weightText(rowNetto),
-                    reportText(rows.value(c::Sopir)),
-                    reportText(rows.value(c::Clerk1)),
-                    reportText(rows.value(c::Clerk2)),
+                    trimmedText(rows.value(c::Sopir)),
+                    trimmedText(rows.value(c::Clerk1)),
+                    trimmedText(rows.value(c::Clerk2)),
                 };
                 int col = 0;
                 for (const QString& text : texts) {

@@ -20,6 +20,6 @@ std::vector<platform::forms::ListColumn> completedReportColumns(CompletedGridLoo
 // Fills the screen's grid with the weighings the filter selects (newest record number first),
 // and its count and netto total (64-bit). Throws platform::VbError when the database fails; the
 // grid then keeps the rows read so far.
-void fillCompletedWeighings(ReportScreen& screen, const CompletedWeighingFilter& filter);
+void fillCompletedReportGrid(ReportScreen& screen, const CompletedWeighingFilter& filter);
 
 }  // namespace vurno

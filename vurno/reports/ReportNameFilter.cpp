@@ -2,8 +2,8 @@
 #include "vurno/reports/ReportNameFilter.h"
 
 #include "platform/forms/DataCombo.h"
-#include "platform/forms/MsgBox.h"
 #include "platform/vb/VbError.h"
+#include "vurno/core/MasterDataMessages.h"
 
 namespace vurno {
 
@@ -14,7 +14,6 @@ const QString kCompanyNames =
 const QString kMaterialNames =
     QStringLiteral("SELECT NamaBrg, NoBrg, KodeBrg FROM TblMst_Barang ORDER BY NamaBrg, KodeBrg");
 
-const QString kKesalahan = QStringLiteral("Kesalahan");
 const QString kFillTail = QStringLiteral(" Hubungi Divisi IT PT KORADUN ");
 
 // "[ALL]" carries no master key; no master row has a negative one.
@@ -33,8 +32,7 @@ void fillNameList(platform::forms::DataCombo& combo, platform::db::Connection* c
         while (rows.next())
             combo.addRow(rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt());
     } catch (const platform::VbError& e) {
-        platform::forms::MsgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description() + kFillTail,
-                                platform::forms::vbInformation, kKesalahan);
+        showTrappedFailure(e, kFillTail);
     }
     combo.setCurrentIndex(0);
 }

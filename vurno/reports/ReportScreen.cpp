@@ -2,7 +2,6 @@
 #include "vurno/reports/ReportScreen.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/StoredDateTime.h"
 #include "platform/forms/DatePicker.h"
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/FocusColours.h"
@@ -62,36 +61,6 @@ void writePeriod(QDate from, QDate to)
 
 }  // namespace
 
-QString reportDateTimeText(const platform::db::Value& value)
-{
-    if (value.isNull())
-        return {};
-    // Written digit by digit from the stored fields: every row has one or two, and a local
-    // QDateTime and its formatter would take a large share of a long fill.
-    const std::optional<platform::db::LocalDateTime> t = platform::db::readStoredDateTime(value.toString());
-    if (!t)
-        return {};
-    int year = 0, month = 0, day = 0;
-    t->date.getDate(&year, &month, &day);
-    const int minutes = t->secondOfDay / 60;
-    const int parts[] = {day, month, year % 100, minutes / 60, minutes % 60};
-    const char16_t separators[] = {u'/', u'/', u' ', u':', 0};
-    QString text(14, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (int i = 0; i < 5; ++i) {
-        *out++ = QChar(u'0' + parts[i] / 10);
-        *out++ = QChar(u'0' + parts[i] % 10);
-        if (separators[i])
-            *out++ = QChar(separators[i]);
-    }
-    return text;
-}
-
-QString reportText(const platform::db::Value& value)
-{
-    return value.isNull() ? QString() : value.toString().trimmed();
-}
-
 std::int64_t nettoOf(std::int64_t berat1, std::int64_t berat2)
 {
     return berat1 >= berat2 ? berat1 - berat2 : berat2 - berat1;
@@ -143,7 +112,7 @@ ReportScreen::ReportScreen(Setup setup)
 
     auto* summaryBox = new QGroupBox(QStringLiteral("Summary"), this);
     auto* summary = new QHBoxLayout(summaryBox);
-    summary->addWidget(new QLabel(QStringLiteral("Total Penimbangan :"), summaryBox));
+    summary->addWidget(new QLabel(setup_.countLabel, summaryBox));
     summary->addWidget(TxtTotaltimbang);
     auto* nettoLabel = new QLabel(QStringLiteral("Total Berat Bersih :"), summaryBox);
     summary->addWidget(nettoLabel);
@@ -215,6 +184,8 @@ void ReportScreen::Form_Load()
 void ReportScreen::initgrid()
 {
     initListGrid(*Flex, setup_.columns);
+    for (const auto& [col, widest] : setup_.widestTexts)
+        fitColumnToText(*Flex, col, widest);
     for (int col = 0; col < Flex->Cols(); ++col)
         Flex->setCellFontBold(0, col, true);
 }

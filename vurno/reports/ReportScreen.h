@@ -11,9 +11,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <vector>
-
-#include "platform/db/Value.h"
 
 class QGridLayout;
 class QLabel;
@@ -27,10 +26,6 @@ class FlexGrid;
 
 namespace vurno {
 
-// "DD/MM/YY HH:MM" of a stored date-time; "" for Null or anything that is no date-time.
-QString reportDateTimeText(const platform::db::Value& value);
-// A stored text trimmed; "" for Null.
-QString reportText(const platform::db::Value& value);
 // The netto of two weights: never negative, whichever is larger.
 std::int64_t nettoOf(std::int64_t berat1, std::int64_t berat2);
 
@@ -47,6 +42,11 @@ public:
         QString reportName;  // what ReportName says on print (ReportNames.h)
         int icon = 0;        // for SetFormIcon
         std::vector<platform::forms::ListColumn> columns;
+        // Columns given by index that are never narrower than their heading and their widest
+        // usual text, whatever today's fonts make of the widths drawn for a small system font.
+        std::map<int, QString> widestTexts;
+        // The label of the count, as the screen's printout names it.
+        QString countLabel = QStringLiteral("Total Penimbangan :");
         // False for a screen that lists no weights: no netto total is shown.
         bool nettoTotal = true;
         // The grid's current row after load: 0, or 1 when the grid has data rows.

@@ -32,7 +32,6 @@ using platform::vb::Format;
 
 namespace {
 
-const QString kKesalahan = QStringLiteral("Kesalahan");
 const QString kErrRefresh = QStringLiteral(" Ada Kesalahan, Harap Hubungi PT Koradun (Err on :Sub Refresh_Data)");
 
 const QString kShortDateTime = QStringLiteral("DD/MM/YY HH:MM");
@@ -130,7 +129,7 @@ void frmLapBelumTimbang2_View::Form_Load()
         refresh_data();
         Flex->setRow(0);
     } catch (const VbError& e) {
-        MsgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description(), vbInformation, kKesalahan);
+        showTrappedFailure(e);
     }
 }
 
@@ -183,8 +182,7 @@ void frmLapBelumTimbang2_View::refresh_data()
         Flex->setCol(ColNoPolisi);
     } catch (const VbError& e) {
         txtJml->setText(QString::number(Flex->Rows() - 1));
-        MsgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description() + kErrRefresh, vbInformation,
-               kKesalahan);
+        showTrappedFailure(e, kErrRefresh);
     }
 }
 

@@ -28,7 +28,7 @@ void frmLapHarian_View::refresh_data()
     CompletedWeighingFilter filter;
     filter.exitFrom = dtPickerFrom->Value();
     filter.exitTo = dtPickerTo->Value();
-    fillCompletedWeighings(*this, filter);
+    fillCompletedReportGrid(*this, filter);
 }
 
 }  // namespace vurno

@@ -5,6 +5,7 @@
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/ListFill.h"
 #include "platform/vb/VbError.h"
+#include "vurno/core/ListCellTexts.h"
 #include "vurno/core/WeighingListQueries.h"
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/reports/ReportNames.h"
@@ -35,6 +36,9 @@ ReportScreen::Setup setup()
         {QStringLiteral("Alasan koreksi"), 4500, flexAlignLeftCenter},
         {QStringLiteral("User Name"), 1300, flexAlignLeftCenter},
     };
+    // The longest kind a correction is stored under, and a full date-time.
+    s.widestTexts = {{0, QStringLiteral("00/00/00 00:00")}, {2, QStringLiteral("cetak ulang Tiket 1")}};
+    s.countLabel = QStringLiteral("Jumlah Koreksi :");
     s.nettoTotal = false;
     s.rowAfterLoad = 1;
     return s;
@@ -68,9 +72,9 @@ void frmLapKoreksi_View::refresh_data()
                 if (row >= Flex->Rows())
                     Flex->setRows(row + 1);
                 const QString texts[] = {
-                    reportDateTimeText(rows.value(h::Waktu)), reportText(rows.value(h::NoRecord)),
-                    reportText(rows.value(h::Jenis)),         reportText(rows.value(h::Description)),
-                    reportText(rows.value(h::Operator)),
+                    shortDateTimeText(rows.value(h::Waktu)), trimmedText(rows.value(h::NoRecord)),
+                    trimmedText(rows.value(h::Jenis)),       trimmedText(rows.value(h::Description)),
+                    trimmedText(rows.value(h::Operator)),
                 };
                 int col = 0;
                 for (const QString& text : texts) {

@@ -75,7 +75,7 @@ void frmLapMaterial_View::refresh_data()
     filter.exitTo = dtPickerTo->Value();
     filter.materialName = nameFilter(cboBrg->text());
     filter.companyName = nameFilter(cboPeru->text());
-    fillCompletedWeighings(*this, filter);
+    fillCompletedReportGrid(*this, filter);
 }
 
 }  // namespace vurno

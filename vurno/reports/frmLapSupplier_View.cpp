@@ -65,7 +65,7 @@ void frmLapSupplier_View::refresh_data()
     filter.exitFrom = dtPickerFrom->Value();
     filter.exitTo = dtPickerTo->Value();
     filter.companyName = nameFilter(cboPeru->text());
-    fillCompletedWeighings(*this, filter);
+    fillCompletedReportGrid(*this, filter);
 }
 
 }  // namespace vurno

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "vurno/weighing/CorrectionHistory.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,13 +14,6 @@
 #include <optional>
 
 namespace vurno {
-
-// Who corrects, when and why: what every history row carries.
-struct CorrectionStamp {
-    QString operatorName;
-    QDateTime when;
-    QString reason;
-};
 
 // Deletes the completed weighings with these record numbers and writes one history row
 // ("hapus transaksi") per weighing deleted. Numbers no row has (another station deleted them)

@@ -32,6 +32,13 @@ extern const CorrectionAction kReprintOpen;
 extern const CorrectionAction kEditOpen;
 extern const CorrectionAction kEditCompleted;
 
+// Who corrects, when and why: what every history row carries.
+struct CorrectionStamp {
+    QString operatorName;
+    QDateTime when;
+    QString reason;
+};
+
 // Writes one history row: Operator, Waktu, NoRecord (Null when none: the actions on open first
 // weighings), jenis and the reason exactly as typed. Runs inside the caller's transaction, so a
 // failure rolls the change back with it. Throws platform::VbError when the database fails.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "vurno/weighing/CorrectionHistory.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,13 +31,6 @@ struct OpenWeighing {
 // The open weighing with this code, with its company and material names; none when there is
 // none (another station completed or deleted it). Throws platform::VbError.
 std::optional<OpenWeighing> loadOpenWeighing(platform::db::Connection& conn, std::int64_t kodeTimb1);
-
-// Who corrects, when and why: what the history row keeps.
-struct CorrectionStamp {
-    QString operatorName;
-    QDateTime when;
-    QString reason;
-};
 
 // Deletes the open weighing and writes its "Hapus timbang 1" history row (no record number).
 // False when no row had the code: nothing deleted, no history row. Throws platform::VbError,

@@ -28,8 +28,8 @@ const QString kPesan = QStringLiteral("Pesan");
 const QString kFirstSequence = QStringLiteral("Penimbangan Pertama");
 const QString kSecondSequence = QStringLiteral("Penimbangan Kedua");
 
-// A key typed into a full segment is dropped quietly, as a full box always did; only a pasted or
-// dropped text that does not fit is refused with a word (the box's inputRejected).
+// A key that would make a segment too long is refused with the same word as a pasted text that
+// does not fit: dropped quietly, the rest of a plate typed on would end up cut in one segment.
 bool typedPastTheEnd(const QLineEdit& box, const QKeyEvent& key)
 {
     if (key.text().isEmpty() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
@@ -52,8 +52,11 @@ public:
             form_.TxtNopol_KeyDown(index_, key);
             if (key->isAccepted())
                 return true;
-            if (index_ != 0 && typedPastTheEnd(*form_.TxtNopol[index_], *key))
+            if (index_ != 0 && typedPastTheEnd(*form_.TxtNopol[index_], *key)) {
+                // Said once the key is done with, as the box's own refusal of a paste is.
+                QMetaObject::invokeMethod(&form_, &frmTraPenimbangan_Entry::TxtNopol_Rejected, Qt::QueuedConnection);
                 return true;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -112,7 +115,9 @@ void frmTraPenimbangan_Entry::TxtNopol_KeyDown(int Index, QKeyEvent* event)
         event->accept();
         TxtNopol[segment]->setFocus();
     };
-    if (plainKey(*event, Qt::Key_Space) && (Index == 1 || Index == 2))
+    // The blank and the dash both part the segments: a plate typed on as "B-1234-XY" lands in
+    // its three segments.
+    if ((plainKey(*event, Qt::Key_Space) || plainKey(*event, Qt::Key_Minus)) && (Index == 1 || Index == 2))
         moveTo(Index + 1);
     else if (plainKey(*event, Qt::Key_Backspace) && (Index == 2 || Index == 3) && box->text().isEmpty())
         moveTo(Index - 1);

@@ -24,11 +24,10 @@ QString filterPlateText(const QString& text);
 inline const QString kFirstSegmentRequired = QStringLiteral("Segmen pertama dari no polisi harus diisi");
 inline const QString kSecondSegmentRequired =
     QStringLiteral("Bila bagian ketiga no polisi tidak kosong, maka Segmen Kedua dari no polisi harus diisi");
-// A pasted or dropped text that would make a segment too long is refused whole, never cut.
+// A typed, pasted or dropped text that would make a segment too long is refused whole, never cut.
 inline const QString kSegmentTooLong = QStringLiteral(
-    "Teks yang ditempel terlalu panjang: satu segmen no polisi paling banyak 6 karakter. Teks tidak "
-    "dimasukkan, isi segmen tetap seperti semula. Isi tiap segmen sendiri-sendiri (pindah segmen dengan "
-    "tombol spasi).");
+    "Teks terlalu panjang: satu segmen no polisi paling banyak 6 karakter. Teks tidak dimasukkan, isi segmen "
+    "tetap seperti semula. Isi tiap segmen sendiri-sendiri (pindah segmen dengan tombol spasi atau tanda -).");
 
 struct PlateJoin {
     enum class Fault { None, FirstSegmentEmpty, SecondSegmentMissing };

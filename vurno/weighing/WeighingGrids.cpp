@@ -64,9 +64,9 @@ void initCompletedWeighingsGrid(FlexGrid& grid)
                             {{QStringLiteral("Masuk"), 1400, flexAlignLeftCenter}, kWidestDateTime},
                             {{QStringLiteral("Keluar"), 1400, flexAlignLeftCenter}, kWidestDateTime},
                             {{QStringLiteral("No Polisi"), 1500, flexAlignLeftCenter}, kWidestPlate},
-                            {{QStringLiteral("Perusahaan"), 1500, flexAlignLeftCenter}, {}},
-                            {{QStringLiteral("Barang"), 1500, flexAlignLeftCenter}, {}},
-                            {{QStringLiteral("Keterangan"), 1500, flexAlignLeftCenter}, {}},
+                            {{QStringLiteral("Perusahaan"), 1500, flexAlignLeftCenter}, kWidestCompany},
+                            {{QStringLiteral("Barang"), 1500, flexAlignLeftCenter}, kWidestMaterial},
+                            {{QStringLiteral("Keterangan"), 1500, flexAlignLeftCenter}, kWidestNote},
                             {{QStringLiteral("Berat1"), 800, flexAlignRightCenter}, kWidestWeight},
                             {{QStringLiteral("Berat 2"), 800, flexAlignRightCenter}, kWidestWeight},
                             {{QStringLiteral("Netto"), 800, flexAlignRightCenter}, kWidestWeight},
@@ -96,7 +96,7 @@ void fillOpenWeighings(FlexGrid& grid, platform::db::Connection& conn)
     }
 }
 
-void fillCompletedWeighings(FlexGrid& grid, platform::db::Connection& conn, QDate day)
+void fillCompletedWeighingsOfDay(FlexGrid& grid, platform::db::Connection& conn, QDate day)
 {
     platform::db::Cursor rows = completedWeighingRows(conn, day);
     const QString weight = QStringLiteral("#,##0");

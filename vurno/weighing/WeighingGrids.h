@@ -29,6 +29,11 @@ inline const QString kWidestDateTime = QStringLiteral("00/00/00 00:00");
 inline const QString kWidestNoRecord = QStringLiteral("00000000");
 inline const QString kWidestWeight = QStringLiteral("000,000");
 inline const QString kWidestPlate = QStringLiteral("WW-0000-WWW");
+// The longest usual company and material names and delivery-note texts: longer ones are rare
+// enough to be read in the browsers.
+inline const QString kWidestCompany = QStringLiteral("PT Sumber Makmur Sentosa");
+inline const QString kWidestMaterial = QStringLiteral("Pupuk Urea Karung 50 kg");
+inline const QString kWidestNote = QStringLiteral("SJ-2024/03/000123");
 
 // The columns and headings; each grid is left with its heading row alone.
 void initOpenWeighingsGrid(platform::forms::FlexGrid& grid);
@@ -37,7 +42,7 @@ void initCompletedWeighingsGrid(platform::forms::FlexGrid& grid);
 // Refills the grid (inside a FillScope); a failure throws VbError and leaves the grid as the
 // fill left it.
 void fillOpenWeighings(platform::forms::FlexGrid& grid, platform::db::Connection& conn);
-void fillCompletedWeighings(platform::forms::FlexGrid& grid, platform::db::Connection& conn, QDate day);
+void fillCompletedWeighingsOfDay(platform::forms::FlexGrid& grid, platform::db::Connection& conn, QDate day);
 
 // The key a row carries: the open weighing's code, the completed weighing's record number;
 // none for the heading or a row outside the grid.

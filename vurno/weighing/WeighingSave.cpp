@@ -23,9 +23,11 @@ const QString kRecordInUse = QStringLiteral("SELECT 1 FROM TblTrans_Penimbangan2
 const QString kInsertCompleted = QStringLiteral(
     "INSERT INTO TblTrans_Penimbangan2 (NoRecord, TglMasuk, TglKeluar, NoPolisi, Sopir, KodePeru, KodeBrg, "
     "DeliveryNote, Berat1, Berat2, Clerk1, Clerk2, Copy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
-const QString kDeleteLoadedOpen = QStringLiteral(
-    "DELETE FROM TblTrans_Penimbangan1 WHERE KodeTimb1 = ? AND NoPolisi = ? AND (Tgl = ? OR (Tgl IS NULL AND ? IS "
-    "NULL))");
+// The loaded open row: its code, and its plate and time too, since codes are used again.
+const QString kLoadedOpen =
+    QStringLiteral("KodeTimb1 = ? AND NoPolisi = ? AND (Tgl = ? OR (Tgl IS NULL AND ? IS NULL))");
+const QString kLoadedOpenExists = QStringLiteral("SELECT 1 FROM TblTrans_Penimbangan1 WHERE ") + kLoadedOpen;
+const QString kDeleteLoadedOpen = QStringLiteral("DELETE FROM TblTrans_Penimbangan1 WHERE ") + kLoadedOpen;
 const QString kKeepLastRecord = QStringLiteral("UPDATE TblMst_NoRec SET noRecord = ?");
 
 Value number(std::int64_t value)
@@ -63,6 +65,10 @@ SaveOutcome storeFirstWeighing(Connection& conn, const FirstWeighing& w)
 SaveOutcome storeSecondWeighing(Connection& conn, const SecondWeighing& w, const SaveCheckpoint& checkpoint)
 {
     Transaction transaction(conn);
+    // The truck first: a station that lost the race for it drew the same record number as the
+    // winner, and a fresh number would only send the operator to weigh a departed truck again.
+    if (!conn.selectOne(kLoadedOpenExists, {number(w.kodeTimb1), w.plate, w.tglMasuk, w.tglMasuk}))
+        return SaveOutcome::OpenWeighingGone;
     if (conn.selectOne(kRecordInUse, {w.noRecord}))
         return SaveOutcome::KeyTaken;
     try {

@@ -43,7 +43,6 @@ using platform::vb::Trim;
 namespace {
 
 const QString kPesan = QStringLiteral("Pesan");
-const QString kKesalahan = QStringLiteral("Kesalahan");
 
 const QString kEditRefused = QStringLiteral("Anda tidak memiliki otoritas untuk mengedit data");
 const QString kNothingToEdit = QStringLiteral("Anda Belum Memilih data yang akan dirubah !");
@@ -79,7 +78,7 @@ const std::map<int, QString>& captions()
 
 void showTrapped(const VbError& e, const QString& tail)
 {
-    MsgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description() + tail, vbInformation, kKesalahan);
+    showTrappedFailure(e, tail);
 }
 
 // The browser's own keys: Delete, Ctrl+P and Ctrl+E as the captions and the keys of the list

@@ -11,6 +11,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/Val.h"
 #include "platform/vb/VbError.h"
+#include "vurno/core/MasterDataMessages.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/weighing/CorrectionHistory.h"
@@ -41,7 +42,6 @@ using platform::vb::Trim;
 namespace {
 
 const QString kPesan = QStringLiteral("Pesan");
-const QString kKesalahan = QStringLiteral("Kesalahan");
 
 const QString kSaved = QStringLiteral("Data Telah Disimpan.");
 const QString kReprintQuestion = QStringLiteral("Data sudah Tersimpan, Apakah anda akan mencetak ulang tiket?");
@@ -65,7 +65,7 @@ constexpr int kIconNumber = 27;
 
 void showTrapped(const VbError& e, const QString& tail)
 {
-    MsgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description() + tail, vbInformation, kKesalahan);
+    showTrappedFailure(e, tail);
 }
 
 QString cetakTiket1(const QString& defaultValue)

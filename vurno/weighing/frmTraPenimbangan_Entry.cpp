@@ -19,6 +19,7 @@
 #include "platform/vb/Val.h"
 #include "platform/vb/VbError.h"
 #include "vurno/core/AppPaths.h"
+#include "vurno/core/MasterDataMessages.h"
 #include "vurno/core/Program.h"
 #include "vurno/core/frmUtama.h"
 #include "vurno/core/mdlFunction.h"
@@ -50,7 +51,6 @@ using platform::vb::Trim;
 namespace {
 
 const QString kPesan = QStringLiteral("Pesan");
-const QString kKesalahan = QStringLiteral("Kesalahan");
 const QString kCrLf = QStringLiteral("\r\n");
 
 const QString kReady = QStringLiteral("Ready");
@@ -303,9 +303,7 @@ void frmTraPenimbangan_Entry::setPanel1(const QString& text)
 
 void frmTraPenimbangan_Entry::reportError(const VbError& error)
 {
-    MsgBox(QString::number(error.number()) + QStringLiteral(" : ") + error.description() +
-               QStringLiteral(" Hubungi Divisi IT PT KORADUN "),
-           vbInformation, kKesalahan);
+    showTrappedFailure(error, QStringLiteral(" Hubungi Divisi IT PT KORADUN "));
 }
 
 // ---- the indicator link ----

@@ -180,7 +180,7 @@ public:
     // The plate boxes, by index: segment moves, Enter joins and looks the plate up.
     void TxtNopol_KeyDown(int Index, QKeyEvent* event);
     void TxtNopol_GotFocus(int Index);
-    // A pasted or dropped text too long for a segment was refused whole; the operator is told.
+    // A typed, pasted or dropped text too long for a segment was refused whole; the operator is told.
     void TxtNopol_Rejected();
     void timerRefreshData_Timer();
     void capturetmr_Timer();

@@ -81,7 +81,7 @@ void frmTraPenimbangan_Entry::refreshCompletedWeighings()
 {
     const QString picked = completedWeighingKey(*FlexDataSelesai, FlexDataSelesai->Row());
     try {
-        fillCompletedWeighings(*FlexDataSelesai, weighingConnection(), platform::vb::Date());
+        fillCompletedWeighingsOfDay(*FlexDataSelesai, weighingConnection(), platform::vb::Date());
     } catch (const VbError& e) {
         reportError(e);
     }

@@ -10,6 +10,7 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
+#include "vurno/core/MasterDataMessages.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/weighing/CetakTiket.h"
@@ -47,7 +48,6 @@ const QString kReprintQuestion = QStringLiteral("Data sudah Tersimpan, Apakah an
 const QString kReprintTitle = QStringLiteral("konfirmasi");
 const QString kEditReprintSuffix = QStringLiteral(" (Cetak Ulang)");
 const QString kComboHint = QStringLiteral("Tekan F4 untuk menampilkan list data");
-const QString kKesalahan = QStringLiteral("Kesalahan");
 const QString kFillTail = QStringLiteral(" Hubungi Divisi IT PT KORADUN ");
 
 const QString kPlateRequired = QStringLiteral("No Polisi harus diisi");
@@ -63,7 +63,7 @@ constexpr int kIconNumber = 32;
 
 void showTrapped(const VbError& e, const QString& tail)
 {
-    MsgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description() + tail, vbInformation, kKesalahan);
+    showTrappedFailure(e, tail);
 }
 
 void showPhoto(QLabel* image, const QString& file)

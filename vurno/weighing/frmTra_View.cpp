@@ -1,7 +1,6 @@
 // The completed-weighings browser.
 #include "vurno/weighing/frmTra_View.h"
 
-#include "platform/db/StoredDateTime.h"
 #include "platform/forms/DatePicker.h"
 #include "platform/forms/FlexGrid.h"
 #include "platform/forms/FocusColours.h"
@@ -13,6 +12,7 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
+#include "vurno/core/ListCellTexts.h"
 #include "vurno/core/MasterDataMessages.h"
 #include "vurno/core/MasterDataTexts.h"
 #include "vurno/core/WeighingListQueries.h"
@@ -50,7 +50,6 @@ namespace {
 
 const QString kCaption = QStringLiteral(":: Lihat/ Edit data penimbangan ::");
 const QString kPesan = QStringLiteral("Pesan");
-const QString kKesalahan = QStringLiteral("Kesalahan");
 
 const QString kEditRefused = QStringLiteral("Anda tidak memiliki otoritas untuk mengedit data");
 const QString kNothingToEdit = QStringLiteral("Anda belum memilih data yang akan dirubah !");
@@ -71,34 +70,10 @@ constexpr int kHiddenTwips = 10;
 // A count past this is not trusted to size the grid up front.
 constexpr std::int64_t kMaxRows = 10'000'000;
 
-// "DD/MM/YY HH:MM" of a stored date-time. Written digit by digit from the stored fields: every
-// row has two, and going through a local QDateTime and its formatter took a third of the fill.
-QString shortDateTime(const platform::db::Value& value)
-{
-    const std::optional<platform::db::LocalDateTime> t = platform::db::readStoredDateTime(value.toString());
-    if (!t)
-        return {};
-    int year = 0, month = 0, day = 0;
-    t->date.getDate(&year, &month, &day);
-    const int minutes = t->secondOfDay / 60;
-    const int parts[] = {day, month, year % 100, minutes / 60, minutes % 60};
-    const char16_t separators[] = {u'/', u'/', u' ', u':', 0};
-    QString text(14, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (int i = 0; i < 5; ++i) {
-        *out++ = QChar(u'0' + parts[i] / 10);
-        *out++ = QChar(u'0' + parts[i] % 10);
-        if (separators[i])
-            *out++ = QChar(separators[i]);
-    }
-    return text;
-}
-
 // A failure of a change (delete, cancel): "<number> : <text> Ada Kesalahan, ...".
 void reportChangeError(const VbError& e)
 {
-    MsgBox(QString::number(e.number()) + QStringLiteral(" : ") + e.description() + kChangeErrorTail, vbInformation,
-           kKesalahan);
+    showTrappedFailure(e, kChangeErrorTail);
 }
 
 CorrectionStamp stampWith(const QString& reason)
@@ -289,8 +264,8 @@ void frmTra_View::refresh_data()
             const QString note = rows.value(c::DeliveryNote).toString();
             const QString texts[] = {
                 noRecord,
-                shortDateTime(rows.value(c::TglMasuk)),
-                shortDateTime(rows.value(c::TglKeluar)),
+                shortDateTimeText(rows.value(c::TglMasuk)),
+                shortDateTimeText(rows.value(c::TglKeluar)),
                 Trim(rows.value(c::NoPolisi).toString()),
                 Trim(rows.value(c::NamaPeru).toString()),
                 Trim(rows.value(c::NamaBrg).toString()),

@@ -4,6 +4,7 @@
 
 #include "platform/comm/CommErrors.h"
 #include "platform/vb/VbError.h"
+#include "tests/support/SilentListener.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,33 @@ TEST_F(TcpClientControlTest, RefusedConnectionSignalsAnError)
     EXPECT_EQ(events, std::vector<std::string>{"error"});
     EXPECT_EQ(errorNumbers, std::vector<int>{err::ConnectionRefused});
     EXPECT_EQ(control.state(), TcpClientControl::State::Closed);
+}
+
+TEST_F(TcpClientControlTest, AttemptNobodyAnswersIsGivenUpAfterTheTimeLimit)
+{
+    EXPECT_EQ(control.connectTimeLimit(), 2000);
+    testsupport::SilentListener silent;
+    ASSERT_TRUE(silent.isValid());
+    control.setConnectTimeLimit(300);
+    control.setRemoteHost(QStringLiteral("127.0.0.1"));
+    control.setRemotePort(silent.port());
+    control.Connect();
+    EXPECT_EQ(control.state(), TcpClientControl::State::Connecting);
+    EXPECT_TRUE(waitFor([&] { return !events.empty(); }));
+    EXPECT_EQ(events, std::vector<std::string>{"error"});
+    EXPECT_EQ(errorNumbers, std::vector<int>{err::TimedOut});
+    EXPECT_EQ(control.state(), TcpClientControl::State::Closed);
+
+    // A connection made in time is not ended by the limit.
+    events.clear();
+    QPointer<QTcpSocket> indicator = connectToServer();
+    ASSERT_TRUE(indicator);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(events, std::vector<std::string>{"connected"});
+    EXPECT_EQ(control.state(), TcpClientControl::State::Connected);
 }
 
 TEST_F(TcpClientControlTest, ConnectWhileConnectedIsRefused)

@@ -6,10 +6,14 @@
 #include "platform/reportrt/Printing.h"
 #include "platform/reportrt/ReportErrors.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <utility>
+#include <vector>
 
 namespace platform::reportrt::test {
 namespace {
@@ -62,6 +66,39 @@ TEST_F(PrintingTest, PdfThatCannotBeWrittenLeavesNoFileBehind)
     const QString text = expectVbError(err::CannotWritePdf, [&] { writePdf(model, inMissingFolder); });
     EXPECT_TRUE(text.contains(inMissingFolder)) << text.toStdString();
     EXPECT_FALSE(QFile::exists(inMissingFolder));
+}
+
+TEST_F(PrintingTest, PdfExportTellsEachPageAndCanBeStoppedLeavingTheFileAsItWas)
+{
+    addWeighings(100);
+    const PageModel model = openReport(dailyReportText())->run();
+    ASSERT_EQ(model.pageCount(), 3);
+    const QString pdf = pathOf(QStringLiteral("harian.pdf"));
+
+    std::vector<std::pair<int, int>> told;
+    EXPECT_TRUE(writePdf(model, pdf, [&](int written, int total) {
+        told.emplace_back(written, total);
+        return true;
+    }));
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(pdfPageCount(pdf), 3);
+
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    told.clear();
+    EXPECT_FALSE(writePdf(model, pdf, [&](int written, int total) {
+        told.emplace_back(written, total);
+        return written < 2;
+    }));
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    earlier.close();
+    EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("harian")),
+              QStringList{QStringLiteral("harian.pdf")})
+        << "no unfinished copy left behind";
 }
 
 TEST_F(PrintingTest, PrintsToAnInjectedPdfPrinter)

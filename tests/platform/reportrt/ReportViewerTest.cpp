@@ -9,11 +9,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace platform::reportrt::test {
@@ -145,6 +149,33 @@ TEST_F(ReportViewerTest, SavesThePagesShownAsPdf)
     viewer_.exportPdf(pdf);
     EXPECT_EQ(pdfPageCount(pdf), viewer_.pageCount());
     EXPECT_FALSE(allTexts(viewer_.pageModel()).contains(QStringLiteral("99999999")));
+}
+
+TEST_F(ReportViewerTest, PdfExportShowsItsProgressAndBatalStopsIt)
+{
+    viewer_.setReport(openReport(dailyReportText()));
+    viewer_.show();
+    viewer_.setProgressDelay(0);
+    const QString pdf = pathOf(QStringLiteral("shown.pdf"));
+
+    // Pressed as soon as the dialog lets events through, before the last page.
+    QPointer<QProgressDialog> seen;
+    QTimer::singleShot(0, &viewer_, [&] {
+        seen = viewer_.findChild<QProgressDialog*>();
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(seen->isVisible());
+        EXPECT_EQ(seen->labelText(), QStringLiteral("Menyimpan halaman ke PDF ..."));
+        EXPECT_EQ(seen->maximum(), 3);
+        seen->cancel();
+    });
+    EXPECT_FALSE(viewer_.exportPdfWithProgress(pdf));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(seen) << "the dialog goes with the export";
+    EXPECT_TRUE(viewer_.isEnabled());
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewer_.exportPdfWithProgress(pdf));
+    EXPECT_EQ(pdfPageCount(pdf), 3);
 }
 
 TEST_F(ReportViewerTest, FailingReportLeavesWhatWasShown)

@@ -13,6 +13,7 @@
 #include "vurno/core/Passwords.h"
 #include "vurno/core/PendingScreen.h"
 #include "vurno/core/Program.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/frmHelp_About.h"
 #include "vurno/core/frmMiscl_DB.h"
 #include "vurno/core/frmMiscl_TutupTahun.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <unistd.h>
 
@@ -438,6 +440,13 @@ TEST_F(frmLoginTest, AMenuOfAnOpenScreenBringsTheSameScreenForward)
 
 TEST_F(frmLoginTest, TheToolsMenusOpenTheBackupAndTheYearEndWindows)
 {
+    // Registered as the program registers them at its start.
+    registerScreen(Screen::Backup, showScreen<frmMiscl_DB>);
+    registerScreen(Screen::YearEnd, showScreen<frmMiscl_TutupTahun>);
+    const auto forget = qScopeGuard([] {
+        registerScreen(Screen::Backup, {});
+        registerScreen(Screen::YearEnd, {});
+    });
     logIn(QStringLiteral("ADMIN"), QStringLiteral("admin"));
     frmUtama& main = *mainWindow();
     main.mnuBackup->trigger();

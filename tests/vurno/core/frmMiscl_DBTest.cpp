@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/vb/Clock.h"
+#include "vurno/core/FilePicker.h"
 
 #include <sys/stat.h>
 #include <QDir>
@@ -319,6 +320,35 @@ TEST_F(RestoreDataTest, WithoutAFileToReplaceThePickedOneIsPutInPlace)
     EXPECT_TRUE(form.RestoreData(program));
     EXPECT_EQ(bytesOf(target), "picked");
     EXPECT_FALSE(QFileInfo::exists(restorePoint));
+}
+
+TEST_F(RestoreDataTest, TheDatabaseIsChosenThroughTheFilePickerAndConfirmedFirst)
+{
+    writeFile(target, "current");
+    const QString picked = dir.filePath(QStringLiteral("picked.mdb"));
+    writeFile(picked, "picked");
+    QString filterAsked;
+    QString answer;
+    setFilePicker([&](QWidget*, const QString&, const QString& filter) {
+        filterAsked = filter;
+        return answer;
+    });
+    frmMiscl_DB& form = open();
+
+    form.PilihDatabase();  // cancelled
+    EXPECT_EQ(filterAsked, QStringLiteral("All files |*.mdb;"));
+    EXPECT_TRUE(boxes->shown().empty());
+    EXPECT_EQ(form.TxtRes->text(), QString());
+
+    answer = picked;
+    boxes->answer(platform::forms::vbNo);
+    form.PilihDatabase();
+    EXPECT_EQ(form.TxtRes->text(), picked);
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->last().prompt, QStringLiteral("Apakah anda yakin akan mengubah database?"));
+    EXPECT_EQ(boxes->last().title, QStringLiteral("Konfirmasi"));
+    EXPECT_EQ(bytesOf(target), "current");
+    setFilePicker({});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "vurno/core/AppPaths.h"
 #include "vurno/core/FilePicker.h"
 #include "vurno/core/Program.h"
+#include "vurno/core/ScreenRegistry.h"
 #include "vurno/core/frmUtama.h"
 #include "vurno/core/mdlBrowseFolder.h"
 
@@ -746,7 +747,20 @@ TEST_F(frmMiscl_OptionsTest, TheCloseButtonUnloadsWithoutSaving)
     EXPECT_EQ(fileBytes(ini()), before);
 }
 
-class frmMiscl_OptionsMenuTest : public vurno::testing::ProgramFixture {};
+class frmMiscl_OptionsMenuTest : public vurno::testing::ProgramFixture {
+protected:
+    // Registered as the program registers it at its start.
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        registerScreen(Screen::Settings, showScreen<frmMiscl_Options>);
+    }
+    void TearDown() override
+    {
+        registerScreen(Screen::Settings, {});
+        ProgramFixture::TearDown();
+    }
+};
 
 TEST_F(frmMiscl_OptionsMenuTest, TheSettingsMenuItemOpensTheScreenInsideTheMainWindow)
 {

@@ -122,13 +122,38 @@ TEST_F(frmLapKoreksi_ViewTest, GridShowsEveryColumnUnderItsHeading)
     for (int col = 0; col < 5; ++col) {
         const auto& c = columns[col];
         EXPECT_EQ(screen.Flex->TextMatrix(0, col), c.heading);
-        EXPECT_EQ(screen.Flex->ColWidth(col), c.width) << c.heading;
+        // At least the drawn width; wider where today's fonts need it (checked below).
+        EXPECT_GE(screen.Flex->ColWidth(col), c.width) << c.heading;
+        if (col != 0 && col != 2)
+            EXPECT_EQ(screen.Flex->ColWidth(col), c.width) << c.heading;
         EXPECT_EQ(screen.Flex->ColAlignment(col), c.alignment) << c.heading;
         EXPECT_EQ(screen.Flex->CellAlignment(0, col), flexAlignCenterCenter) << c.heading;
         EXPECT_TRUE(screen.Flex->CellFontBold(0, col)) << c.heading;
         EXPECT_EQ(screen.Flex->TextMatrix(1, col), c.firstRow) << c.heading;
     }
     EXPECT_EQ(screen.Flex->RowHeight(0), 395);
+}
+
+TEST_F(frmLapKoreksi_ViewTest, KindsAndTimesAreShownWholeAndTheCountIsNamedAsOnThePrintout)
+{
+    auto& screen = openScreen();
+    const QFontMetrics metrics = screen.Flex->fontMetrics();
+    // Every kind the browsers and editors store, and a full date-time.
+    const struct {
+        int col;
+        const char* text;
+    } usual[] = {
+        {0, "28/12/24 23:59"},      {2, "hapus transaksi"}, {2, "cetak ulang"},    {2, "Hapus timbang 1"},
+        {2, "cetak ulang Tiket 1"}, {2, "Edit Timbang 1"},  {2, "Edit Transaksi"},
+    };
+    for (const auto& u : usual)
+        EXPECT_LT(metrics.horizontalAdvance(QString::fromLatin1(u.text)), screen.Flex->ColWidth(u.col) / 15) << u.text;
+
+    QStringList labels;
+    for (const QLabel* label : screen.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Jumlah Koreksi :"))) << labels.join(u'|').toStdString();
+    EXPECT_FALSE(labels.contains(QStringLiteral("Total Penimbangan :")));
 }
 
 TEST_F(frmLapKoreksi_ViewTest, LoadMakesTheFirstRowCurrentWhenThereAreCorrections)

@@ -10,6 +10,7 @@
 #include "platform/forms/FormTimer.h"
 #include "platform/forms/MsgBox.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/SilentListener.h"
 
 #include <QPointer>
 #include <QSerialPort>
@@ -498,6 +499,23 @@ TEST_F(TcpLinkTest, RefusedConnectionShowsDisconnectedAndKeepsTrying)
     send(indicator, "ST,GS,+ 000000042kg\r\n");
     ASSERT_TRUE(waitFor([&] { return link->reading().connected; }));
     expectConnectedScreen(QStringLiteral("42"), true);
+}
+
+TEST_F(TcpLinkTest, IndicatorThatNeverAnswersIsShownDisconnectedAfterTheConnectTimeLimit)
+{
+    testsupport::SilentListener silent;
+    ASSERT_TRUE(silent.isValid());
+    writeSettings({{QStringLiteral("IPPort"), QString::number(silent.port())}});
+    openLink();
+    EXPECT_EQ(link->tcpClient->connectTimeLimit(), 2000);
+    EXPECT_EQ(link->tcpClient->state(), platform::comm::TcpClientControl::State::Connecting);
+    EXPECT_EQ(view.calls, 0);
+    // No reconnect tick is needed: the attempt's own limit brings the notice.
+    ASSERT_TRUE(waitFor([&] { return view.panelText == QStringLiteral("Komunikasi Error"); }));
+    expectDisconnectedScreen();
+    EXPECT_TRUE(boxes->shown().empty());
+    EXPECT_EQ(link->tcpClient->state(), platform::comm::TcpClientControl::State::Closed);
+    EXPECT_TRUE(link->tmrReconnect->running()) << "tried again later";
 }
 
 TEST_F(TcpLinkTest, HangingAttemptIsStartedAfresh)

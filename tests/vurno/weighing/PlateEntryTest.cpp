@@ -22,6 +22,10 @@ using testing::storeOpen;
 using testing::typeKey;
 using WeighScreen = frmTraPenimbangan_Entry;
 
+const QString kTooLong = QStringLiteral(
+    "Teks terlalu panjang: satu segmen no polisi paling banyak 6 karakter. Teks tidak dimasukkan, isi segmen "
+    "tetap seperti semula. Isi tiap segmen sendiri-sendiri (pindah segmen dengan tombol spasi atau tanda -).");
+
 class PlateEntryTest : public testing::WeighingRoadFixture {
 protected:
     void type(const QString& text)
@@ -59,10 +63,7 @@ TEST_F(PlateEntryTest, SegmentsTakePlateCharactersOnlyUpperCasedTypedOrPasted)
 TEST_F(PlateEntryTest, PasteTooLongForASegmentIsRefusedWholeWithAMessage)
 {
     WeighScreen& form = open();
-    const QString tooLong = QStringLiteral(
-        "Teks yang ditempel terlalu panjang: satu segmen no polisi paling banyak 6 karakter. Teks tidak "
-        "dimasukkan, isi segmen tetap seperti semula. Isi tiap segmen sendiri-sendiri (pindah segmen dengan "
-        "tombol spasi).");
+    const QString& tooLong = kTooLong;
     const struct {
         const char* before;
         const char* pasted;
@@ -109,20 +110,50 @@ TEST_F(PlateEntryTest, PasteTooLongForASegmentIsRefusedWholeWithAMessage)
     }
 }
 
-TEST_F(PlateEntryTest, TypingIntoAFullSegmentIsDroppedQuietly)
+TEST_F(PlateEntryTest, TypingPastAFullSegmentIsRefusedWithTheMessageNeverCut)
 {
     WeighScreen& form = open();
-    QLineEdit* box = form.TxtNopol[3];
-    box->setFocus();
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        QLineEdit* box = form.TxtNopol[i];
+        box->setFocus();
+        expectNoBox([&] {
+            type(QStringLiteral("abcdef"));
+            QCoreApplication::sendPostedEvents();
+        });
+        EXPECT_EQ(box->text(), QStringLiteral("ABCDEF"));
+        expectBox(vbOK, kTooLong, QStringLiteral("Pesan"), vbCritical, [&] {
+            type(QStringLiteral("g"));
+            QCoreApplication::sendPostedEvents();
+        });
+        EXPECT_EQ(box->text(), QStringLiteral("ABCDEF")) << "nothing added, nothing cut";
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        // A character the box drops anyway, and a selected one replaced, say nothing.
+        expectNoBox([&] {
+            type(QStringLiteral("/"));
+            box->setSelection(5, 1);
+            type(QStringLiteral("z"));
+            QCoreApplication::sendPostedEvents();
+        });
+        EXPECT_EQ(box->text(), QStringLiteral("ABCDEZ"));
+    }
+}
+
+TEST_F(PlateEntryTest, DashTypedMovesToTheNextSegmentAsTheBlankDoes)
+{
+    WeighScreen& form = open();
+    form.TxtNopol[1]->setFocus();
     expectNoBox([&] {
-        type(QStringLiteral("abcdefgh"));
+        type(QStringLiteral("b-1234-xy"));
         QCoreApplication::sendPostedEvents();
     });
-    EXPECT_EQ(box->text(), QStringLiteral("ABCDEF"));
-    // A selected character is replaced as usual.
-    box->setSelection(5, 1);
-    type(QStringLiteral("z"));
-    EXPECT_EQ(box->text(), QStringLiteral("ABCDEZ"));
+    EXPECT_EQ(form.TxtNopol[1]->text(), QStringLiteral("B"));
+    EXPECT_EQ(form.TxtNopol[2]->text(), QStringLiteral("1234"));
+    EXPECT_EQ(form.TxtNopol[3]->text(), QStringLiteral("XY"));
+    EXPECT_EQ(QApplication::focusWidget(), form.TxtNopol[3]);
+    typeKey(&form, Qt::Key_Return);
+    EXPECT_EQ(form.TxtNopol[0]->text(), QStringLiteral("B-1234-XY"));
+    EXPECT_EQ(form.TransMode, QStringLiteral("Trans 1"));
 }
 
 TEST_F(PlateEntryTest, SpaceAndBackspaceMoveBetweenSegments)

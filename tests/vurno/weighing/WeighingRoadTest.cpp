@@ -349,6 +349,43 @@ TEST_F(WeighingRoadTest, SecondStationCompletedTheTruckFirst)
     expectClearedForTheNextTruck(form);
 }
 
+TEST_F(WeighingRoadTest, RaceLoserIsToldAtOnceThatTheTruckIsGone)
+{
+    storeOpenTruck(1, QStringLiteral("B-123-XY"));
+    startIndicator(4300, true);
+    WeighScreen& form = openWithIndicator();
+    typePlate("B", "123", "XY");
+    ASSERT_EQ(form.lblNoRec->text(), QStringLiteral("26000001"));
+
+    // The other station loaded the same truck, drew the same number and stored first.
+    SecondWeighing theirs{QStringLiteral("26000001"),
+                          1,
+                          kNow,
+                          kNow.addSecs(60),
+                          QStringLiteral("B-123-XY"),
+                          QStringLiteral("Udin"),
+                          3,
+                          1,
+                          QStringLiteral("SJ-001"),
+                          12340,
+                          4290,
+                          QStringLiteral("ANI"),
+                          QStringLiteral("EKO")};
+    platform::db::Connection other = otherStation();
+    ASSERT_EQ(storeSecondWeighing(other, theirs), SaveOutcome::Stored);
+
+    pressWeigh({vbYes, vbYes, vbOK});
+    ASSERT_EQ(boxes->shown().size(), 3u);
+    EXPECT_EQ(boxes->last().prompt,
+              QStringLiteral("Penimbangan pertama truk B-123-XY sudah tidak ada, mungkin telah diselesaikan atau "
+                             "dihapus dari komputer lain. Data tidak disimpan."));
+    expectBoxStyle(2, vbExclamation, QStringLiteral("Pesan"));
+    EXPECT_EQ(completedRows(), 1);
+    EXPECT_EQ(rowTexts(conn(), kSelectCompleted, {QStringLiteral("26000001")})[QStringLiteral("Clerk2")],
+              QStringLiteral("EKO"));
+    expectClearedForTheNextTruck(form);
+}
+
 TEST_F(WeighingRoadTest, RecordNumberTakenMeanwhileAsksToWeighAgain)
 {
     storeOpenTruck(1, QStringLiteral("B-123-XY"));

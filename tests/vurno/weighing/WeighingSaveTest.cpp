@@ -190,6 +190,21 @@ TEST_F(WeighingSaveTest, SecondWeighingRefusalsStoreNothing)
     }
 }
 
+TEST_F(WeighingSaveTest, RaceLoserIsToldTheTruckIsGoneRatherThanTheNumberIsTaken)
+{
+    // Both stations loaded the truck and drew the same next number; the other one stored first.
+    platform::db::Connection other = platform::db::Connection::open(mdlGlbVar::DBPath);
+    SecondWeighing theirs = second();
+    theirs.clerk2 = QStringLiteral("EKO");
+    ASSERT_EQ(storeSecondWeighing(other, theirs), SaveOutcome::Stored);
+
+    EXPECT_EQ(storeSecondWeighing(conn(), second()), SaveOutcome::OpenWeighingGone);
+    EXPECT_EQ(openRows(), 0);
+    EXPECT_EQ(completedRows(), 1);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT Clerk2 FROM TblTrans_Penimbangan2")).toString(),
+              QStringLiteral("EKO"));
+}
+
 TEST_F(WeighingSaveTest, RecordNumberClashOnInsertIsAKeyTaken)
 {
     conn().exec(

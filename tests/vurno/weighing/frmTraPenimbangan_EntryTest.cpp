@@ -215,8 +215,11 @@ TEST_F(frmTraPenimbangan_EntryTest, GridColumnsAndHeadings)
     expectColumnReadable(done, 1, 1000, "26000042");
     expectColumnReadable(done, 2, 1400, "15/03/26 07:45");
     expectColumnReadable(done, 3, 1400, "15/03/26 07:45");
-    for (int col = 4; col <= 7; ++col)
-        expectColumnReadable(done, col, 1500, "");
+    // Today's usual texts are read whole, without widening a column by hand.
+    expectColumnReadable(done, 4, 1500, "B-1234-XYZ");
+    expectColumnReadable(done, 5, 1500, "PT Sumber Makmur Sentosa");
+    expectColumnReadable(done, 6, 1500, "Pupuk Urea Karung 50 kg");
+    expectColumnReadable(done, 7, 1500, "SJ-2024/03/000123");
     for (int col = 8; col <= 10; ++col) {
         expectColumnReadable(done, col, 800, "999,999");
         EXPECT_EQ(done.ColAlignment(col), flexAlignRightCenter) << col;
