@@ -3,7 +3,8 @@
 // rebuilt in place. The live file is never deleted or replaced by a rename,
 // since other stations may hold it open over the shared folder.
 //
-// Every failure throws platform::VbError with a number of platform::db::err.
+// Every failure throws platform::VbError with a number of platform::db::err;
+// a failure of the files themselves is a CopyError, which says its cause.
 #pragma once
 
 #include "platform/db/Connection.h"
@@ -11,6 +12,32 @@
 #include <QString>
 
 namespace platform::db {
+
+// Why a file of a copy could not be made, as the caller words it to the user.
+enum class CopyFailure {
+    NoFolder,      // the folder is not there
+    NoPermission,  // the user may not write there
+    ReadOnly,      // the file system is mounted read-only
+    DiskFull,      // no room left (or the user's quota used up)
+    NotAFile,      // the name is taken by a folder or a device
+    CheckFailed,   // the copy was written but fails its integrity check
+    Other,
+};
+
+class CopyError : public VbError {
+public:
+    // `systemText` is the system's own words: the C library's or the database's.
+    CopyError(CopyFailure failure, const QString& path, const QString& systemText, int number = err::Failed);
+
+    CopyFailure failure() const noexcept { return failure_; }
+    const QString& path() const noexcept { return path_; }  // the file or folder concerned
+    const QString& systemText() const noexcept { return systemText_; }
+
+private:
+    CopyFailure failure_;
+    QString path_;
+    QString systemText_;
+};
 
 // What may happen to a file already at the copy's name.
 enum class Replace {
