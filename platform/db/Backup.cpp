@@ -24,6 +24,7 @@ namespace {
 const QString kVacuumInto = QStringLiteral("VACUUM INTO ?");
 const QString kIntegrityCheck = QStringLiteral("PRAGMA integrity_check");
 const QString kVacuum = QStringLiteral("VACUUM");
+const QString kSmallCache = QStringLiteral("PRAGMA cache_size = -2000");
 
 CopyFailure failureOfErrno(int e)
 {
@@ -99,7 +100,7 @@ void syncFile(const QString& path)
 
 void checkIntegrity(const QString& path)
 {
-    Connection copy = Connection::open(path);
+    Connection copy = openForMaintenance(path);
     const std::vector<Row> rows = copy.select(kIntegrityCheck);
     if (rows.size() == 1 && rows.front().at(0).toString() == QStringLiteral("ok"))
         return;
@@ -149,6 +150,13 @@ struct TemporaryFile {
 
 }  // namespace
 
+Connection openForMaintenance(const QString& path)
+{
+    Connection conn = Connection::open(path);
+    conn.exec(kSmallCache);
+    return conn;
+}
+
 void writeCheckedCopy(const QString& sourcePath, const QString& target, Replace replace)
 {
     const QFileInfo targetInfo(target);
@@ -163,7 +171,7 @@ void writeCheckedCopy(const QString& sourcePath, const QString& target, Replace 
     TemporaryFile temporary{claimTemporaryName(target)};
     {
         // Its own connection, closed before the copy is checked and renamed.
-        Connection source = Connection::open(sourcePath);
+        Connection source = openForMaintenance(sourcePath);
         try {
             source.exec(kVacuumInto, {temporary.path});
         } catch (const VbError& e) {

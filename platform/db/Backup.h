@@ -45,6 +45,13 @@ enum class Replace {
     Existing,  // the file is replaced, but only by a copy that passed its check
 };
 
+// A connection for one pass of bulk work on the file (holding the write lock
+// for a copy, a year's delete, a compaction): as Connection::open, with
+// SQLite's own small page cache. Such work reads each page about once; the
+// program's large cache would only be filled and freed again, a third of the
+// time of a backup.
+Connection openForMaintenance(const QString& path);
+
 // Writes a compacted copy of the database file `sourcePath` to `target`:
 // VACUUM INTO a fresh temporary file in target's folder, flushed to disk,
 // checked with PRAGMA integrity_check, then renamed to `target`. The source

@@ -198,7 +198,7 @@ bool frmMiscl_DB::BackupData()
     try {
         runWithProgress(this, caption(), QStringLiteral("Backup database sedang berjalan, harap tunggu ..."),
                         [&live, &target] {
-                            db::Connection worker = db::Connection::open(live);
+                            db::Connection worker = db::openForMaintenance(live);
                             // Rolled back: it only keeps other stations from writing meanwhile.
                             db::Transaction noWriters(worker);
                             db::writeCheckedCopy(live, target, db::Replace::Existing);
@@ -210,7 +210,7 @@ bool frmMiscl_DB::BackupData()
 
     try {
         runWithProgress(this, caption(), QStringLiteral("Compact database sedang berjalan, harap tunggu ..."), [&live] {
-            db::Connection worker = db::Connection::open(live);
+            db::Connection worker = db::openForMaintenance(live);
             db::compactInPlace(worker);
         });
     } catch (const platform::VbError& e) {

@@ -156,7 +156,7 @@ bool frmMiscl_TutupTahun::TutupTahun()
 
     try {
         runWithProgress(this, caption(), QStringLiteral("Proses tutup tahun sedang berjalan, harap tunggu ..."), [&] {
-            db::Connection worker = db::Connection::open(live);
+            db::Connection worker = db::openForMaintenance(live);
             db::Transaction tx(worker);
             db::writeCheckedCopy(live, archive, db::Replace::Never);
             try {
@@ -177,7 +177,7 @@ bool frmMiscl_TutupTahun::TutupTahun()
 
     try {
         runWithProgress(this, caption(), QStringLiteral("Compact database sedang berjalan, harap tunggu ..."), [&live] {
-            db::Connection worker = db::Connection::open(live);
+            db::Connection worker = db::openForMaintenance(live);
             db::compactInPlace(worker);
         });
     } catch (const platform::VbError& e) {
