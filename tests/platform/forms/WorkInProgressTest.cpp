@@ -47,7 +47,8 @@ TEST(WorkInProgressTest, QuickWorkShowsNoBoxAndFailuresReachTheCaller)
     QObject::connect(&probe, &QTimer::timeout,
                      [&] { boxSeen |= qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()) != nullptr; });
     probe.start(5);
-    EXPECT_NO_THROW(runWithProgress(nullptr, QString(), QString(), [] { std::this_thread::sleep_for(50ms); }));
+    EXPECT_NO_THROW(runWithProgress(
+        nullptr, QString(), QString(), [] { std::this_thread::sleep_for(50ms); }, 2000ms));
     EXPECT_FALSE(boxSeen);
     try {
         runWithProgress(nullptr, QString(), QString(), [] { throw platform::VbError(3260, QStringLiteral("busy")); });

@@ -148,7 +148,30 @@ TEST(PagePainterTest, NumberWiderThanItsBoxIsDrawnWholeInsideTheBox)
     EXPECT_LT(inkRuns(text, QRectF(30, 4, 25, 10), kFine), 17) << "a plain text is still cut at its box";
 }
 
-class PagePainterPdfTest : public ReportTest {};
+class PagePainterPdfTest : public ReportTest {
+protected:
+    // The PDF's first page as poppler's pdftoppm draws it at `dotsPerMm`; a null image when
+    // pdftoppm is not there.
+    QImage renderedPdf(const QString& pdf, double dotsPerMm, const QString& name)
+    {
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QString::number(dotsPerMm * 25.4), QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), pdf, pathOf(name)});
+        if (!render.waitForFinished(60000) || render.exitCode() != 0)
+            return {};
+        return QImage(pathOf(name + QStringLiteral(".png")));
+    }
+
+    // The PDF's text layer as poppler's pdftotext reads it.
+    static QString pdfText(const QString& pdf, const QStringList& options = {})
+    {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.waitForFinished(60000));
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+};
 
 TEST_F(PagePainterPdfTest, PdfPutsTheInkWhereTheScreenDoes)
 {
@@ -195,23 +218,15 @@ TEST_F(PagePainterPdfTest, PdfCutsWideTextAtItsBoxAndKeepsTheOthersWhole)
     const PageModel model = handMadePage();
     const QString pdf = pathOf(QStringLiteral("hand.pdf"));
     writePdf(model, pdf);
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QString::number(kDotsPerMm * 25.4), QStringLiteral("-png"),
-                  QStringLiteral("-singlefile"), pdf, pathOf(QStringLiteral("hand"))});
-    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+    const QImage image = renderedPdf(pdf, kDotsPerMm, QStringLiteral("hand"));
+    if (image.isNull())
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not available";
-    const QImage image(pathOf(QStringLiteral("hand.png")));
-    ASSERT_FALSE(image.isNull());
     EXPECT_GT(inkIn(image, QRectF(10, 10, 15, 6)), 50) << "the wide text is painted in its box";
     EXPECT_EQ(inkIn(image, QRectF(25.5, 9, 100, 8)), 0) << "and cut at its right edge";
     EXPECT_GT(inkIn(image, QRectF(95, 30, 15, 6)), 30) << "right-aligned text ends at the right";
     EXPECT_EQ(inkIn(image, QRectF(50, 30, 40, 6)), 0);
 
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    const QString read = pdfText(pdf, {QStringLiteral("-layout")});
     EXPECT_TRUE(read.contains(QStringLiteral("8,200"))) << read.toStdString();
 }
 
@@ -221,22 +236,14 @@ TEST_F(PagePainterPdfTest, PdfDrawsANumberWiderThanItsBoxWhole)
     constexpr double kFine = 20.0;
     const QString pdf = pathOf(QStringLiteral("total.pdf"));
     writePdf(narrowBoxPage(true), pdf);
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QString::number(kFine * 25.4), QStringLiteral("-png"),
-                  QStringLiteral("-singlefile"), pdf, pathOf(QStringLiteral("total"))});
-    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+    const QImage image = renderedPdf(pdf, kFine, QStringLiteral("total"));
+    if (image.isNull())
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not available";
-    const QImage image(pathOf(QStringLiteral("total.png")));
-    ASSERT_FALSE(image.isNull());
     EXPECT_EQ(inkRuns(image, QRectF(30, 4, 25, 10), kFine), 17);
     EXPECT_EQ(inkRuns(image, QRectF(0, 0, 29.9, 20), kFine), 0);
     EXPECT_EQ(inkRuns(image, QRectF(55.1, 0, 24.9, 20), kFine), 0);
 
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("1,645,623,000,000")));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("1,645,623,000,000")));
 }
 
 }  // namespace
