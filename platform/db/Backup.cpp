@@ -14,16 +14,56 @@
 
 namespace platform::db {
 
+CopyError::CopyError(CopyFailure failure, const QString& path, const QString& systemText, int number)
+    : VbError(number, systemText), failure_(failure), path_(path), systemText_(systemText)
+{
+}
+
 namespace {
 
 const QString kVacuumInto = QStringLiteral("VACUUM INTO ?");
 const QString kIntegrityCheck = QStringLiteral("PRAGMA integrity_check");
 const QString kVacuum = QStringLiteral("VACUUM");
+const QString kSmallCache = QStringLiteral("PRAGMA cache_size = -2000");
 
-VbError fileError(const QString& what, const QString& path)
+CopyFailure failureOfErrno(int e)
 {
-    return VbError(err::Failed,
-                   QStringLiteral("%1 \"%2\": %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno))));
+    switch (e) {
+        case ENOENT:
+        case ENOTDIR:
+            return CopyFailure::NoFolder;
+        case EACCES:
+        case EPERM:
+            return CopyFailure::NoPermission;
+        case EROFS:
+            return CopyFailure::ReadOnly;
+        case ENOSPC:
+        case EDQUOT:
+            return CopyFailure::DiskFull;
+        case EISDIR:
+            return CopyFailure::NotAFile;
+        default:
+            return CopyFailure::Other;
+    }
+}
+
+// The failure of a system call on `path`, read from errno.
+CopyError fileError(const QString& what, const QString& path)
+{
+    const int e = errno;
+    return CopyError(failureOfErrno(e), path,
+                     QStringLiteral("%1 \"%2\": %3").arg(what, path, QString::fromLocal8Bit(std::strerror(e))));
+}
+
+// A failure of the database engine while it writes the copy `path`, by the
+// engine's words for the system's cause.
+CopyFailure failureOfEngineText(const QString& text)
+{
+    if (text.contains(u"disk is full", Qt::CaseInsensitive))
+        return CopyFailure::DiskFull;
+    if (text.contains(u"readonly", Qt::CaseInsensitive) || text.contains(u"read-only", Qt::CaseInsensitive))
+        return CopyFailure::ReadOnly;
+    return CopyFailure::Other;
 }
 
 // A name in target's folder that no file has, claimed by creating it empty
@@ -60,16 +100,17 @@ void syncFile(const QString& path)
 
 void checkIntegrity(const QString& path)
 {
-    Connection copy = Connection::open(path);
+    Connection copy = openForMaintenance(path);
     const std::vector<Row> rows = copy.select(kIntegrityCheck);
     if (rows.size() == 1 && rows.front().at(0).toString() == QStringLiteral("ok"))
         return;
     QStringList problems;
     for (const Row& row : rows)
         problems << row.at(0).toString();
-    throw VbError(
-        err::NotADatabase,
-        QStringLiteral("The copy \"%1\" fails its integrity check: %2").arg(path, problems.join(QStringLiteral("; "))));
+    throw CopyError(
+        CopyFailure::CheckFailed, path,
+        QStringLiteral("The copy \"%1\" fails its integrity check: %2").arg(path, problems.join(QStringLiteral("; "))),
+        err::NotADatabase);
 }
 
 // Renames without ever replacing a file at `to`: renameat2 where the file
@@ -109,11 +150,19 @@ struct TemporaryFile {
 
 }  // namespace
 
+Connection openForMaintenance(const QString& path)
+{
+    Connection conn = Connection::open(path);
+    conn.exec(kSmallCache);
+    return conn;
+}
+
 void writeCheckedCopy(const QString& sourcePath, const QString& target, Replace replace)
 {
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && !targetInfo.isFile())
-        throw VbError(err::Failed, QStringLiteral("\"%1\" is a folder or a device, not a file.").arg(target));
+        throw CopyError(CopyFailure::NotAFile, target,
+                        QStringLiteral("\"%1\" is a folder or a device, not a file.").arg(target));
     if (replace == Replace::Never && targetInfo.exists())
         throw VbError(err::FileExists, QStringLiteral("The file \"%1\" already exists.").arg(target));
     if (QFileInfo(sourcePath).canonicalFilePath() == targetInfo.canonicalFilePath() && targetInfo.exists())
@@ -122,8 +171,15 @@ void writeCheckedCopy(const QString& sourcePath, const QString& target, Replace 
     TemporaryFile temporary{claimTemporaryName(target)};
     {
         // Its own connection, closed before the copy is checked and renamed.
-        Connection source = Connection::open(sourcePath);
-        source.exec(kVacuumInto, {temporary.path});
+        Connection source = openForMaintenance(sourcePath);
+        try {
+            source.exec(kVacuumInto, {temporary.path});
+        } catch (const VbError& e) {
+            // Another station's lock, or a damaged source, is not a fault of the copy's file.
+            if (e.number() != err::Failed)
+                throw;
+            throw CopyError(failureOfEngineText(e.description()), target, e.description());
+        }
     }
     syncFile(temporary.path);
     checkIntegrity(temporary.path);

@@ -70,4 +70,11 @@ QDateTime fromIsoText(QStringView text)
     return QDateTime(read->date, read->time());
 }
 
+QString dayBound(QDate day)
+{
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", day.year(), day.month(), day.day());
+    return QString::fromLatin1(buf, n);
+}
+
 }  // namespace platform::db

@@ -35,4 +35,11 @@ QString toIsoText(const QDateTime& t);
 // for text that is not in the stored form.
 QDateTime fromIsoText(QStringView text);
 
+// The bound of a range of days in the stored order: "YYYY-MM-DD", at or
+// before every stored form of that day ("YYYY-MM-DD" alone and
+// "YYYY-MM-DD HH:MM:SS") and after every one of the day before. A range of
+// whole days is `>= dayBound(first) AND < dayBound(last + 1)`, so a date
+// stored without its time falls on its own day.
+QString dayBound(QDate day);
+
 }  // namespace platform::db

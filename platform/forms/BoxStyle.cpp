@@ -1,6 +1,7 @@
 // Reads a message box's style word (button set, default button) and prepares its text.
 #include "platform/forms/BoxStyle.h"
 
+#include "platform/forms/IndonesianQtTexts.h"
 #include "platform/forms/MsgBox.h"
 
 namespace platform::forms {
@@ -13,12 +14,18 @@ constexpr int DefaultButtonMask = 0x300;
 std::vector<int> buttonCodes(int style)
 {
     switch (style & ButtonSetMask) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+        case vbOKCancel:
+            return {vbOK, vbCancel};
+        case vbAbortRetryIgnore:
+            return {vbAbort, vbRetry, vbIgnore};
+        case vbYesNoCancel:
+            return {vbYes, vbNo, vbCancel};
+        case vbYesNo:
+            return {vbYes, vbNo};
+        case vbRetryCancel:
+            return {vbRetry, vbCancel};
+        default:
+            return {vbOK};
     }
 }
 
@@ -45,6 +52,30 @@ int safeAnswer(int style)
     if (const std::optional<int> escape = escapeAnswer(style))
         return *escape;
     return (style & ButtonSetMask) == vbYesNo ? vbNo : vbAbort;
+}
+
+QString buttonText(int code)
+{
+    // Qt's word for the button, then ours for Qt's.
+    const char* qt = [code] {
+        switch (code) {
+            case vbYes:
+                return "&Yes";
+            case vbNo:
+                return "&No";
+            case vbCancel:
+                return "Cancel";
+            case vbAbort:
+                return "Abort";
+            case vbRetry:
+                return "Retry";
+            case vbIgnore:
+                return "Ignore";
+            default:
+                return "OK";
+        }
+    }();
+    return indonesianQtText("QPlatformTheme", qt);
 }
 
 QString displayText(const QString& prompt)

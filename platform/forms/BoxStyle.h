@@ -23,6 +23,10 @@ std::optional<int> escapeAnswer(int style);
 // Abort for Abort/Retry/Ignore.
 int safeAnswer(int style);
 
+// The caption of the button giving `code` (vbYes …): "&Ya", "&Tidak", "OK", "Batal" …,
+// the station's own words whatever Qt's language.
+QString buttonText(int code);
+
 // Line breaks given as CR LF (or a lone CR) shown as one break each.
 QString displayText(const QString& prompt);
 

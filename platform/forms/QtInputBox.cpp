@@ -39,6 +39,8 @@ std::optional<QString> QtBoxPresenter::input(const Box& box)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);  // Enter in the line edit means OK
+    buttons->button(QDialogButtonBox::Ok)->setText(buttonText(vbOK));
+    buttons->button(QDialogButtonBox::Cancel)->setText(buttonText(vbCancel));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 

@@ -80,6 +80,8 @@ struct Definition {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF marginsMm{10, 10, 10, 10};
     double fontSizePt = 8;
+    // "," groups thousands whatever the machine's settings (a ticket's fixed layout).
+    bool fixedNumbers = false;
 
     std::vector<int> parameters;  // declared positions, ascending
     QString selection;            // the default record selection formula

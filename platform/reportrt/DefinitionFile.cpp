@@ -177,9 +177,23 @@ private:
                 readSelection(l);
             else if (key == u"sort")
                 readSort(l);
+            else if (key == u"numbers")
+                readNumbers(l);
             else
                 fail(l.number, QStringLiteral("[report] has no setting \"%1\"").arg(l.key));
         }
+    }
+
+    // "fixed": "," groups thousands; "system": the machine's separator (the default).
+    void readNumbers(const SourceLine& l)
+    {
+        const QString value = l.value.trimmed().toLower();
+        if (value == u"fixed")
+            d_.fixedNumbers = true;
+        else if (value == u"system")
+            d_.fixedNumbers = false;
+        else
+            fail(l.number, QStringLiteral("numbers must be \"fixed\" or \"system\", not \"%1\"").arg(l.value));
     }
 
     void readPage(const SourceLine& l)

@@ -2,6 +2,7 @@
 #include "platform/reportrt/Layout.h"
 
 #include "platform/reportrt/ReportFonts.h"
+#include "platform/vb/Format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,25 @@ constexpr double kFooterGapMm = 2.0;    // between the last row and the page foo
 constexpr double kLogoGapMm = 3.0;      // between the logo and the title texts beside it
 constexpr double kThinRulePt = 0.5;
 constexpr double kSumsGapMm = 1.0;  // above a line of sums, its rules in the middle
+
+bool holdsNumber(const Value& v)
+{
+    return std::holds_alternative<std::int64_t>(v.storage()) || std::holds_alternative<double>(v.storage());
+}
+
+// A number kept as text (a record number): digits, perhaps grouped, perhaps signed.
+bool readsAsNumber(QStringView text)
+{
+    bool digit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isDigit())
+            digit = true;
+        else if (!(c == u',' || c == u'.' || c == QChar(vb::thousandsSeparator()) || (i == 0 && c == u'-')))
+            return false;
+    }
+    return digit;
+}
 
 }  // namespace
 
@@ -171,7 +191,8 @@ void Layout::placeRow(const std::vector<Value>& record)
     const auto regular = styleIndex(def_.fontSizePt, false);
     for (size_t i = 0; i < def_.columns.size(); ++i) {
         const Column& c = def_.columns[i];
-        const QString text = c.format.apply(record[static_cast<size_t>(c.slot)]);
+        const Value& value = record[static_cast<size_t>(c.slot)];
+        const QString text = c.format.apply(value);
         if (text.isEmpty())
             continue;
         TextItem& item = page().addText(text);
@@ -181,6 +202,7 @@ void Layout::placeRow(const std::vector<Value>& record)
         item.height = static_cast<float>(rowHeight_);
         item.style = c.bold ? styleIndex(def_.fontSizePt, true) : regular;
         item.align = c.align;
+        item.whole = c.format.kind() == ValueFormat::Kind::Number || holdsNumber(value) || readsAsNumber(text);
     }
     y_ += rowHeight_;
     freshPage_ = false;
@@ -348,7 +370,8 @@ void Layout::placeTexts(const BandLine& line, double height, const Template::Con
             continue;
         if (pagesLater)
             pending_.push_back(PendingText{static_cast<int>(pageIndex_), page().texts.size(), &placed});
-        addText(text, x, y_, std::max(w, 0.0), height, size, placed.bold, placed.align);
+        addText(text, x, y_, std::max(w, 0.0), height, size, placed.bold, placed.align,
+                placed.text.holdsNumber() || readsAsNumber(text));
     }
 }
 
@@ -367,7 +390,7 @@ void Layout::placeSums(const BandLine& line, double height, const Template::Cont
     const PlacedText& label = line.texts.front();
     if (firstSumX - left_ > 2 * kCellPaddingMm)
         addText(label.text.expand(context), left_ + kCellPaddingMm, y, firstSumX - left_ - 2 * kCellPaddingMm, h,
-                def_.fontSizePt, label.bold, Align::Left);
+                def_.fontSizePt, label.bold, Align::Left, label.text.holdsNumber());
     for (size_t i = 0; i < def_.columns.size(); ++i) {
         const Column& c = def_.columns[i];
         if (!summed(c))
@@ -375,12 +398,12 @@ void Layout::placeSums(const BandLine& line, double height, const Template::Cont
         addRule(columnX_[i] + kCellPaddingMm, columnX_[i] + c.widthMm - kCellPaddingMm, y_ + kSumsGapMm / 2,
                 kThinRulePt);
         addText(sumFormats_[static_cast<size_t>(c.slot)].apply(context.sum(c.slot)), columnX_[i] + kCellPaddingMm, y,
-                c.widthMm - 2 * kCellPaddingMm, h, def_.fontSizePt, line.bold, c.align);
+                c.widthMm - 2 * kCellPaddingMm, h, def_.fontSizePt, line.bold, c.align, true);
     }
 }
 
 void Layout::addText(const QString& text, double x, double y, double width, double height, double sizePt, bool bold,
-                     Align align)
+                     Align align, bool whole)
 {
     TextItem& item = page().addText(text);
     item.x = static_cast<float>(x);
@@ -389,6 +412,7 @@ void Layout::addText(const QString& text, double x, double y, double width, doub
     item.height = static_cast<float>(height);
     item.style = styleIndex(sizePt, bold);
     item.align = align;
+    item.whole = whole;
 }
 
 void Layout::addRule(double x1, double x2, double y, double widthPt)

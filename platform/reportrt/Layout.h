@@ -63,7 +63,7 @@ private:
     void placeColumnHeadings();
     void placeRow(const std::vector<platform::db::Value>& record);
     void addText(const QString& text, double x, double y, double width, double height, double sizePt, bool bold,
-                 Align align);
+                 Align align, bool whole = false);
     void addRule(double x1, double x2, double y, double widthPt);
     void openGroup(size_t level, const std::vector<platform::db::Value>& record);
     void closeGroup(size_t level);

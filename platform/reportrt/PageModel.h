@@ -23,7 +23,9 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
-// One line of text in its box; text wider than the box is cut at its edges.
+// One line of text in its box; text wider than the box is cut at its edges,
+// except a number (`whole`), which is drawn whole, narrowed to its box: a cut
+// figure would read as a plausible wrong one.
 // Kept small (floats, a style number, the characters in the page's one
 // buffer) because a long report holds millions of them.
 struct TextItem {
@@ -32,6 +34,7 @@ struct TextItem {
     float x = 0, y = 0, width = 0, height = 0;
     std::uint16_t style = 0;  // index into PageModel::styles
     Align align = Align::Left;
+    bool whole = false;  // never cut: a number
 
     QRectF rect() const { return {x, y, width, height}; }
 };

@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRawFont>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -147,12 +148,23 @@ void paintPage(QPainter& painter, const PageModel& model, int index, double dots
                 batches.add(run, origin);
             continue;
         }
-        // Text wider (or higher) than its box is cut at the box.
         painter.save();
-        painter.setClipRect(box, Qt::IntersectClip);
         GlyphBatches alone(snap);
-        for (const QGlyphRun& run : line.runs)
-            alone.add(run, origin);
+        if (t.whole) {
+            // A number wider than its box is narrowed to the box, never cut.
+            const double narrow = std::min(1.0, box.width() / line.width);
+            painter.translate(box.x(), 0);
+            painter.scale(narrow, 1);
+            painter.translate(-box.x(), 0);
+            const QPointF at(narrow < 1 ? box.x() : origin.x(), origin.y());
+            for (const QGlyphRun& run : line.runs)
+                alone.add(run, at);
+        } else {
+            // Text wider (or higher) than its box is cut at the box.
+            painter.setClipRect(box, Qt::IntersectClip);
+            for (const QGlyphRun& run : line.runs)
+                alone.add(run, origin);
+        }
         alone.paint(painter);
         painter.restore();
     }

@@ -6,6 +6,7 @@
 #include "platform/reportrt/Layout.h"
 #include "platform/reportrt/ReportErrors.h"
 #include "platform/reportrt/ReportFonts.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/VbError.h"
 
 #include <QHash>
@@ -85,6 +86,9 @@ PageModel runReport(const Definition& def, const Formula& selection, const std::
                     platform::db::Connection& connection)
 {
     const ReportFonts& fonts = ReportFonts::standard();
+    std::optional<vb::ScopedThousandsSeparator> fixedNumbers;
+    if (def.fixedNumbers)
+        fixedNumbers.emplace(u',');
     Layout layout(def, parameters, fonts, readLogo(def, connection));
 
     std::optional<platform::db::Cursor> cursor;

@@ -119,6 +119,23 @@ bool Template::isLiteral() const
     return std::all_of(parts_.begin(), parts_.end(), [](const Part& p) { return p.kind == Kind::Literal; });
 }
 
+bool Template::holdsNumber() const
+{
+    return std::any_of(parts_.begin(), parts_.end(), [](const Part& p) {
+        switch (p.kind) {
+            case Kind::Count:
+            case Kind::Sum:
+            case Kind::PageNumber:
+            case Kind::PageCount:
+                return true;
+            case Kind::Field:
+                return p.format.kind() == ValueFormat::Kind::Number;
+            default:
+                return false;
+        }
+    });
+}
+
 QString Template::expand(const Context& context) const
 {
     if (parts_.size() == 1 && parts_[0].kind == Kind::Literal)

@@ -41,6 +41,9 @@ public:
     const std::vector<Part>& parts() const { return parts_; }
     bool uses(Kind kind) const;
     bool isLiteral() const;  // nothing to fill in
+    // Fills in a number (a count, a sum, a page number, or a field shown
+    // with a number format): its text is never to be cut.
+    bool holdsNumber() const;
 
     // What filling in reads from; each is asked only for parts the template has.
     struct Context {

@@ -4,12 +4,18 @@
 #include "platform/vb/PatternCache.h"
 #include "platform/vb/VbError.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
 namespace platform::vb {
 namespace {
+
+// One UTF-16 unit: every separator the locales use is one ("," "." " " and the no-break spaces).
+std::atomic<char16_t> groupSeparator{u','};
 
 struct NumberPattern {
     int minDigits = 0;  // the count of "0" placeholders
@@ -64,11 +70,12 @@ QString applyPattern(bool negative, QStringView digits, const NumberPattern& pat
     const qsizetype count = std::max<qsizetype>(digits.size(), pattern.minDigits);
     const qsizetype separators = pattern.grouping && count > 3 ? (count - 1) / 3 : 0;
     const bool sign = negative && !zero;
+    const QChar separator(thousandsSeparator());
     QString out(count + separators + (sign ? 1 : 0), Qt::Uninitialized);
     QChar* at = out.data() + out.size();
     for (qsizetype i = 0; i < count; ++i) {
         if (separators > 0 && i > 0 && i % 3 == 0)
-            *--at = u',';
+            *--at = separator;
         const qsizetype from = digits.size() - 1 - i;
         *--at = from >= 0 ? digits[from] : QChar(u'0');
     }
@@ -78,6 +85,32 @@ QString applyPattern(bool negative, QStringView digits, const NumberPattern& pat
 }
 
 }  // namespace
+
+char16_t thousandsSeparator()
+{
+    return groupSeparator.load(std::memory_order_relaxed);
+}
+
+void setThousandsSeparator(char16_t separator)
+{
+    groupSeparator.store(separator, std::memory_order_relaxed);
+}
+
+void useSystemThousandsSeparator()
+{
+    const QString system = QLocale::system().groupSeparator();
+    setThousandsSeparator(system.isEmpty() ? u',' : system.front().unicode());
+}
+
+ScopedThousandsSeparator::ScopedThousandsSeparator(char16_t separator) : previous_(thousandsSeparator())
+{
+    setThousandsSeparator(separator);
+}
+
+ScopedThousandsSeparator::~ScopedThousandsSeparator()
+{
+    setThousandsSeparator(previous_);
+}
 
 QString Format(std::int64_t value, const QString& pattern)
 {

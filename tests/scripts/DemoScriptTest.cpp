@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -81,8 +82,10 @@ TEST(DemoScriptTest, WithItsInputClosedTheProgramAndTheSimulatorStartAndBothEnd)
     EXPECT_FALSE(running(program)) << out;
     EXPECT_FALSE(running(simulator)) << out;
 
-    // The folder the program started on, with the simulator's port in its settings.
+    // The folder the program started on, with the simulator's port in its settings and the
+    // file that stands in for the ticket printer, ready for the first ticket.
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/dbVurno.mdb")).isFile());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/lpt1.bin")).isFile()) << out;
     QFile settings(folder + QStringLiteral("/Vurno.conf"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(settings.readAll()).contains(QStringLiteral("IPPort=%1").arg(port))) << out;
@@ -96,6 +99,11 @@ TEST(DemoScriptTest, AFolderThatHoldsADayIsUsedAgainOnItsPort)
     const ScriptRun first = runDemo(folder);
     ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
     const long long port = numberIn(first.output, QStringLiteral("(?m)^127\\.0\\.0\\.1:(\\d+)$"));
+    {
+        QFile tickets(folder + QStringLiteral("/lpt1.bin"));
+        ASSERT_TRUE(tickets.open(QIODevice::Append));
+        tickets.write("first day's tickets\r\n");
+    }
 
     const ScriptRun again = runDemo(folder);
     const std::string out = again.output.toStdString();
@@ -104,6 +112,9 @@ TEST(DemoScriptTest, AFolderThatHoldsADayIsUsedAgainOnItsPort)
     EXPECT_FALSE(again.output.contains(QStringLiteral("demo: made "))) << out;
     EXPECT_EQ(numberIn(again.output, QStringLiteral("(?m)^127\\.0\\.0\\.1:(\\d+)$")), port) << out;
     EXPECT_TRUE(again.output.contains(QStringLiteral("demo: program and simulator ended"))) << out;
+    QFile tickets(folder + QStringLiteral("/lpt1.bin"));
+    ASSERT_TRUE(tickets.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tickets.readAll(), QByteArray("first day's tickets\r\n")) << "the day's tickets stay";
 }
 
 TEST(DemoScriptTest, ASimulatorThatCannotListenIsAFailureAndTheProgramIsClosed)

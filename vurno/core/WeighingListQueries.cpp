@@ -1,8 +1,7 @@
 // The browsers' SQL.
 #include "vurno/core/WeighingListQueries.h"
 
-#include <QDateTime>
-#include <QTime>
+#include "platform/db/StoredDateTime.h"
 
 namespace vurno {
 
@@ -16,7 +15,7 @@ const QString kCompletedFrom = QStringLiteral(
     "FROM (TblTrans_Penimbangan2 "
     "INNER JOIN TblMst_Barang ON TblTrans_Penimbangan2.KodeBrg = TblMst_Barang.KodeBrg) "
     "INNER JOIN TblMst_Perusahaan ON TblTrans_Penimbangan2.KodePeru = TblMst_Perusahaan.KodePeru "
-    "WHERE TblTrans_Penimbangan2.TglKeluar >= ? AND TblTrans_Penimbangan2.TglKeluar <= ? "
+    "WHERE TblTrans_Penimbangan2.TglKeluar >= ? AND TblTrans_Penimbangan2.TglKeluar < ? "
     "AND (? IS NULL OR CAST(TblTrans_Penimbangan2.NoRecord AS INTEGER) >= ?) "
     "AND (? IS NULL OR CAST(TblTrans_Penimbangan2.NoRecord AS INTEGER) <= ?) "
     "AND (? = '' OR TblTrans_Penimbangan2.NoPolisi = ?) "
@@ -55,14 +54,15 @@ Value optionalNumber(const std::optional<std::int64_t>& number)
     return number ? Value(static_cast<long long>(*number)) : Value();
 }
 
-// The whole days, from the first second of the first to the last second of the last.
-QDateTime periodStart(const CompletedWeighingFilter& f)
+// The whole days, from the first up to the day after the last, so that a date stored without
+// its time falls on its day.
+QString periodStart(const CompletedWeighingFilter& f)
 {
-    return QDateTime(f.exitFrom, QTime(0, 0, 0));
+    return platform::db::dayBound(f.exitFrom);
 }
-QDateTime periodEnd(const CompletedWeighingFilter& f)
+QString periodEnd(const CompletedWeighingFilter& f)
 {
-    return QDateTime(f.exitTo, QTime(23, 59, 59));
+    return platform::db::dayBound(f.exitTo.addDays(1));
 }
 
 Value optionalText(const std::optional<QString>& text)
@@ -138,7 +138,7 @@ std::int64_t countOpenWeighings(platform::db::Connection& conn)
 
 namespace {
 
-const QString kHistoryFrom = QStringLiteral("FROM TblMisc_History WHERE Waktu >= ? AND Waktu <= ? ");
+const QString kHistoryFrom = QStringLiteral("FROM TblMisc_History WHERE Waktu >= ? AND Waktu < ? ");
 // The order of recording (the row id), not of the time column: a correction recorded with a
 // clock set back still lists where it was made.
 const QString kHistoryList = QStringLiteral("SELECT Waktu, NoRecord, jenis, Description, Operator ") + kHistoryFrom +
@@ -149,12 +149,12 @@ const QString kHistoryCount = QStringLiteral("SELECT COUNT(*) ") + kHistoryFrom;
 
 platform::db::Cursor correctionHistory(platform::db::Connection& conn, QDate from, QDate to)
 {
-    return conn.cursor(kHistoryList, {QDateTime(from, QTime(0, 0, 0)), QDateTime(to, QTime(23, 59, 59))});
+    return conn.cursor(kHistoryList, {platform::db::dayBound(from), platform::db::dayBound(to.addDays(1))});
 }
 
 std::int64_t countCorrectionHistory(platform::db::Connection& conn, QDate from, QDate to)
 {
-    return conn.scalar(kHistoryCount, {QDateTime(from, QTime(0, 0, 0)), QDateTime(to, QTime(23, 59, 59))}).toInt();
+    return conn.scalar(kHistoryCount, {platform::db::dayBound(from), platform::db::dayBound(to.addDays(1))}).toInt();
 }
 
 }  // namespace vurno

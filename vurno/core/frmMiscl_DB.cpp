@@ -1,18 +1,21 @@
 // The backup window.
 //
-// The connection stays open throughout: the copy is read through a
-// connection of its own while ours holds the write lock, so no station
-// writes between the copy and the compaction, and a station that is writing
-// makes the backup stop before any file is written.
+// The program's connection stays open throughout. The work runs on a thread
+// of its own, on connections of its own, under a progress box: one holds the
+// write lock while another reads the copy, so no station writes between the
+// copy and the compaction, and a station that is writing makes the backup
+// stop before any file is written.
 #include "vurno/core/frmMiscl_DB.h"
 
 #include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/FocusColours.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/WorkInProgress.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/Strings.h"
 #include "vurno/core/AppPaths.h"
+#include "vurno/core/BackupMessages.h"
 #include "vurno/core/FilePicker.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
@@ -65,7 +68,8 @@ void showFailure(const platform::VbError& e)
     if (e.number() == db::err::Busy)
         MsgBox(kBusy, vbCritical, kPesan);
     else
-        MsgBox(e.description() + u' ' + QString::number(e.number()), vbCritical, QStringLiteral("Critical Error"));
+        MsgBox(databaseCopyFailureText(QStringLiteral("Backup tidak berhasil."), e), vbCritical,
+               QStringLiteral("Critical Error"));
 }
 
 }  // namespace
@@ -186,29 +190,32 @@ bool frmMiscl_DB::BackupData()
         MsgBox(QStringLiteral("Backup tidak berhasil, tidak ada koneksi ke database."), vbCritical, kPesan);
         return false;
     }
-    db::Connection& conn = *mdlGlbVar::Conn;
-    const QString live = conn.path();
+    const QString live = mdlGlbVar::Conn->path();
     txtCom->setText(live);
     // A second backup on the same day replaces the first, once the new copy
     // is whole and checked.
     const QString target = backupFileName(platform::vb::Trim(txtBAK->text()), platform::vb::Date());
     try {
-        db::Transaction noWriters(conn);  // rolled back: it only keeps other stations from writing
-        db::writeCheckedCopy(live, target, db::Replace::Existing);
+        runWithProgress(this, caption(), QStringLiteral("Backup database sedang berjalan, harap tunggu ..."),
+                        [&live, &target] {
+                            db::Connection worker = db::openForMaintenance(live);
+                            // Rolled back: it only keeps other stations from writing meanwhile.
+                            db::Transaction noWriters(worker);
+                            db::writeCheckedCopy(live, target, db::Replace::Existing);
+                        });
     } catch (const platform::VbError& e) {
         showFailure(e);
         return false;
     }
 
     try {
-        db::compactInPlace(conn);
+        runWithProgress(this, caption(), QStringLiteral("Compact database sedang berjalan, harap tunggu ..."), [&live] {
+            db::Connection worker = db::openForMaintenance(live);
+            db::compactInPlace(worker);
+        });
     } catch (const platform::VbError& e) {
         // The copy is there and sound; only the live file could not be rebuilt.
-        const QString why = e.number() == db::err::Busy
-                                ? QStringLiteral("ada komputer lain yang sedang mengakses database.")
-                                : e.description();
-        MsgBox(QStringLiteral("Database Sudah di Backup.\r\nDatabase belum dapat di-compact, ") + why, vbExclamation,
-               kPesan);
+        MsgBox(QStringLiteral("Database Sudah di Backup.\r\n") + notCompacted(e), vbExclamation, kPesan);
         return true;
     }
     MsgBox(QStringLiteral("Database Sudah di Backup."), vbInformation, kPesan);

@@ -1,6 +1,8 @@
 // The year-end window.
 //
-// The order keeps every weighing somewhere at every moment: the archive is
+// The work runs on a thread of its own, on a connection of its own, under a
+// progress box, so another station holding the database keeps nobody
+// looking at a frozen window. The order keeps every weighing somewhere at every moment: the archive is
 // written and checked first, under our write lock so that nothing is added
 // between the copy and the delete; only then do the year's completed
 // weighings go, in one transaction. An archive that exists means the year
@@ -9,9 +11,12 @@
 
 #include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
+#include "platform/db/StoredDateTime.h"
 #include "platform/forms/FocusColours.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/WorkInProgress.h"
 #include "platform/vb/Clock.h"
+#include "vurno/core/BackupMessages.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
 
@@ -32,7 +37,8 @@ namespace db = platform::db;
 const QString kPesan = QStringLiteral("Pesan");
 
 // A range of stored date-times, not a function of the column, so the index
-// on TglKeluar serves it.
+// on TglKeluar serves it; bounded by days, so that a row stored with its
+// date alone falls in its own year.
 const QString kDeleteCompletedOfYear =
     QStringLiteral("DELETE FROM TblTrans_Penimbangan2 WHERE TglKeluar >= ? AND TglKeluar < ?");
 
@@ -52,7 +58,7 @@ void showFailure(const platform::VbError& e, int closing)
         MsgBox(QStringLiteral("Proses tutup tahun tidak berhasil, ada komputer lain yang sedang mengakses database"),
                vbCritical, kPesan);
     else
-        MsgBox(e.description() + u' ' + QString::number(e.number()), vbOKOnly);
+        MsgBox(databaseCopyFailureText(QStringLiteral("Proses tutup tahun tidak berhasil."), e), vbOKOnly);
 }
 
 }  // namespace
@@ -69,9 +75,7 @@ frmMiscl_TutupTahun::frmMiscl_TutupTahun(QWidget* parent)
           new QLabel(this),
           new QLabel(QStringLiteral("Pada saat proses ini dilakukan, komputer lain tidak boleh membuka Vurno software"),
                      this),
-          new QLabel(QStringLiteral("Setelah proses ini dilakukan, maka untuk melihat data tahun sebelumnya anda "
-                                    "harus menggunakan Vurno Viewer"),
-                     this)},
+          new QLabel(this)},
       cmdEntry{new QPushButton(QStringLiteral("Proses"), this), new QPushButton(QStringLiteral("Tutup"), this)}
 {
     setCaption(QStringLiteral(":: Tutup Tahun ::"));
@@ -107,8 +111,15 @@ void frmMiscl_TutupTahun::Form_Load()
 
 void frmMiscl_TutupTahun::showYear(int closing)
 {
+    // The archive by the name it is written under, beside the live database.
+    const QString live = mdlGlbVar::Conn ? mdlGlbVar::Conn->path() : mdlGlbVar::DBPath;
+    const QString archive = QFileInfo(yearEndArchiveName(live, closing)).fileName();
     Label1[0]->setText(
-        QStringLiteral("Proses tutup tahun akan memindahkan data tahun %1 ke file data%1.mdb ").arg(closing));
+        QStringLiteral("Proses tutup tahun akan memindahkan data tahun %1 ke file %2 ").arg(closing).arg(archive));
+    Label1[2]->setText(QStringLiteral("Setelah proses ini dilakukan, maka untuk melihat data tahun %1 pilih file %2 "
+                                      "sebagai File Database di menu Tools, Pengaturan")
+                           .arg(closing)
+                           .arg(archive));
 }
 
 void frmMiscl_TutupTahun::cmdEntry_Click(int Index)
@@ -136,8 +147,7 @@ bool frmMiscl_TutupTahun::TutupTahun()
         MsgBox(QStringLiteral("Proses tutup tahun tidak berhasil, tidak ada koneksi ke database."), vbCritical, kPesan);
         return false;
     }
-    db::Connection& conn = *mdlGlbVar::Conn;
-    const QString live = conn.path();
+    const QString live = mdlGlbVar::Conn->path();
     const QString archive = yearEndArchiveName(live, closing);
     if (QFileInfo::exists(archive)) {
         showAlreadyDone(closing);
@@ -145,31 +155,33 @@ bool frmMiscl_TutupTahun::TutupTahun()
     }
 
     try {
-        db::Transaction tx(conn);
-        db::writeCheckedCopy(live, archive, db::Replace::Never);
-        try {
-            conn.exec(kDeleteCompletedOfYear,
-                      {QDateTime(QDate(closing, 1, 1), QTime(0, 0)), QDateTime(QDate(year, 1, 1), QTime(0, 0))});
-            tx.commit();
-        } catch (const platform::VbError&) {
-            // The year is still in the live file: without its archive the
-            // closing can run again.
-            QFile::remove(archive);
-            throw;
-        }
+        runWithProgress(this, caption(), QStringLiteral("Proses tutup tahun sedang berjalan, harap tunggu ..."), [&] {
+            db::Connection worker = db::openForMaintenance(live);
+            db::Transaction tx(worker);
+            db::writeCheckedCopy(live, archive, db::Replace::Never);
+            try {
+                worker.exec(kDeleteCompletedOfYear,
+                            {db::dayBound(QDate(closing, 1, 1)), db::dayBound(QDate(year, 1, 1))});
+                tx.commit();
+            } catch (const platform::VbError&) {
+                // The year is still in the live file: without its archive the
+                // closing can run again.
+                QFile::remove(archive);
+                throw;
+            }
+        });
     } catch (const platform::VbError& e) {
         showFailure(e, closing);
         return false;
     }
 
     try {
-        db::compactInPlace(conn);
+        runWithProgress(this, caption(), QStringLiteral("Compact database sedang berjalan, harap tunggu ..."), [&live] {
+            db::Connection worker = db::openForMaintenance(live);
+            db::compactInPlace(worker);
+        });
     } catch (const platform::VbError& e) {
-        const QString why = e.number() == db::err::Busy
-                                ? QStringLiteral("ada komputer lain yang sedang mengakses database.")
-                                : e.description();
-        MsgBox(QStringLiteral("proses tutup tahun telah selesai\r\nDatabase belum dapat di-compact, ") + why,
-               vbExclamation, kPesan);
+        MsgBox(QStringLiteral("proses tutup tahun telah selesai\r\n") + notCompacted(e), vbExclamation, kPesan);
         return true;
     }
     MsgBox(QStringLiteral("proses tutup tahun telah selesai"), vbInformation, kPesan);

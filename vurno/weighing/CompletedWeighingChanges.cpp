@@ -84,16 +84,21 @@ CancelResult cancelSecondWeighing(platform::db::Connection& conn, const QString&
     return {CancelOutcome::Cancelled, code, plateText};
 }
 
-std::optional<std::int64_t> countReprint(platform::db::Connection& conn, const QString& noRecord,
+std::optional<std::int64_t> traceReprint(platform::db::Connection& conn, const QString& noRecord,
                                          const CorrectionStamp& stamp)
 {
     Transaction tx(conn);
-    if (conn.exec(kSqlAddCopy, {noRecord}) == 0)
+    const std::optional<platform::db::Row> stored = conn.selectOne(kSqlSelectCopy, {noRecord});
+    if (!stored)
         return std::nullopt;
-    const std::int64_t copy = conn.scalar(kSqlSelectCopy, {noRecord}).toInt();
     writeHistory(conn, kReprintCompleted, noRecord, stamp);
     tx.commit();
-    return copy;
+    return stored->at(0).toInt() + 1;
+}
+
+void countPrintedReprint(platform::db::Connection& conn, const QString& noRecord)
+{
+    conn.exec(kSqlAddCopy, {noRecord});
 }
 
 std::optional<platform::db::Row> loadCompletedWeighing(platform::db::Connection& conn, const QString& noRecord)

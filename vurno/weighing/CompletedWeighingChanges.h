@@ -41,10 +41,18 @@ struct CancelResult {
 CancelResult cancelSecondWeighing(platform::db::Connection& conn, const QString& noRecord,
                                   const CorrectionStamp& stamp);
 
-// Counts a reprint: Copy + 1 and the history row ("cetak ulang"). The new Copy, or none when no
-// completed weighing has the number. Throws platform::VbError when the database fails.
-std::optional<std::int64_t> countReprint(platform::db::Connection& conn, const QString& noRecord,
+// A reprint, in two steps as every reprint: its history row with the reason ("cetak ulang") is
+// written before the ticket prints, whatever the printer then does, and the copy is counted only
+// once the ticket printed.
+
+// Writes the history row and gives the copy number the reprinted ticket carries (Copy + 1), or
+// none when no completed weighing has the number (then nothing is written). Throws
+// platform::VbError when the database fails.
+std::optional<std::int64_t> traceReprint(platform::db::Connection& conn, const QString& noRecord,
                                          const CorrectionStamp& stamp);
+
+// Counts the printed copy: Copy + 1. Throws platform::VbError when the database fails.
+void countPrintedReprint(platform::db::Connection& conn, const QString& noRecord);
 
 // The completed weighing with this record number, for the editor. Columns: NoRecord, NoPolisi,
 // KodePeru, KodeBrg, Sopir, DeliveryNote, TglMasuk, TglKeluar, Berat1, Berat2.

@@ -130,6 +130,8 @@ QStringList firstWeighingTicket(const TicketData& d)
 
 QString ticketWeightLine(const QString& label, std::int64_t kilograms)
 {
+    // The ticket's own layout: "," groups thousands whatever the machine's settings.
+    const platform::vb::ScopedThousandsSeparator fixed(u',');
     const QString figure = platform::vb::Format(kilograms, QStringLiteral("###,###"));
     // A figure wider than the field is printed whole rather than cut.
     const qsizetype lead = std::max<qsizetype>(0, kWeightWidth - figure.size());

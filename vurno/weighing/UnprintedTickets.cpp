@@ -56,7 +56,10 @@ QString unprintedTicketsMessage(const QStringList& noRecords)
 {
     return QStringLiteral("Tiket penimbangan dengan No Record berikut belum tercetak:\r\n") +
            noRecords.join(QStringLiteral("\r\n")) +
-           QStringLiteral("\r\nCetak ulang tiketnya dengan tombol \"Cetak Ulang Tiket\" di layar penimbangan.");
+           // The weighing screen lists today's weighings only; older ones are in the browser.
+           QStringLiteral(
+               "\r\nCetak ulang tiket hari ini dengan tombol \"Cetak Ulang Tiket\" di layar penimbangan; "
+               "tiket hari sebelumnya dengan tombol \"Cetak [^P]\" di menu Transaksi, Edit Penimbangan.");
 }
 
 }  // namespace vurno

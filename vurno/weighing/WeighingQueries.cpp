@@ -1,6 +1,7 @@
 // The weighing screen's SQL.
 #include "vurno/weighing/WeighingQueries.h"
 
+#include "platform/db/StoredDateTime.h"
 #include "vurno/core/mdlGlbVar.h"
 
 #include <QDateTime>
@@ -38,7 +39,7 @@ const QString kCompletedWeighings = QStringLiteral(
     "FROM (TblTrans_Penimbangan2 "
     "INNER JOIN TblMst_Barang ON TblTrans_Penimbangan2.KodeBrg = TblMst_Barang.KodeBrg) "
     "INNER JOIN TblMst_Perusahaan ON TblTrans_Penimbangan2.KodePeru = TblMst_Perusahaan.KodePeru "
-    "WHERE TblTrans_Penimbangan2.TglKeluar >= ? AND TblTrans_Penimbangan2.TglKeluar <= ? "
+    "WHERE TblTrans_Penimbangan2.TglKeluar >= ? AND TblTrans_Penimbangan2.TglKeluar < ? "
     "ORDER BY TblTrans_Penimbangan2.NoRecord DESC");
 
 const QString kPlateOfOpenWeighing = QStringLiteral("SELECT NoPolisi FROM TblTrans_Penimbangan1 WHERE KodeTimb1 = ?");
@@ -66,10 +67,8 @@ platform::db::Cursor openWeighingRows(platform::db::Connection& conn)
 
 platform::db::Cursor completedWeighingRows(platform::db::Connection& conn, QDate day)
 {
-    // The whole day, from its first second to its last.
-    const QDateTime from(day, QTime(0, 0, 0));
-    const QDateTime to(day, QTime(23, 59, 59));
-    return conn.cursor(kCompletedWeighings, {from, to});
+    // The whole day up to the next, whether a row holds its time or only its date.
+    return conn.cursor(kCompletedWeighings, {platform::db::dayBound(day), platform::db::dayBound(day.addDays(1))});
 }
 
 std::optional<platform::db::Row> openWeighingOfPlate(platform::db::Connection& conn, const QString& plate)

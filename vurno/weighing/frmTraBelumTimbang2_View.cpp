@@ -57,8 +57,9 @@ const QString kDeleteMissing = QStringLiteral(
 
 const QString kErrRefresh = QStringLiteral(" Ada Kesalahan, Harap Hubungi PT Koradun (Err on :Sub Refresh_Data)");
 const QString kErrDelete = QStringLiteral(" Ada Kesalahan, Harap Hubungi PT Koradun (Err on :Sub Hapus Data)");
+const QString kErrLoad = QStringLiteral(" Ada Kesalahan, Harap Hubungi PT Koradun (Err on :Simpan Data)");
 const QString kErrReprintHistory =
-    QStringLiteral(" Tiket sudah tercetak, tetapi alasan cetak ulang tidak tersimpan. Harap Hubungi PT Koradun");
+    QStringLiteral(" Alasan cetak ulang tidak tersimpan, tiket tidak dicetak. Harap Hubungi PT Koradun");
 
 const QString kShortDateTime = QStringLiteral("DD/MM/YY HH:MM");
 const QString kWeightPattern = QStringLiteral("#,##0");
@@ -156,7 +157,12 @@ void frmTraBelumTimbang2_View::Form_Load()
     // Without first tickets there is nothing to reprint from the button; Ctrl+P still asks.
     const QString cetakTiket1 =
         ReadINI(QStringLiteral("Vurno"), QStringLiteral("cetakTiket1"), QStringLiteral("0"), mdlGlbVar::IniFile);
-    cmdCust.at(ListPrint)->setVisible(platform::vb::Val(cetakTiket1) != 0);
+    try {
+        cmdCust.at(ListPrint)->setVisible(platform::vb::Val(cetakTiket1) != 0);
+    } catch (const VbError& e) {
+        // A setting too large to read ends the load in its box; the list stays as filled.
+        showTrapped(e, kErrLoad);
+    }
 }
 
 void frmTraBelumTimbang2_View::initgrid()
@@ -333,14 +339,15 @@ void frmTraBelumTimbang2_View::reprintRow()
         backToGrid();
         return;
     }
-    // The history keeps reprints that happened: a ticket that did not print leaves no row.
-    if (!reprintFirstTicket(this, *key))
-        return;
+    // The reason is kept before the ticket prints, whatever the printer then does; without it
+    // no ticket prints.
     try {
         storeOpenReprint(weighingConnection(), {mdlGlbVar::UserName, platform::vb::Now(), *reason});
     } catch (const VbError& e) {
         showTrapped(e, kErrReprintHistory);
+        return;
     }
+    reprintFirstTicket(this, *key);
 }
 
 void frmTraBelumTimbang2_View::backToGrid()

@@ -58,6 +58,8 @@ const QString kPlateStillOpen =
 
 const QString kFillTail = QStringLiteral(" Hubungi Divisi IT PT KORADUN ");
 const QString kSaveTail = QStringLiteral(" Perubahan tidak disimpan. Hubungi Divisi IT PT KORADUN ");
+const QString kSavedButSetting =
+    QStringLiteral(" Data Telah Disimpan, tetapi setting cetakTiket1 tidak terbaca. Hubungi Divisi IT PT KORADUN ");
 
 const QString kWeightPattern = QStringLiteral("#,##0");
 const QSize kPhotoSize(240, 180);
@@ -279,12 +281,17 @@ void frmTraBelumtimbang2_edit::saveSequence()
     renamePhotoAfterSave(saved.previousPlate, change.plate);
 
     // Two reads with two defaults: with the key missing the notice and the question both come.
-    if (platform::vb::Val(cetakTiket1(QStringLiteral("0"))) == 0)
-        MsgBox(kSaved, vbInformation, kPesan);
-    cmdEntry[CloseButton]->setFocus();
-    if (platform::vb::Val(cetakTiket1(QStringLiteral("1"))) == 1 && mdlGlbVar::HA_TransCU &&
-        MsgBox(kReprintQuestion, vbYesNo | vbQuestion, kReprintTitle) == vbYes)
-        reprintFirstTicket(this, kodeTimb1_);
+    // The change is committed by now: a setting too large to read says so and offers nothing.
+    try {
+        if (platform::vb::Val(cetakTiket1(QStringLiteral("0"))) == 0)
+            MsgBox(kSaved, vbInformation, kPesan);
+        cmdEntry[CloseButton]->setFocus();
+        if (platform::vb::Val(cetakTiket1(QStringLiteral("1"))) == 1 && mdlGlbVar::HA_TransCU &&
+            MsgBox(kReprintQuestion, vbYesNo | vbQuestion, kReprintTitle) == vbYes)
+            reprintFirstTicket(this, kodeTimb1_);
+    } catch (const VbError& e) {
+        showTrapped(e, kSavedButSetting);
+    }
     unload();
 }
 

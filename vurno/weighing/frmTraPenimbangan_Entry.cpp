@@ -281,7 +281,14 @@ void frmTraPenimbangan_Entry::loadLogo()
 {
     const QString wanted =
         ReadINI(kSettingsSection, QStringLiteral("logoPerusahaan"), QStringLiteral("0"), mdlGlbVar::IniFile);
-    picLogo->setVisible(platform::vb::Val(wanted) == 1);
+    try {
+        picLogo->setVisible(platform::vb::Val(wanted) == 1);
+    } catch (const VbError& e) {
+        // A setting too large to read shows no logo; the screen works on.
+        picLogo->setVisible(false);
+        reportError(VbError(e.number(), e.description() + QStringLiteral(" (setting logoPerusahaan)")));
+        return;
+    }
     // No logo file means no logo: the screen works on without one.
     const QString path = logoFilePath();
     QPixmap logo;

@@ -495,17 +495,22 @@ void frmTra_View::reprintRow()
     CetakUlangTiket(noRecord, *reason);
 }
 
-// The reprint is counted and traced before the ticket prints, in one transaction.
+// The reason is traced before the ticket prints; the copy counts once it printed.
 void frmTra_View::CetakUlangTiket(const QString& noRecord, const QString& reason)
 {
-    const std::optional<std::int64_t> copy = countReprint(weighingConnection(), noRecord, stampWith(reason));
+    const std::optional<std::int64_t> copy = traceReprint(weighingConnection(), noRecord, stampWith(reason));
     if (!copy) {
         MsgBox(kRowGone, vbExclamation, kPesan);
         refresh_data();
         return;
     }
-    const WindowWithheld printing(this);
-    CetakTiket(noRecord, kCompletedTicket, nullptr, kReprintCountSuffix + QString::number(*copy));
+    bool printed = false;
+    {
+        const WindowWithheld printing(this);
+        printed = CetakTiket(noRecord, kCompletedTicket, nullptr, kReprintCountSuffix + QString::number(*copy));
+    }
+    if (printed)
+        countPrintedReprint(weighingConnection(), noRecord);
 }
 
 }  // namespace vurno

@@ -26,8 +26,7 @@ protected:
     void SetUp() override { ASSERT_EQ(currentPresenter(), nullptr) << "these tests need the real dialogs"; }
 
     // Shows a real box through `ask` and lets `act` work its line edit; gives what `ask` returned.
-    static QString show(const std::function<QString()>& ask,
-                        const std::function<void(QDialog*, QLineEdit*)>& act)
+    static QString show(const std::function<QString()>& ask, const std::function<void(QDialog*, QLineEdit*)>& act)
     {
         DialogDriver driver([&act](QWidget* widget) {
             auto* dialog = qobject_cast<QDialog*>(widget);
@@ -138,6 +137,9 @@ TEST_F(QtInputBoxTest, TitlePromptAndModality)
                  ASSERT_NE(label, nullptr);
                  EXPECT_EQ(label->textFormat(), Qt::PlainText);
                  EXPECT_EQ(label->text(), "Cari <i>nomor</i>:\nBaris dua");
+                 auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                 EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "OK");
+                 EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "Batal");
                  click(dialog, QDialogButtonBox::Ok);
              });
     }

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "DialogDriver.h"
@@ -52,8 +53,7 @@ const std::vector<ButtonSet>& buttonSets()
         {vbOKCancel, {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}},
         {vbAbortRetryIgnore,
          {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}}},
-        {vbYesNoCancel,
-         {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}}},
+        {vbYesNoCancel, {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}}},
         {vbYesNo, {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}},
         {vbRetryCancel, {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}},
     };
@@ -64,7 +64,8 @@ TEST_F(QtMessageBoxTest, EachButtonOfEachSetReturnsItsCode)
 {
     for (const ButtonSet& set : buttonSets()) {
         QMessageBox::StandardButtons expectedButtons;
-        for (const auto& [button, code] : set.buttons) expectedButtons |= button;
+        for (const auto& [button, code] : set.buttons)
+            expectedButtons |= button;
         for (const auto& [button, code] : set.buttons) {
             const int result = show(set.style, [&](QMessageBox* box) {
                 EXPECT_EQ(box->standardButtons(), expectedButtons) << "style " << set.style;
@@ -73,6 +74,25 @@ TEST_F(QtMessageBoxTest, EachButtonOfEachSetReturnsItsCode)
             });
             EXPECT_EQ(result, code) << "style " << set.style << ", button " << button;
         }
+    }
+}
+
+// The buttons speak the station's language whatever Qt's own is.
+TEST_F(QtMessageBoxTest, ButtonsAreCaptionedInIndonesian)
+{
+    const std::map<Button, QString> captions = {
+        {QMessageBox::Ok, "OK"},          {QMessageBox::Cancel, "Batal"},   {QMessageBox::Yes, "Ya"},
+        {QMessageBox::No, "Tidak"},       {QMessageBox::Abort, "Hentikan"}, {QMessageBox::Retry, "Coba Lagi"},
+        {QMessageBox::Ignore, "Abaikan"},
+    };
+    for (const ButtonSet& set : buttonSets()) {
+        show(set.style, [&](QMessageBox* box) {
+            for (const auto& [button, code] : set.buttons) {
+                ASSERT_NE(box->button(button), nullptr);
+                EXPECT_EQ(box->button(button)->text().remove(u'&'), captions.at(button)) << "style " << set.style;
+            }
+            box->defaultButton()->click();
+        });
     }
 }
 
@@ -90,8 +110,7 @@ TEST_F(QtMessageBoxTest, EscAndTheCloseButtonGiveCancelOrOk)
     for (const auto& c : cases) {
         EXPECT_EQ(show(c.style, [](QMessageBox* box) { test::pressKey(box, Qt::Key_Escape); }), c.expected)
             << "Esc, style " << c.style;
-        EXPECT_EQ(show(c.style, [](QMessageBox* box) { box->close(); }), c.expected)
-            << "close, style " << c.style;
+        EXPECT_EQ(show(c.style, [](QMessageBox* box) { box->close(); }), c.expected) << "close, style " << c.style;
     }
 }
 
@@ -230,8 +249,7 @@ TEST_F(QtMessageBoxTest, OwnerClosedUnderAnOpenBoxGivesTheSafeAnswer)
         QApplication::setActiveWindow(window.get());
         ASSERT_EQ(QApplication::activeWindow(), window.get());
         // Deleting the owner deletes the box with it, as when a window is torn down by a timer.
-        EXPECT_EQ(show(c.style, [&window](QMessageBox*) { window.reset(); }), c.expected)
-            << "style " << c.style;
+        EXPECT_EQ(show(c.style, [&window](QMessageBox*) { window.reset(); }), c.expected) << "style " << c.style;
     }
 }
 

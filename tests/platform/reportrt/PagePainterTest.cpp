@@ -98,7 +98,80 @@ TEST(PagePainterTest, ZoomScalesThePageAlike)
     EXPECT_EQ(inkIn(down, QRectF(50, 30, 40, 6)), 0);
 }
 
-class PagePainterPdfTest : public ReportTest {};
+// The runs of inked pixel columns across a rectangle (in millimetres at `dotsPerMm`): one per
+// glyph of a line of digits and commas, whose glyphs never touch.
+int inkRuns(const QImage& image, const QRectF& mm, double dotsPerMm)
+{
+    const QRect px = QRectF(mm.topLeft() * dotsPerMm, mm.size() * dotsPerMm).toAlignedRect() & image.rect();
+    int runs = 0;
+    bool inRun = false;
+    for (int x = px.left(); x <= px.right(); ++x) {
+        bool inked = false;
+        for (int y = px.top(); y <= px.bottom() && !inked; ++y)
+            inked = isInk(image.pixel(x, y));
+        runs += inked && !inRun ? 1 : 0;
+        inRun = inked;
+    }
+    return runs;
+}
+
+// A 13-digit total in a box of a third of its width, as a number and as a plain text.
+PageModel narrowBoxPage(bool whole)
+{
+    PageModel model;
+    model.sizeMm = QSizeF(80, 20);
+    model.styles = {TextStyle{12, false}};
+    model.pages.resize(1);
+    TextItem& total = model.pages[0].addText(QStringLiteral("1,645,623,000,000"));
+    total.x = 30, total.y = 5, total.width = 25, total.height = 8, total.align = Align::Right, total.whole = whole;
+    return model;
+}
+
+TEST(PagePainterTest, NumberWiderThanItsBoxIsDrawnWholeInsideTheBox)
+{
+    constexpr double kFine = 20.0;  // dots a millimetre: the gaps between digits show
+    const auto paint = [&](bool whole) {
+        const PageModel model = narrowBoxPage(whole);
+        QImage image(qRound(80 * kFine), qRound(20 * kFine), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintPage(painter, model, 0, kFine);
+        return image;
+    };
+    const QImage number = paint(true);
+    EXPECT_EQ(inkRuns(number, QRectF(30, 4, 25, 10), kFine), 17) << "13 digits and 4 commas";
+    EXPECT_EQ(inkRuns(number, QRectF(0, 0, 29.9, 20), kFine), 0) << "nothing left of the box";
+    EXPECT_EQ(inkRuns(number, QRectF(55.1, 0, 24.9, 20), kFine), 0) << "nothing right of the box";
+    EXPECT_GT(inkRuns(number, QRectF(30, 4, 3, 10), kFine), 0) << "the box is filled from its left edge";
+
+    const QImage text = paint(false);
+    EXPECT_LT(inkRuns(text, QRectF(30, 4, 25, 10), kFine), 17) << "a plain text is still cut at its box";
+}
+
+class PagePainterPdfTest : public ReportTest {
+protected:
+    // The PDF's first page as poppler's pdftoppm draws it at `dotsPerMm`; a null image when
+    // pdftoppm is not there.
+    QImage renderedPdf(const QString& pdf, double dotsPerMm, const QString& name)
+    {
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QString::number(dotsPerMm * 25.4), QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), pdf, pathOf(name)});
+        if (!render.waitForFinished(60000) || render.exitCode() != 0)
+            return {};
+        return QImage(pathOf(name + QStringLiteral(".png")));
+    }
+
+    // The PDF's text layer as poppler's pdftotext reads it.
+    static QString pdfText(const QString& pdf, const QStringList& options = {})
+    {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.waitForFinished(60000));
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+};
 
 TEST_F(PagePainterPdfTest, PdfPutsTheInkWhereTheScreenDoes)
 {
@@ -145,24 +218,32 @@ TEST_F(PagePainterPdfTest, PdfCutsWideTextAtItsBoxAndKeepsTheOthersWhole)
     const PageModel model = handMadePage();
     const QString pdf = pathOf(QStringLiteral("hand.pdf"));
     writePdf(model, pdf);
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QString::number(kDotsPerMm * 25.4), QStringLiteral("-png"),
-                  QStringLiteral("-singlefile"), pdf, pathOf(QStringLiteral("hand"))});
-    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+    const QImage image = renderedPdf(pdf, kDotsPerMm, QStringLiteral("hand"));
+    if (image.isNull())
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not available";
-    const QImage image(pathOf(QStringLiteral("hand.png")));
-    ASSERT_FALSE(image.isNull());
     EXPECT_GT(inkIn(image, QRectF(10, 10, 15, 6)), 50) << "the wide text is painted in its box";
     EXPECT_EQ(inkIn(image, QRectF(25.5, 9, 100, 8)), 0) << "and cut at its right edge";
     EXPECT_GT(inkIn(image, QRectF(95, 30, 15, 6)), 30) << "right-aligned text ends at the right";
     EXPECT_EQ(inkIn(image, QRectF(50, 30, 40, 6)), 0);
 
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    const QString read = pdfText(pdf, {QStringLiteral("-layout")});
     EXPECT_TRUE(read.contains(QStringLiteral("8,200"))) << read.toStdString();
+}
+
+// On paper as on screen: the narrowed number is all there, in its box.
+TEST_F(PagePainterPdfTest, PdfDrawsANumberWiderThanItsBoxWhole)
+{
+    constexpr double kFine = 20.0;
+    const QString pdf = pathOf(QStringLiteral("total.pdf"));
+    writePdf(narrowBoxPage(true), pdf);
+    const QImage image = renderedPdf(pdf, kFine, QStringLiteral("total"));
+    if (image.isNull())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not available";
+    EXPECT_EQ(inkRuns(image, QRectF(30, 4, 25, 10), kFine), 17);
+    EXPECT_EQ(inkRuns(image, QRectF(0, 0, 29.9, 20), kFine), 0);
+    EXPECT_EQ(inkRuns(image, QRectF(55.1, 0, 24.9, 20), kFine), 0);
+
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("1,645,623,000,000")));
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
-// Format: the number and date-time display patterns, independent of the machine's locale.
+// Format: the number and date-time display patterns; only the thousands separator the program takes moves.
 #include "platform/vb/Format.h"
 
 #include "platform/vb/VbError.h"
 
 #include <gtest/gtest.h>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -81,6 +83,48 @@ TEST_F(FormatTest, WholeNumbers)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Format(c.value, q(c.pattern)), q(c.expected)) << c.value << " with " << c.pattern;
+}
+
+// Grouped thousands take the separator the program took from the machine; nothing else moves.
+TEST_F(FormatTest, ThousandsAreGroupedWithTheSeparatorTaken)
+{
+    EXPECT_EQ(thousandsSeparator(), u',') << "until the program takes the system's";
+    const struct {
+        char16_t separator;
+        const char* name;
+    } separators[] = {{u'.', "point"}, {u'\u202f', "narrow no-break space"}, {u',', "comma"}};
+    for (const auto& s : separators) {
+        SCOPED_TRACE(s.name);
+        const ScopedThousandsSeparator taken(s.separator);
+        const QString sep(QChar(s.separator));
+        EXPECT_EQ(Format(std::int64_t{12500}, q("#,##0")), QStringLiteral("12") + sep + QStringLiteral("500"));
+        EXPECT_EQ(Format(std::int64_t{-1234567}, q("#,###")),
+                  QStringLiteral("-1") + sep + QStringLiteral("234") + sep + QStringLiteral("567"));
+        EXPECT_EQ(Format(1645623000.4, q("#,##0")), QStringLiteral("1") + sep + "645" + sep + "623" + sep + "000");
+        EXPECT_EQ(Format(std::int64_t{12500}, q("###")), QStringLiteral("12500"));
+        EXPECT_EQ(Format(std::int64_t{42}, q("000000")), QStringLiteral("000042"));
+        EXPECT_EQ(Format(QDateTime(QDate(2026, 3, 15), QTime(8, 5)), q("dd/mm/yy hh:mm")),
+                  QStringLiteral("15/03/26 08:05"));
+    }
+    EXPECT_EQ(thousandsSeparator(), u',') << "each scope put the previous one back";
+}
+
+// The machine's regional settings, as the program takes them at its start: run in a child
+// process of this test program under LC_ALL=id_ID.UTF-8.
+TEST_F(FormatTest, TheSystemSeparatorIsTheLocales)
+{
+    if (qEnvironmentVariableIsSet("VURNO_FORMAT_CHILD")) {
+        useSystemThousandsSeparator();
+        EXPECT_EQ(Format(std::int64_t{12500}, q("#,##0")), QStringLiteral("12.500"));
+        return;
+    }
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    ASSERT_FALSE(self.isEmpty());
+    const QString command = QStringLiteral(
+                                "VURNO_FORMAT_CHILD=1 LC_ALL=id_ID.UTF-8 '%1' "
+                                "--gtest_filter=FormatTest.TheSystemSeparatorIsTheLocales >/dev/null")
+                                .arg(self);
+    EXPECT_EQ(std::system(command.toLocal8Bit().constData()), 0) << "the child's check failed";
 }
 
 TEST_F(FormatTest, FractionsRoundHalfAwayFromZero)

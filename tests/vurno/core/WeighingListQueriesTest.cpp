@@ -35,6 +35,14 @@ protected:
                     {QString::fromLatin1(noRecord), keluar.addSecs(-3600), keluar, QString::fromLatin1(plate)});
     }
 
+    // A row whose exit is stored as written: a date alone, as older and hand-made rows hold it.
+    void storeText(const char* noRecord, const char* keluar)
+    {
+        conn().exec(QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, TglMasuk, TglKeluar, NoPolisi, "
+                                   "KodePeru, KodeBrg, Berat1, Berat2) VALUES (?, ?, ?, 'B-9-ZZ', 3, 1, 10, 20)"),
+                    {QString::fromLatin1(noRecord), QString::fromLatin1(keluar), QString::fromLatin1(keluar)});
+    }
+
     // The record numbers the list gives, checked against its COUNT.
     QStringList listed(const CompletedWeighingFilter& filter)
     {
@@ -52,6 +60,21 @@ protected:
 TEST_F(WeighingListQueriesTest, ExitPeriodTakesWholeDaysHighestRecordFirst)
 {
     EXPECT_EQ(listed(march1to2()), (QStringList{"26000002", "26000001", "25000999"}));
+}
+
+// Rows stored with their date alone fall on their own day at each end of the period, beside the
+// rows stored with a time.
+TEST_F(WeighingListQueriesTest, ExitPeriodTakesRowsStoredWithoutATimeOnTheirDay)
+{
+    storeText("27000001", "2026-02-28");  // the day before
+    storeText("27000002", "2026-03-01");  // the first day
+    storeText("27000003", "2026-03-02");  // the last day
+    storeText("27000004", "2026-03-03");  // the day after
+    EXPECT_EQ(listed(march1to2()), (QStringList{"27000003", "27000002", "26000002", "26000001", "25000999"}));
+    EXPECT_EQ(listed({QDate(2026, 3, 3), QDate(2026, 3, 3), {}, {}, {}, {}, {}}),
+              (QStringList{"27000004", "26000010"}));
+    EXPECT_EQ(listed({QDate(2026, 2, 28), QDate(2026, 2, 28), {}, {}, {}, {}, {}}),
+              (QStringList{"27000001", "26000003"}));
 }
 
 TEST_F(WeighingListQueriesTest, RecordRangeEndsAreOpenOnTheirOwn)
@@ -169,24 +192,33 @@ TEST_F(WeighingListQueriesTest, PadRecordNumberKeepsTheLastSixDigits)
 
 TEST_F(WeighingListQueriesTest, CorrectionHistoryTakesWholeDaysInRecordingOrder)
 {
-    const auto record = [this](const QDateTime& waktu, const char* noRecord) {
+    const auto record = [this](const platform::db::Value& waktu, const char* noRecord) {
         conn().exec(QStringLiteral("INSERT INTO TblMisc_History (Operator, Waktu, NoRecord, jenis, Description) "
                                    "VALUES ('ADMIN', ?, ?, 'Edit', 'alasan')"),
                     {waktu, QString::fromLatin1(noRecord)});
     };
+    const auto recordDate = [&](const char* day, const char* noRecord) { record(QString::fromLatin1(day), noRecord); };
     record(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)), "26000002");   // last second: in
     record(QDateTime(QDate(2026, 3, 3), QTime(0, 0, 0)), "26000010");      // next day: out
     record(QDateTime(QDate(2026, 3, 1), QTime(0, 0, 0)), "26000001");      // first second: in
     record(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)), "26000003");  // day before: out
     record(QDateTime(QDate(2026, 3, 1), QTime(12, 0, 0)), "25000999");
+    // Stored with the date alone, around each end.
+    for (const auto& [day, noRecord] : {std::pair{"2026-02-28", "D0228"}, std::pair{"2026-03-01", "D0301"},
+                                        std::pair{"2026-03-02", "D0302"}, std::pair{"2026-03-03", "D0303"}})
+        recordDate(day, noRecord);
 
     const struct {
         const char* name;
         QDate from, to;
         QStringList expected;
     } cases[] = {
-        {"whole days, as recorded", QDate(2026, 3, 1), QDate(2026, 3, 2), {"26000002", "26000001", "25000999"}},
-        {"one day", QDate(2026, 3, 3), QDate(2026, 3, 3), {"26000010"}},
+        {"whole days, as recorded",
+         QDate(2026, 3, 1),
+         QDate(2026, 3, 2),
+         {"26000002", "26000001", "25000999", "D0301", "D0302"}},
+        {"one day", QDate(2026, 3, 3), QDate(2026, 3, 3), {"26000010", "D0303"}},
+        {"the day before", QDate(2026, 2, 28), QDate(2026, 2, 28), {"26000003", "D0228"}},
         {"first day after the last", QDate(2026, 3, 2), QDate(2026, 3, 1), {}},
     };
     for (const auto& c : cases) {

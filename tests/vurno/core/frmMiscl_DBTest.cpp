@@ -11,10 +11,13 @@
 #include "vurno/core/FilePicker.h"
 
 #include <sys/stat.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <functional>
 
 using namespace vurno;
@@ -210,6 +213,53 @@ TEST_F(frmMiscl_DBTest, AFailureAtAnyStepLeavesTheLiveFileAndTheEarlierBackup)
         expectLiveConnection(live, weighings);
     }
     EXPECT_EQ(weighingsIn(earlier), 2);
+}
+
+// A failure of the copy's file is told in the operator's words with the system's text after it,
+// never as the system's English text alone.
+TEST_F(frmMiscl_DBTest, AFailedCopyIsToldByItsCause)
+{
+    const QString taken = backupDir + QStringLiteral("/DBBak20260115.Mdb");
+    ASSERT_TRUE(QDir().mkpath(taken));
+    frmMiscl_DB& form = open();
+    boxes->answer(vbOK);
+    EXPECT_FALSE(form.BackupData());
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    const QString prompt = boxes->last().prompt;
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Backup tidak berhasil. Nama \"%1\" sudah dipakai oleh sebuah folder "
+                                                 "atau perangkat, bukan file.\r\nKeterangan sistem: ")
+                                      .arg(taken)))
+        << prompt.toStdString();
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("(3001)"))) << prompt.toStdString();
+    EXPECT_EQ(boxes->last().title, QStringLiteral("Critical Error"));
+    EXPECT_EQ(boxes->last().style, vbCritical);
+    EXPECT_TRUE(QFileInfo(taken).isDir());
+    expectLiveConnection(mdlGlbVar::DBPath, 0);
+}
+
+// While another station keeps the backup waiting, a progress box stands over the window and the
+// program goes on answering; then the backup stops with its message.
+TEST_F(frmMiscl_DBTest, WaitingForAnotherStationShowsAProgressBox)
+{
+    Connection::setBusyTimeoutForTests(1500);
+    frmMiscl_DB& form = open();
+    Connection otherStation = Connection::open(mdlGlbVar::DBPath);
+    std::optional<Transaction> otherWrite(std::in_place, otherStation);
+    QString shown;
+    QTimer::singleShot(800, [&] {
+        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+            shown = box->labelText();
+    });
+    boxes->answer(vbOK);
+    EXPECT_FALSE(form.BackupData());
+    EXPECT_EQ(shown, QStringLiteral("Backup database sedang berjalan, harap tunggu ..."))
+        << "the event loop ran and the box was up while the backup waited";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "and it is gone afterwards";
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->last().prompt,
+              QStringLiteral("Backup tidak berhasil, ada komputer lain yang sedang mengakses database"));
+    otherWrite.reset();
+    expectLiveConnection(mdlGlbVar::DBPath, 0);
 }
 
 TEST_F(frmMiscl_DBTest, ABackupOnAnotherDayKeepsTheEarlierOne)

@@ -8,10 +8,13 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/vb/Clock.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace vurno;
 using platform::db::Connection;
@@ -101,12 +104,15 @@ TEST_F(frmMiscl_TutupTahunTest, TheWindowNamesTheYearThatCloses)
 {
     frmMiscl_TutupTahun& form = open();
     EXPECT_EQ(form.caption(), QStringLiteral(":: Tutup Tahun ::"));
+    // The file the closing writes, by its real name; no other program is named.
     EXPECT_EQ(form.Label1[0]->text(),
-              QStringLiteral("Proses tutup tahun akan memindahkan data tahun 2025 ke file data2025.mdb "));
+              QStringLiteral("Proses tutup tahun akan memindahkan data tahun 2025 ke file dbVurno2025.mdb "));
+    EXPECT_EQ(QFileInfo(archive).fileName(), QStringLiteral("dbVurno2025.mdb"));
     EXPECT_EQ(form.Label1[1]->text(),
               QStringLiteral("Pada saat proses ini dilakukan, komputer lain tidak boleh membuka Vurno software"));
-    EXPECT_EQ(form.Label1[2]->text(), QStringLiteral("Setelah proses ini dilakukan, maka untuk melihat data tahun "
-                                                     "sebelumnya anda harus menggunakan Vurno Viewer"));
+    EXPECT_EQ(form.Label1[2]->text(),
+              QStringLiteral("Setelah proses ini dilakukan, maka untuk melihat data tahun 2025 pilih file "
+                             "dbVurno2025.mdb sebagai File Database di menu Tools, Pengaturan"));
     EXPECT_EQ(form.cmdEntry[0]->text(), QStringLiteral("Proses"));
     EXPECT_EQ(form.cmdEntry[1]->text(), QStringLiteral("Tutup"));
 }
@@ -160,6 +166,24 @@ TEST_F(frmMiscl_TutupTahunTest, JanuaryClosesLastYearOnly)
     EXPECT_EQ(bytesOf(archive), archived);
 }
 
+// A row stored with its date alone (as older and hand-made rows are) closes with its own year:
+// the first day of the year closed goes, the first day of the next stays.
+TEST_F(frmMiscl_TutupTahunTest, RowsStoredWithoutATimeCloseWithTheirOwnYear)
+{
+    for (const auto& [record, day] : {std::pair{"24000009", "2024-12-31"}, std::pair{"25000008", "2025-01-01"},
+                                      std::pair{"25000009", "2025-12-31"}, std::pair{"26000008", "2026-01-01"}})
+        mdlGlbVar::Conn->exec(
+            QStringLiteral("INSERT INTO TblTrans_Penimbangan2 (NoRecord, TglMasuk, TglKeluar, Berat1, Berat2) "
+                           "VALUES (?, ?, ?, 15000, 6000)"),
+            {QString::fromLatin1(record), QString::fromLatin1(day), QString::fromLatin1(day)});
+    completed("25000001", QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    completed("26000001", QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+
+    boxes->answer(vbOK);
+    EXPECT_TRUE(open().TutupTahun());
+    EXPECT_EQ(completedIn(*mdlGlbVar::Conn), (QStringList{"24000009", "26000001", "26000008"}));
+}
+
 TEST_F(frmMiscl_TutupTahunTest, AnotherStationWritingStopsTheClosingBeforeAnythingIsWritten)
 {
     fillThreeYears();
@@ -180,6 +204,30 @@ TEST_F(frmMiscl_TutupTahunTest, AnotherStationWritingStopsTheClosingBeforeAnythi
     boxes->answer(vbOK);
     EXPECT_TRUE(open().TutupTahun());
     EXPECT_EQ(completedIn(*mdlGlbVar::Conn).size(), 4);
+}
+
+// While another station keeps the closing waiting, a progress box stands over the window.
+TEST_F(frmMiscl_TutupTahunTest, WaitingForAnotherStationShowsAProgressBox)
+{
+    fillThreeYears();
+    Connection::setBusyTimeoutForTests(1500);
+    frmMiscl_TutupTahun& form = open();
+    QString shown;
+    QTimer::singleShot(800, [&] {
+        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+            shown = box->labelText();
+    });
+    {
+        Connection otherStation = Connection::open(mdlGlbVar::DBPath);
+        Transaction weighing(otherStation);
+        boxes->answer(vbOK);
+        EXPECT_FALSE(form.TutupTahun());
+    }
+    EXPECT_EQ(shown, QStringLiteral("Proses tutup tahun sedang berjalan, harap tunggu ..."));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(boxes->last().prompt,
+              QStringLiteral("Proses tutup tahun tidak berhasil, ada komputer lain yang sedang mengakses database"));
+    EXPECT_FALSE(QFileInfo::exists(archive));
 }
 
 TEST_F(frmMiscl_TutupTahunTest, ADeleteThatCannotCommitTakesItsArchiveBack)

@@ -5,14 +5,21 @@
 #include "platform/reportrt/ReportErrors.h"
 #include "vurno/reports/ReportRequest.h"
 
+#include "platform/reportrt/Printing.h"
+#include "platform/vb/Format.h"
+
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace vurno::testing {
 namespace {
 
+using platform::reportrt::Page;
 using platform::reportrt::PageModel;
 using platform::reportrt::Report;
+using platform::reportrt::TextItem;
 
 class ReportFilesTest : public ReportsFixture {
 protected:
@@ -298,6 +305,83 @@ TEST_F(ReportFilesTest, TicketsShowTheOneWeighingTheTicketPrinterSelects)
             EXPECT_FALSE(texts.contains(t)) << t.toStdString();
         EXPECT_GE(std::count(texts.begin(), texts.end(), QStringLiteral("kg")), 1);
     }
+}
+
+// A number on a report is never cut at its box, however long: every text that reads as a number
+// is laid out to be drawn whole, on the lists, the totals and the tickets alike.
+TEST_F(ReportFilesTest, NumbersOfTenAndThirteenDigitsAreLaidOutWhole)
+{
+    const QRegularExpression number(QStringLiteral("^[0-9][0-9,.]*$"));
+    const struct {
+        const char* what;
+        long long berat1;
+        QString rowNetto;
+        QString total;
+    } cases[] = {
+        {"10 digits", 822'812'500, "822,811,500", "1,645,623,000"},
+        {"13 digits", 822'811'501'000, "822,811,500,000", "1,645,623,000,000"},
+    };
+    addStandardRows();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn().exec(QStringLiteral("DELETE FROM TblTrans_Penimbangan2 WHERE NoRecord IN ('00000011', '00000012')"));
+        conn().exec(QStringLiteral("DELETE FROM TblTrans_Penimbangan1"));
+        addWeighing({QStringLiteral("00000011"), QDateTime(QDate(2024, 3, 2), QTime(9, 0)), c.berat1, 1000, 1, 1});
+        addWeighing({QStringLiteral("00000012"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), 1000, c.berat1, 2, 2});
+        addOpenWeighing(5, QDateTime(QDate(2024, 3, 7), QTime(9, 15, 0)), c.berat1, 1, 1, "L 5 AA");
+
+        std::vector<std::pair<QString, PageModel>> runs;
+        runs.emplace_back("daily", runRequest(kLaporanHarian, {QDate(2024, 3, 2), QDate(2024, 3, 3)}));
+        runs.emplace_back("per company", runRequest(kLaporanHarianPerusahaan, {QDate(2024, 3, 2), QDate(2024, 3, 3)}));
+        runs.emplace_back("open weighings", runRequest(kLaporanBelumTimbang2, {}));
+        for (const auto& [file, formula] :
+             {std::pair{"rpt_tiket1.rpt", "{TblTrans_Penimbangan1.kodeTimb1} = 5"},
+              std::pair{"rpt_tiket2.rpt", "{TblTrans_Penimbangan2.norecord} = '00000011'"}}) {
+            auto report = openReportFile(QString::fromLatin1(file));
+            report->setRecordSelectionFormula(QString::fromLatin1(formula));
+            runs.emplace_back(QString::fromLatin1(file), report->run());
+        }
+
+        for (const auto& [name, model] : runs) {
+            SCOPED_TRACE(name.toStdString());
+            int numbers = 0;
+            for (const Page& page : model.pages)
+                for (const TextItem& item : page.texts)
+                    if (number.match(page.text(item)).hasMatch()) {
+                        ++numbers;
+                        EXPECT_TRUE(item.whole) << page.text(item).toString().toStdString();
+                    }
+            EXPECT_GT(numbers, 0);
+        }
+        const PageModel& daily = runs[0].second;
+        EXPECT_EQ(columnTexts(daily, "Netto"), (QStringList{c.rowNetto, c.rowNetto, c.total}));
+        EXPECT_NE(findText(runs[4].second, c.rowNetto), nullptr) << "the ticket's netto";
+
+        // On paper: the PDF holds the whole total.
+        const QString pdf = dir.filePath(QStringLiteral("daily.pdf"));
+        platform::reportrt::writePdf(daily, pdf);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(c.total));
+    }
+}
+
+// The reports group thousands as the machine does; the ticket keeps its fixed ",".
+TEST_F(ReportFilesTest, ReportsTakeTheMachinesSeparatorAndTicketsKeepTheirs)
+{
+    addStandardRows();
+    const platform::vb::ScopedThousandsSeparator machine(u'.');
+    const PageModel daily = runRequest(kLaporanHarian, {QDate(2024, 3, 1), QDate(2024, 3, 5)});
+    EXPECT_EQ(columnTexts(daily, "Netto"), (QStringList{"11.000", "8.200", "19.200"}));
+    EXPECT_EQ(columnTexts(daily, "Berat1"), (QStringList{"4.000", "12.500"}));
+
+    auto ticket = openReportFile(QStringLiteral("rpt_tiket2.rpt"));
+    ticket->setRecordSelectionFormula(QStringLiteral("{TblTrans_Penimbangan2.norecord} = '00000002'"));
+    const QStringList texts = allTexts(ticket->run());
+    for (const char* weight : {"4,000", "15,000", "11,000"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(weight))) << weight;
+    EXPECT_EQ(platform::vb::thousandsSeparator(), u'.') << "the ticket's run put the machine's back";
 }
 
 TEST_F(ReportFilesTest, TheCompanyLogoHeadsTheReportsWhenOneIsStored)

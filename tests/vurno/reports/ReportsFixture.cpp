@@ -70,7 +70,7 @@ void ReportsFixture::addWeighing(const Weighing& w)
                  textOrNull(w.deliveryNote), w.berat1, w.berat2, QStringLiteral("Andi"), QStringLiteral("Citra")});
 }
 
-void ReportsFixture::addOpenWeighing(int kodeTimb1, const QDateTime& tgl, int berat1, int kodePeru, int kodeBrg,
+void ReportsFixture::addOpenWeighing(int kodeTimb1, const QDateTime& tgl, long long berat1, int kodePeru, int kodeBrg,
                                      const QString& noPolisi)
 {
     conn().exec(QStringLiteral("INSERT INTO TblTrans_Penimbangan1 (KodeTimb1, Tgl, NoPolisi, KodePeru, KodeBrg, "

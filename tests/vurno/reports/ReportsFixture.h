@@ -19,8 +19,8 @@ namespace vurno::testing {
 struct Weighing {
     QString noRecord;
     QDateTime out;
-    int berat1 = 0;
-    int berat2 = 0;
+    long long berat1 = 0;
+    long long berat2 = 0;
     int kodePeru = 1;
     int kodeBrg = 1;
     QString noPolisi = QStringLiteral("B 1234 XY");
@@ -39,7 +39,7 @@ protected:
     void addCompany(int kodePeru, const QString& noPeru, const QString& name, const QString& alamat = {});
     void addMaterial(int kodeBrg, const QString& noBrg, const QString& name, const QString& keterangan = {});
     void addWeighing(const Weighing& w);
-    void addOpenWeighing(int kodeTimb1, const QDateTime& tgl, int berat1, int kodePeru, int kodeBrg,
+    void addOpenWeighing(int kodeTimb1, const QDateTime& tgl, long long berat1, int kodePeru, int kodeBrg,
                          const QString& noPolisi);
     void addCorrection(const QDateTime& waktu, const QString& noRecord, const QString& jenis,
                        const QString& description, const QString& user);

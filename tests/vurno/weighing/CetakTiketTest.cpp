@@ -217,6 +217,8 @@ TEST_F(CetakTiketTest, TextTicketsAreTheGoldenBytesWithTheirPaperFeed)
         {"26000042", kCompletedTicket, "2", "tiket_penimbangan.txt", 0},
         {"26000042", kCompletedTicket, " 5 ", "tiket_penimbangan.txt", 2},
         {"7", kFirstWeighingTicket, "tidak", "tiket_timbang_pertama.txt", 0},
+        // Too large to read: at most 1000 lines, never the program's end.
+        {"7", kFirstWeighingTicket, "1e999", "tiket_timbang_pertama.txt", 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.golden) + ", jaraktiket " + (c.jaraktiket ? c.jaraktiket : "absent"));
@@ -265,8 +267,8 @@ TEST_F(CetakTiketTest, TheSettingChoosesTextOnlyForOne)
         const char* value;  // nullptr: absent
         bool text;
     } cases[] = {
-        {nullptr, false}, {"0", false}, {"", false},   {"2", false},
-        {"tidak", false}, {"1", true},  {" 1 ", true}, {"1.0", true},
+        {nullptr, false}, {"0", false},  {"", false},   {"2", false},     {"tidak", false},
+        {"1", true},      {" 1 ", true}, {"1.0", true}, {"1e999", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(absent)");

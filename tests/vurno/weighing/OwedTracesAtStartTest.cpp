@@ -60,9 +60,11 @@ TEST_F(OwedTracesAtStartTest, OwedLinesAreWrittenAndUnprintedTicketsToldOnce)
     EXPECT_EQ(logBytes(), QByteArray("26000001,A\r\n26000002,B\r\n"));
     EXPECT_EQ(count("TblMisc_LogTertunda"), 0);
     ASSERT_EQ(boxes->shown().size(), 1u);
-    EXPECT_EQ(boxes->last().prompt,
-              QStringLiteral("Tiket penimbangan dengan No Record berikut belum tercetak:\r\n26000002\r\n"
-                             "Cetak ulang tiketnya dengan tombol \"Cetak Ulang Tiket\" di layar penimbangan."));
+    EXPECT_EQ(
+        boxes->last().prompt,
+        QStringLiteral("Tiket penimbangan dengan No Record berikut belum tercetak:\r\n26000002\r\n"
+                       "Cetak ulang tiket hari ini dengan tombol \"Cetak Ulang Tiket\" di layar penimbangan; "
+                       "tiket hari sebelumnya dengan tombol \"Cetak [^P]\" di menu Transaksi, Edit Penimbangan."));
     EXPECT_EQ(boxes->last().title, QStringLiteral("Pesan"));
     EXPECT_EQ(boxes->last().style & vbExclamation, vbExclamation);
     EXPECT_EQ(count("TblMisc_TiketTertunda"), 0);

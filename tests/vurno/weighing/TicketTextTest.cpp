@@ -4,6 +4,7 @@
 #include "vurno/weighing/TicketText.h"
 
 #include "Printers.h"
+#include "platform/vb/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,10 @@ TEST(TicketTextTest, WeightsStandRightAlignedInSevenCharactersAndLongerOnesWhole
         {12500, "Berat I  :  12,500 kg"},       {999999, "Berat I  : 999,999 kg"}, {1000000, "Berat I  : 1,000,000 kg"},
         {10000000, "Berat I  : 10,000,000 kg"},
     };
+    for (const auto& c : cases)
+        EXPECT_EQ(ticketWeightLine(QStringLiteral("Berat I  : "), c.kg), QString::fromLatin1(c.line)) << c.kg;
+    // The ticket keeps its "," where the screens take the machine's separator.
+    const platform::vb::ScopedThousandsSeparator machine(u'.');
     for (const auto& c : cases)
         EXPECT_EQ(ticketWeightLine(QStringLiteral("Berat I  : "), c.kg), QString::fromLatin1(c.line)) << c.kg;
 }

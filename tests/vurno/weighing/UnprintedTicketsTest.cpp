@@ -151,9 +151,11 @@ TEST_F(UnprintedTicketsTest, TheStartTellsThisStationsExistingWeighingsAndForget
 
 TEST(UnprintedTicketsMessageTest, NamesEveryRecordOnItsOwnLine)
 {
-    EXPECT_EQ(unprintedTicketsMessage({QStringLiteral("26000002"), QStringLiteral("26000003")}),
-              QStringLiteral("Tiket penimbangan dengan No Record berikut belum tercetak:\r\n26000002\r\n26000003\r\n"
-                             "Cetak ulang tiketnya dengan tombol \"Cetak Ulang Tiket\" di layar penimbangan."));
+    EXPECT_EQ(
+        unprintedTicketsMessage({QStringLiteral("26000002"), QStringLiteral("26000003")}),
+        QStringLiteral("Tiket penimbangan dengan No Record berikut belum tercetak:\r\n26000002\r\n26000003\r\n"
+                       "Cetak ulang tiket hari ini dengan tombol \"Cetak Ulang Tiket\" di layar penimbangan; "
+                       "tiket hari sebelumnya dengan tombol \"Cetak [^P]\" di menu Transaksi, Edit Penimbangan."));
 }
 
 }  // namespace

@@ -255,8 +255,10 @@ TEST_F(WeighingCrashTest, SecondWeighingIsAtomicUnderKill)
                 << linesAfterStart.front().toStdString();
             ASSERT_EQ(told.size(), 1u);
             EXPECT_EQ(told.front().prompt,
-                      QStringLiteral("Tiket penimbangan dengan No Record berikut belum tercetak:\r\n26000001\r\n"
-                                     "Cetak ulang tiketnya dengan tombol \"Cetak Ulang Tiket\" di layar penimbangan."));
+                      QStringLiteral(
+                          "Tiket penimbangan dengan No Record berikut belum tercetak:\r\n26000001\r\n"
+                          "Cetak ulang tiket hari ini dengan tombol \"Cetak Ulang Tiket\" di layar penimbangan; "
+                          "tiket hari sebelumnya dengan tombol \"Cetak [^P]\" di menu Transaksi, Edit Penimbangan."));
         } else {
             EXPECT_TRUE(told.empty());
         }

@@ -224,6 +224,8 @@ TEST_F(WeighingRoadTest, WeighButtonChecksTheReadingInOrder)
         {"below the minimum", 9, true, "10", below + QStringLiteral("10 kg"), vbCritical},
         {"the key's text as read", 10, true, "10 ton", below + QStringLiteral("10 ton kg"), vbCritical},
         {"key absent: 0 kg", 0, true, nullptr, below + QStringLiteral(" kg"), vbCritical},
+        {"a minimum too large to read refuses every weight", 12340, true, "1e999", below + QStringLiteral("1e999 kg"),
+         vbCritical},
         {"key absent: 1 kg passes", 1, true, nullptr, {}, 0},
         {"above the minimum passes", 11, true, "10", {}, 0},
         {"a thousands figure passes whole", 12340, true, "12339", {}, 0},

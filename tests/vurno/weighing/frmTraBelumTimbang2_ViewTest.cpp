@@ -10,6 +10,8 @@
 #include "vurno/weighing/frmTraBelumtimbang2_edit.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -115,6 +117,22 @@ TEST_F(frmTraBelumTimbang2_ViewTest, TheReprintButtonShowsOnlyWhenFirstTicketsAr
         view.unload();
         flush();
     }
+}
+
+// A setting too large to read ends the load in its box; the list is there and the window stays.
+TEST_F(frmTraBelumTimbang2_ViewTest, AnUnreadableTicketSettingEndsTheLoadInItsBox)
+{
+    setting(QStringLiteral("cetakTiket1"), QStringLiteral("1e999"));
+    boxes->answer(vbOK);
+    frmTraBelumTimbang2_View& view = open();
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    EXPECT_EQ(boxes->last().title, QStringLiteral("Kesalahan"));
+    EXPECT_EQ(boxes->last().style, vbInformation);
+    EXPECT_TRUE(boxes->last().prompt.startsWith(QStringLiteral("6 : Overflow")));
+    EXPECT_TRUE(boxes->last().prompt.endsWith(
+        QStringLiteral(" Ada Kesalahan, Harap Hubungi PT Koradun (Err on :Simpan Data)")));
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.Flex->Rows(), 3);
 }
 
 // Each button with and without its right, on the heading and on a data row. The reprint tests
@@ -332,9 +350,27 @@ TEST_F(frmTraBelumTimbang2_ViewTest, AReprintWhoseHistoryCannotBeWrittenIsReport
     view.Flex->setRow(1);
     boxes->type(QStringLiteral("ulang")).answer(vbOK);
     view.cmdCust_Click(ListPrint);
-    EXPECT_TRUE(ticketBytes().contains("D-55-ZZ"));
+    EXPECT_TRUE(ticketBytes().isEmpty()) << "no reprint without its reason kept";
     EXPECT_EQ(boxes->last().title, QStringLiteral("Kesalahan"));
     EXPECT_TRUE(boxes->last().prompt.contains(QStringLiteral("history refused")));
+    EXPECT_TRUE(boxes->last().prompt.contains(QStringLiteral("tiket tidak dicetak")));
+}
+
+// The reason is kept whatever the printer does: a ticket that did not print still has its row.
+TEST_F(frmTraBelumTimbang2_ViewTest, AReprintThatDoesNotPrintKeepsItsReason)
+{
+    const QString port = dir.filePath(QStringLiteral("lp0"));
+    ASSERT_TRUE(QFile::remove(port));
+    ASSERT_TRUE(QDir().mkpath(port));  // a folder where the printer should be
+    frmTraBelumTimbang2_View& view = open();
+    view.Flex->setRow(1);
+    boxes->type(QStringLiteral("kertas macet")).answer(vbOK);
+    view.cmdCust_Click(ListPrint);
+    EXPECT_EQ(boxes->last().title, QStringLiteral("Pesan")) << boxes->last().prompt.toStdString();
+    const std::vector<HistoryRow> rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].jenis, QStringLiteral("cetak ulang Tiket 1"));
+    EXPECT_EQ(rows[0].description, QStringLiteral("kertas macet"));
 }
 
 TEST_F(frmTraBelumTimbang2_ViewTest, KeysPressTheButtonsTheirCaptionsName)

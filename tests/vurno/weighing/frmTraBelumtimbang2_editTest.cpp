@@ -176,8 +176,13 @@ TEST_F(frmTraBelumtimbang2_editTest, TheNoticeAndTheReprintOfferFollowTheSetting
         bool notice;
         bool question;
     } cases[] = {
-        {nullptr, true, true, true}, {"0", true, true, false},  {"1", true, false, true},
-        {"1", false, false, false},  {"2", true, false, false},
+        {nullptr, true, true, true},
+        {"0", true, true, false},
+        {"1", true, false, true},
+        {"1", false, false, false},
+        {"2", true, false, false},
+        // Too large to read: one box says the data is saved, nothing is offered.
+        {"1e999", true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.value ? c.value : "(missing)") + (c.reprintRight ? " with" : " without") +
@@ -191,11 +196,20 @@ TEST_F(frmTraBelumtimbang2_editTest, TheNoticeAndTheReprintOfferFollowTheSetting
             boxes->answer(vbOK);
         if (c.question)
             boxes->answer(vbNo);
+        const bool unreadable = QString::fromLatin1(c.value ? c.value : "") == u"1e999";
+        if (unreadable)
+            boxes->answer(vbOK);
         editor->cmdEntry_Click(frmTraBelumtimbang2_edit::SaveButton);
         flush();
         QStringList prompts;
         for (const Box& box : boxes->shown())
             prompts << box.prompt;
+        if (unreadable) {
+            EXPECT_EQ(boxes->last().title, QStringLiteral("Kesalahan"));
+            EXPECT_TRUE(
+                boxes->last().prompt.contains(QStringLiteral("Data Telah Disimpan, tetapi setting cetakTiket1")))
+                << boxes->last().prompt.toStdString();
+        }
         EXPECT_EQ(prompts.contains(QStringLiteral("Data Telah Disimpan.")), c.notice)
             << prompts.join(u'|').toStdString();
         const bool asked =

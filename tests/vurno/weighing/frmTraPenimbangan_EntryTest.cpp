@@ -177,6 +177,23 @@ TEST_F(frmTraPenimbangan_EntryTest, LogoFromTheDataFolder)
     }
 }
 
+// A logo setting too large to read: the Kesalahan box names it, no logo, and the screen works on.
+TEST_F(frmTraPenimbangan_EntryTest, AnUnreadableLogoSettingIsShownAndTheScreenStays)
+{
+    writeSetting(QStringLiteral("logoPerusahaan"), QStringLiteral("1e999"));
+    boxes->clear();
+    boxes->answer(vbOK).answer(vbOK);
+    auto& form = platform::forms::FormRegistry::show<frmTraPenimbangan_Entry>();
+    ASSERT_EQ(boxes->shown().size(), 2u);
+    EXPECT_EQ(boxes->shown()[1].title, QStringLiteral("Kesalahan"));
+    EXPECT_EQ(boxes->shown()[1].style, vbInformation);
+    EXPECT_TRUE(boxes->shown()[1].prompt.startsWith(QStringLiteral("6 : Overflow")));
+    EXPECT_TRUE(boxes->shown()[1].prompt.contains(QStringLiteral("logoPerusahaan")));
+    EXPECT_TRUE(form.isLoaded());
+    EXPECT_FALSE(form.picLogo->isVisible());
+    boxes->clear();
+}
+
 // ---- grids ----
 
 // A shown column is at least as wide as designed and as its heading and widest text need.
@@ -257,16 +274,24 @@ TEST_F(frmTraPenimbangan_EntryTest, CompletedWeighingsOfTodayOnlyHighestRecordFi
     // Not today: yesterday's last second and tomorrow's first.
     storeCompleted(conn(), {"26000003", in, QDateTime(kToday.addDays(-1), QTime(23, 59, 59)), "B-3"});
     storeCompleted(conn(), {"26000009", in, QDateTime(kToday.addDays(1), QTime(0, 0)), "B-9"});
+    // Stored with the date alone: today's is today's, yesterday's and tomorrow's are not.
+    for (const auto& [record, day] : {std::pair{"26000006", kToday}, std::pair{"26000002", kToday.addDays(-1)},
+                                      std::pair{"26000010", kToday.addDays(1)}}) {
+        storeCompleted(conn(), {QString::fromLatin1(record), in, QDateTime(day, QTime(12, 0)), "B-D"});
+        conn().exec(QStringLiteral("UPDATE TblTrans_Penimbangan2 SET TglKeluar = ? WHERE NoRecord = ?"),
+                    {day.toString(Qt::ISODate), QString::fromLatin1(record)});
+    }
 
     WeighScreen& form = open();
 
-    EXPECT_EQ(gridColumn(*form.FlexDataSelesai, 1), (QStringList{"26000007", "26000005", "26000004"}));
-    EXPECT_EQ(gridRow(*form.FlexDataSelesai, 3),
+    EXPECT_EQ(gridColumn(*form.FlexDataSelesai, 1), (QStringList{"26000007", "26000006", "26000005", "26000004"}));
+    EXPECT_EQ(form.FlexDataSelesai->TextMatrix(2, 3), QStringLiteral("15/03/26 00:00")) << "a date alone is midnight";
+    EXPECT_EQ(gridRow(*form.FlexDataSelesai, 4),
               (QStringList{"", "26000004", "15/03/26 06:00", "15/03/26 00:00", "B-4", "Maju Bersama", "Batu Split",
                            "SJ-9", "30,000", "12,000", "18,000", "ANI", "BUDI", "2", "2", " SJ-9 "}));
     EXPECT_EQ(form.FlexDataSelesai->TextMatrix(1, 10), QStringLiteral("18,000")) << "netto is the absolute difference";
-    EXPECT_EQ(form.FlexDataSelesai->TextMatrix(2, 8), QStringLiteral("0")) << "a weight of 0 shows 0 here";
-    EXPECT_EQ(form.FlexDataSelesai->TextMatrix(2, 10), QStringLiteral("0"));
+    EXPECT_EQ(form.FlexDataSelesai->TextMatrix(3, 8), QStringLiteral("0")) << "a weight of 0 shows 0 here";
+    EXPECT_EQ(form.FlexDataSelesai->TextMatrix(3, 10), QStringLiteral("0"));
 }
 
 TEST_F(frmTraPenimbangan_EntryTest, BothRefreshButtonsAndTheTimerRefreshBothGrids)

@@ -12,6 +12,7 @@
 #include "vurno/weighing/frmTra_Edit.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -225,6 +226,25 @@ TEST_F(frmTra_ViewTest, CancelTakesTheNextCodeWhenItsOwnIsTaken)
         26000042);
     EXPECT_EQ(completedRecords(), QStringList{"26000042"});
     EXPECT_EQ(history().size(), 1);
+}
+
+// The reason is kept whatever the printer does; the copy counts only once a ticket printed.
+TEST_F(frmTra_ViewTest, AReprintThatDoesNotPrintKeepsItsReasonAndCountsNoCopy)
+{
+    const QString port = ticketsToFile();
+    ASSERT_TRUE(QFile::remove(port));
+    ASSERT_TRUE(QDir().mkpath(port));  // a folder where the printer should be
+    conn().exec(QStringLiteral("UPDATE TblTrans_Penimbangan2 SET Copy = 2 WHERE NoRecord = '26000041'"));
+    frmTra_View& w = open();
+    w.Flex->setRow(2);
+    boxes->type(QStringLiteral("kertas macet")).answer(vbOK);
+    w.cmdCust_Click(frmTra_View::BtnCetak);
+
+    EXPECT_EQ(boxes->last().title, QStringLiteral("Pesan")) << boxes->last().prompt.toStdString();
+    EXPECT_EQ(
+        conn().scalar(QStringLiteral("SELECT Copy FROM TblTrans_Penimbangan2 WHERE NoRecord = '26000041'")).toInt(), 2);
+    EXPECT_EQ(history(), QStringList{"cetak ulang|26000041|kertas macet|EKO"});
+    EXPECT_TRUE(w.isEnabled());
 }
 
 TEST_F(frmTra_ViewTest, ReprintCountsTheCopyAndPrintsItInTheTitle)
