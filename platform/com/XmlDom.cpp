@@ -1026,6 +1026,22 @@ HRESULT createXmlDocument(IXmlDomDocument** document) noexcept
     }
 }
 
+HRESULT createXmlDocumentObject(IUnknown* outer, REFIID riid, void** ppv) noexcept
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    if (outer != nullptr) {
+        return CLASS_E_NOAGGREGATION;
+    }
+    ComPtr<IXmlDomDocument> document;
+    if (const HRESULT hr = createXmlDocument(document.put()); FAILED(hr)) {
+        return hr;
+    }
+    return document->QueryInterface(riid, ppv);
+}
+
 HRESULT parseXmlDocument(std::string_view utf8, IXmlDomDocument** document, std::string* error) noexcept
 {
     if (document == nullptr) {
