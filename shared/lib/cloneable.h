@@ -210,7 +210,8 @@ protected:
     }
 
     // The body of the setter of property Id: stores what it is given, without checks (a text and
-    // a VARIANT as copies, an object with a reference of its own).
+    // a VARIANT as copies, a by-reference VARIANT as a copy of what it refers to, an object with a
+    // reference of its own).
     template <DISPID Id>
     HRESULT putValue(typename LineAt<Id>::KindType::Put value) noexcept
     {
@@ -230,7 +231,9 @@ protected:
             if (source == nullptr) {
                 return E_POINTER;
             }
-            if (const HRESULT hr = copy.copyFrom(*source); FAILED(hr)) {
+            // A by-reference VARIANT is stored as the value it points at: the caller's variable
+            // may change or be gone by the time this object is cloned or saved.
+            if (const HRESULT hr = VariantCopyInd(copy.receive(), source); FAILED(hr)) {
                 return hr;
             }
             held = std::move(copy);
