@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <source_location>
 #include <string_view>
 #include <tuple>
@@ -209,7 +210,8 @@ protected:
         }
     }
 
-    // The body of the setter of property Id: stores what it is given, without checks (a text and
+    // The body of the setter of property Id: stores what it is given, without checks but the range
+    // of an enumeration (a text and
     // a VARIANT as copies, a by-reference VARIANT as a copy of what it refers to, an object with a
     // reference of its own).
     template <DISPID Id>
@@ -240,6 +242,13 @@ protected:
             return S_OK;
         } else if constexpr (valueobject::isObjectKind<Kind>) {
             held = typename Kind::Stored(value);
+            return S_OK;
+        } else if constexpr (std::is_same_v<Kind, valueobject::EnumKind>) {
+            // Saved as a 16-bit number: a value outside that range would reload as another one.
+            if (value < std::numeric_limits<SHORT>::min() || value > std::numeric_limits<SHORT>::max()) {
+                return E_INVALIDARG;
+            }
+            held = value;
             return S_OK;
         } else {
             held = value;
