@@ -237,6 +237,9 @@ struct ISAFetchReportViewingRequest : ISARequest {
     virtual HRESULT put_SubreportXPosition(LONG x) = 0;
     virtual HRESULT get_SubreportYPosition(LONG* y) = 0;
     virtual HRESULT put_SubreportYPosition(LONG y) = 0;
+    // A group search: the group to find, beside GroupPath (the group the context is at).
+    virtual HRESULT get_TargetGroupPath(sa::IPQXGroupPath** path) = 0;
+    virtual HRESULT put_TargetGroupPath(sa::IPQXGroupPath* path) = 0;
 
 protected:
     ~ISAFetchReportViewingRequest() = default;
