@@ -335,4 +335,74 @@ TEST_F(PropertyBagTest, ItsTextNamesEveryValueInOrder)
               u"ReportName=\"Sales\"; Index=-1; All=True; GroupPath=(Region/2); Sink=(object); Nothing=(nothing)");
 }
 
+// A bag that holds itself, or two that hold each other: the text ends, written "..." where the
+// bag is met again.
+TEST_F(PropertyBagTest, TheTextOfABagThatHoldsItselfEnds)
+{
+    const auto other = create<sa::IPQXPropertyBag>(CLSID_PropertyBag);
+    ASSERT_EQ(put(u"Self", variantOf(bag_.get())), S_OK);
+    ASSERT_EQ(put(u"Other", variantOf(other.get())), S_OK);
+    ASSERT_EQ(put(other.get(), u"Back", variantOf(bag_.get())), S_OK);
+    ComVariant text;
+    ASSERT_EQ(testsupport::callByName(bag_.get(), u"Text", DISPATCH_PROPERTYGET, {}, &text), S_OK);
+    EXPECT_EQ(platform::com::bstrView(text.get().bstrVal), u"Self=(...); Other=(Back=(...))");
+
+    const ComBstr self(u"Self");
+    const ComBstr back(u"Back");
+    EXPECT_EQ(bag_->Remove(self.get()), S_OK);
+    EXPECT_EQ(other->Remove(back.get()), S_OK);
+}
+
+// Bags that each hold all the others: comparing and copying visit each bag (pair) once, so a
+// dozen of them take no time at all (every path anew would take factorial time and memory).
+TEST_F(PropertyBagTest, BagsThatHoldOneAnotherAreComparedAndCopiedOnce)
+{
+    constexpr int count = 12;
+    std::vector<ComPtr<sa::IPQXPropertyBag>> bags;
+    std::vector<ComPtr<sa::IPQXPropertyBag>> twins;
+    for (int i = 0; i < count; ++i) {
+        bags.push_back(create<sa::IPQXPropertyBag>(CLSID_PropertyBag));
+        twins.push_back(create<sa::IPQXPropertyBag>(CLSID_PropertyBag));
+        ASSERT_TRUE(bags.back() && twins.back());
+    }
+    const auto name = [](int i) { return u"B" + std::u16string(1, static_cast<char16_t>(u'a' + i)); };
+    for (int i = 0; i < count; ++i) {
+        for (int j = 0; j < count; ++j) {
+            ASSERT_EQ(put(bags[i].get(), name(j), variantOf(bags[j].get())), S_OK);
+            ASSERT_EQ(put(twins[i].get(), name(j), variantOf(twins[j].get())), S_OK);
+        }
+    }
+    VARIANT_BOOL same = VARIANT_FALSE;
+    EXPECT_EQ(bags[0]->Equals(twins[0].get(), &same), S_OK);
+    EXPECT_EQ(same, VARIANT_TRUE);
+    ASSERT_EQ(put(twins[count - 1].get(), u"Extra", variantOf(LONG{1})), S_OK);
+    EXPECT_EQ(bags[0]->Equals(twins[0].get(), &same), S_OK);
+    EXPECT_EQ(same, VARIANT_FALSE) << "a difference deep down is still found";
+
+    const ComPtr<sa::IPQXPropertyBag> deep = copyOf(bags[0].get(), true);
+    ASSERT_TRUE(deep);
+    // Bag 2 is copied once: the copy bag 0's copy holds is the one bag 1's copy holds.
+    const auto copyOfSecond = testsupport::query<sa::IPQXPropertyBag>(get(deep.get(), name(1)).get().punkVal);
+    ASSERT_TRUE(copyOfSecond);
+    EXPECT_FALSE(sameObject(copyOfSecond.get(), bags[1].get()));
+    const auto copyOfThird = testsupport::query<sa::IPQXPropertyBag>(get(deep.get(), name(2)).get().punkVal);
+    ASSERT_TRUE(copyOfThird);
+    EXPECT_FALSE(sameObject(copyOfThird.get(), bags[2].get()));
+    EXPECT_TRUE(sameObject(get(copyOfSecond.get(), name(2)).get().punkVal, copyOfThird.get()));
+
+    // Break the cycles, so the fixture sees every object freed.
+    std::vector<ComPtr<sa::IPQXPropertyBag>> copies{deep};
+    for (int j = 1; j < count; ++j) {
+        copies.push_back(testsupport::query<sa::IPQXPropertyBag>(get(deep.get(), name(j)).get().punkVal));
+    }
+    for (const auto* group : {&bags, &twins, &copies}) {
+        for (const auto& bag : *group) {
+            for (int j = 0; j < count; ++j) {
+                const ComBstr key(name(j));
+                bag->Remove(key.get());
+            }
+        }
+    }
+}
+
 }  // namespace
