@@ -245,7 +245,7 @@ protected:
             return S_OK;
         } else if constexpr (std::is_same_v<Kind, valueobject::EnumKind>) {
             // Saved as a 16-bit number: a value outside that range would reload as another one.
-            if (value < std::numeric_limits<SHORT>::min() || value > std::numeric_limits<SHORT>::max()) {
+            if (value < std::numeric_limits<short>::min() || value > std::numeric_limits<short>::max()) {
                 return E_INVALIDARG;
             }
             held = value;

@@ -379,7 +379,7 @@ TEST_F(ValueObjectRequestContextEdges, AFindTextContextSavesItsDirectionAsAShort
     }
     for (const LONG edge : {LONG{32767}, LONG{-32768}}) {
         ASSERT_EQ(find->put_SearchDirection(edge), S_OK);
-        ComPtr<IPQXFindTextRequestContext> back = loaded<IPQXFindTextRequestContext>(
+        ComPtr<IPQXFindTextRequestContext> back = valueobjecttest::loaded<IPQXFindTextRequestContext>(
             clsidFindTextRequestContext, saved(find.as<IUnknown>(IID_IUnknown)).get());
         ASSERT_TRUE(back);
         ASSERT_EQ(back->get_SearchDirection(&direction), S_OK);
@@ -554,7 +554,7 @@ TEST_F(ValueObjectRequestContextEdges, ShortNodeCountsReloadAsShorts)
     ASSERT_TRUE(request);
     SAFEARRAY* shorts = SafeArrayCreateVector(VT_I2, 0, 1);
     LONG index = 0;
-    SHORT minusOne = -1;
+    short minusOne = -1;
     ASSERT_EQ(SafeArrayPutElement(shorts, &index, &minusOne), S_OK);
     VARIANT counts;
     VariantInit(&counts);
