@@ -1,5 +1,5 @@
-// The fuzz targets of the parsers and conversions, and of the COM runtime's arrays and streams: each a plain function over arbitrary bytes, run by
-// libFuzzer (LibFuzzerMain.cpp, clang builds with VURNO_FUZZ=ON) and by the corpus replay
+// The fuzz targets of the parsers and conversions, and of the COM runtime's arrays and streams: each a plain function
+// over arbitrary bytes, run by libFuzzer (LibFuzzerMain.cpp, clang builds with VURNO_FUZZ=ON) and by the corpus replay
 // test of the normal build (tests/fuzz), which runs every file of fuzz/corpus/<name>/.
 //
 // An entry returns 0 for any input. Refusals the parsers are meant to give (their VbError)

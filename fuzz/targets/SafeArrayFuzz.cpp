@@ -7,6 +7,7 @@
 #include "fuzz/targets/FuzzInput.h"
 #include "platform/com/SafeArray.h"
 
+#include <cstring>
 #include <vector>
 
 namespace vurno::fuzz {
@@ -63,10 +64,10 @@ void putOne(SAFEARRAY* array, VARTYPE vt, LONG* indices, std::uint32_t value)
         number.lVal = static_cast<LONG>(value);
         hr = SafeArrayPutElement(array, indices, &number);
     } else {
-        double slot = 0;
-        static_assert(sizeof slot >= sizeof(std::uint32_t));
-        *reinterpret_cast<std::uint32_t*>(&slot) = value;
-        hr = SafeArrayPutElement(array, indices, &slot);
+        // Room for the widest member, with the number in its first bytes whatever the member's size.
+        alignas(8) unsigned char slot[8] = {};
+        std::memcpy(slot, &value, sizeof value);
+        hr = SafeArrayPutElement(array, indices, slot);
     }
     fuzzCheck(hr == S_OK || hr == DISP_E_BADINDEX || hr == E_OUTOFMEMORY, "a put gave an unexpected code");
 }

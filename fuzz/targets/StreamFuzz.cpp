@@ -47,19 +47,21 @@ int fuzzStream(const std::uint8_t* data, std::size_t size)
         IStream* other = streams[(op >> 1) & 1].get();
         switch ((op >> 2) % 6) {
             case 0: {
-                std::vector<std::byte> bytes(in.byte() * 64u, std::byte{0x5A});
-                if (positionOf(stream) + bytes.size() <= largestStream) {
+                // One byte more than is written: a buffer is never null, even for a count of 0.
+                const ULONG count = in.byte() * 64u;
+                const std::vector<std::byte> bytes(count + 1u, std::byte{0x5A});
+                if (positionOf(stream) + count <= largestStream) {
                     ULONG written = 0;
-                    fuzzCheck(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written) == S_OK,
+                    fuzzCheck(stream->Write(bytes.data(), count, &written) == S_OK && written == count,
                               "a write failed");
                 }
                 break;
             }
             case 1: {
-                std::vector<std::byte> bytes(in.byte() * 64u);
+                const ULONG count = in.byte() * 64u;
+                std::vector<std::byte> bytes(count + 1u);
                 ULONG read = 0;
-                fuzzCheck(SUCCEEDED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)),
-                          "a read failed");
+                fuzzCheck(SUCCEEDED(stream->Read(bytes.data(), count, &read)) && read <= count, "a read failed");
                 break;
             }
             case 2: {

@@ -64,8 +64,7 @@ public:
 
     static bool active(const void* bag) noexcept
     {
-        return std::find(copyState.inProgress.begin(), copyState.inProgress.end(), bag) !=
-               copyState.inProgress.end();
+        return std::find(copyState.inProgress.begin(), copyState.inProgress.end(), bag) != copyState.inProgress.end();
     }
     // The copy already made of bag in this deep copy; empty when none is.
     static com::ComPtr<IUnknown> madeFor(const void* bag)

@@ -210,10 +210,9 @@ protected:
         }
     }
 
-    // The body of the setter of property Id: stores what it is given, without checks but the range
-    // of an enumeration (a text and
-    // a VARIANT as copies, a by-reference VARIANT as a copy of what it refers to, an object with a
-    // reference of its own).
+    // The body of the setter of property Id: stores what it is given, checking only an
+    // enumeration's range (a text and a VARIANT as copies, a by-reference VARIANT as a copy of what
+    // it refers to, an object with a reference of its own).
     template <DISPID Id>
     HRESULT putValue(typename LineAt<Id>::KindType::Put value) noexcept
     {

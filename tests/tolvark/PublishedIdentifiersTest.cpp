@@ -237,9 +237,15 @@ void expectSame(std::span<const Published> identifiers)
     }
 }
 
-TEST(PublishedIdentifiersTest, TheLibrarysInterfacesAreThePublishedOnes) { expectSame(libraryIdentifiers); }
+TEST(PublishedIdentifiersTest, TheLibrarysInterfacesAreThePublishedOnes)
+{
+    expectSame(libraryIdentifiers);
+}
 
-TEST(PublishedIdentifiersTest, TheReportServersIdentifiersAreThePublishedOnes) { expectSame(reportServerIdentifiers); }
+TEST(PublishedIdentifiersTest, TheReportServersIdentifiersAreThePublishedOnes)
+{
+    expectSame(reportServerIdentifiers);
+}
 
 TEST(PublishedIdentifiersTest, EveryClassOfTheTableHasItsPublishedClsid)
 {

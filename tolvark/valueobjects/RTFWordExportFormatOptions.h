@@ -1,5 +1,5 @@
-// The options of a Word or an RTF export: the page range, copied and compared only with options of the same kind (the frame checks the kind).
-// A value object: the page range, Clone, CopyTo, Equals, ClassName and XML of the frame.
+// The options of a Word or an RTF export: the page range, copied and compared only with options of the same kind (the
+// frame checks the kind). A value object: the page range, Clone, CopyTo, Equals, ClassName and XML of the frame.
 #pragma once
 
 #include "platform/com/ClassRegistration.h"

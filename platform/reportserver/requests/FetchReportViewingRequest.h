@@ -1,5 +1,6 @@
 // FetchReportViewingRequest: a request for a view of a report: a page, the group tree, a page
-// number, a text or group search (the group to find beside the group the context is at), a drill or an export, with the subreport it is about.
+// number, a text or group search (the group to find beside the group the context is at), a drill or an export, with the
+// subreport it is about.
 #pragma once
 
 #include "platform/com/ClassRegistration.h"

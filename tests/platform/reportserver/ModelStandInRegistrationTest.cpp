@@ -1,6 +1,6 @@
 // The model stand-ins as a client finds them: registered by the library with their ProgIDs
-// "ReportServer.<Class>" (the runtime's XML document among them), created by CLSID and by ProgID, answering their model interface, IDispatch
-// and error information for that interface, and gone again once the library is unregistered.
+// "ReportServer.<Class>" (the runtime's XML document among them), created by CLSID and by ProgID, answering their model
+// interface, IDispatch and error information for that interface, and gone again once the library is unregistered.
 #include <gtest/gtest.h>
 
 #include <string>

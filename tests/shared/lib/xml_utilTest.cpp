@@ -632,8 +632,7 @@ TEST_F(XmlPersistFixture, XmlPersistRefusesArraysThatDoNotFitTheirType)
         SCOPED_TRACE(narrow(c.xml));
         const Sheet sheet(c.xml);
         ComVariant read;
-        EXPECT_EQ(raisedBy([&] { _xml_util::readVariant(sheet.root.get(), read.receive(), nullptr, none); }),
-                  c.raised);
+        EXPECT_EQ(raisedBy([&] { _xml_util::readVariant(sheet.root.get(), read.receive(), nullptr, none); }), c.raised);
     }
     // One member at LONG_MAX fits, and saves again.
     const Sheet last(u"<R VariantType=\"Array\" LowerBound=\"2147483647\"><Integer>7</Integer></R>");

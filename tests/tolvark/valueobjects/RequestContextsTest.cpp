@@ -473,8 +473,8 @@ TEST_F(ValueObjectRequestContextEdges, TotallerRequestsCompareNodeCountsFirstAnd
 std::vector<LONG> membersOf(const VARIANT& value)
 {
     std::vector<LONG> members;
-    if ((value.vt & VT_ARRAY) == 0 || value.parray == nullptr) {
-        ADD_FAILURE() << "not an array: " << value.vt;
+    if ((value.vt & VT_ARRAY) == 0 || (value.vt & VT_BYREF) != 0 || value.parray == nullptr) {
+        ADD_FAILURE() << "not an array held as a value: " << value.vt;
         return members;
     }
     LONG lower = 0;
