@@ -22,6 +22,12 @@ constexpr unsigned __int128 addressable = static_cast<unsigned __int128>(PTRDIFF
 
 unsigned __int128 bytesOf(const std::vector<SAFEARRAYBOUND>& bounds, ULONG elementSize)
 {
+    // A dimension of no elements makes an empty array, however large the others are.
+    for (const SAFEARRAYBOUND& bound : bounds) {
+        if (bound.cElements == 0) {
+            return 0;
+        }
+    }
     unsigned __int128 bytes = elementSize;
     for (const SAFEARRAYBOUND& bound : bounds) {
         bytes *= bound.cElements;

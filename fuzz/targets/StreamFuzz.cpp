@@ -89,8 +89,15 @@ int fuzzStream(const std::uint8_t* data, std::size_t size)
                 ULARGE_INTEGER read{};
                 ULARGE_INTEGER written{};
                 fuzzCheck(stream->CopyTo(other, wanted, &read, &written) == S_OK, "a copy failed");
-                fuzzCheck(read.QuadPart == expected && written.QuadPart == expected,
-                          "a copy did not take what was left when it began");
+                // Into a clone, exactly what was left when it began; into the very same stream each
+                // slice lands where the next is read from, so it may take less, never more.
+                if (stream != other) {
+                    fuzzCheck(read.QuadPart == expected && written.QuadPart == expected,
+                              "a copy did not take what was left when it began");
+                } else {
+                    fuzzCheck(read.QuadPart <= expected && written.QuadPart == read.QuadPart,
+                              "a copy into itself took more than was left");
+                }
                 break;
             }
             default: {
