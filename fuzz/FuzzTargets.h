@@ -1,5 +1,5 @@
-// The fuzz targets of the parsers and conversions: each a plain function over arbitrary bytes, run by
-// libFuzzer (LibFuzzerMain.cpp, clang builds with VURNO_FUZZ=ON) and by the corpus replay
+// The fuzz targets of the parsers and conversions, and of the COM runtime's arrays and streams: each a plain function
+// over arbitrary bytes, run by libFuzzer (LibFuzzerMain.cpp, clang builds with VURNO_FUZZ=ON) and by the corpus replay
 // test of the normal build (tests/fuzz), which runs every file of fuzz/corpus/<name>/.
 //
 // An entry returns 0 for any input. Refusals the parsers are meant to give (their VbError)
@@ -25,6 +25,8 @@ int fuzzVariantChange(const std::uint8_t* data, std::size_t size);
 int fuzzGuidText(const std::uint8_t* data, std::size_t size);
 int fuzzRegistryFile(const std::uint8_t* data, std::size_t size);
 int fuzzXmlDocument(const std::uint8_t* data, std::size_t size);
+int fuzzSafeArray(const std::uint8_t* data, std::size_t size);
+int fuzzStream(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // its corpus folder under fuzz/corpus/ and its program fuzz_<name>
@@ -43,6 +45,8 @@ inline constexpr Target kTargets[] = {
     {"guid_text", &fuzzGuidText},
     {"registry_file", &fuzzRegistryFile},
     {"xml_document", &fuzzXmlDocument},
+    {"safe_array", &fuzzSafeArray},
+    {"stream", &fuzzStream},
 };
 
 }  // namespace vurno::fuzz

@@ -202,8 +202,9 @@ HRESULT QXReportSource::FindGroup(IPQXFindGroupRequestContext* RequestContext, L
     return lockFreeFrame([&] {
         const Ptr<IPQXRequestContext> context = read(*RequestContext, &IPQXFindGroupRequestContext::get_RequestContext);
         const Ptr<ISAFetchReportViewingRequest> request = openViewing(findGroupRequest, context.get());
-        const Ptr<sa::IPQXGroupPath> path = read(*RequestContext, &IPQXFindGroupRequestContext::get_GroupPath);
-        call([&] { return request->put_GroupPath(path.get()); });
+        // The group to find goes beside the group the context is at, which it must not replace.
+        const Ptr<sa::IPQXGroupPath> target = read(*RequestContext, &IPQXFindGroupRequestContext::get_GroupPath);
+        call([&] { return request->put_TargetGroupPath(target.get()); });
         *PageNumber = pageNumberOf(sendViewing(findGroupRequest, *request, context.get(), true).get());
         return S_OK;
     });

@@ -1,8 +1,10 @@
 // SAFEARRAY creation, element access, locking, copy and redimensioning.
 #include "platform/com/SafeArray.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/com/Unknown.h"
 #include "platform/com/VarTypeSize.h"
@@ -52,13 +54,28 @@ VARTYPE& storedType(SAFEARRAY* array)
     return *reinterpret_cast<VARTYPE*>(reinterpret_cast<char*>(array) - prefixSize);
 }
 
-std::size_t elementCount(const SAFEARRAY* array)
+// The number of elements the bounds hold, or nullopt when it, or its size in bytes, does not fit
+// in memory's addresses: every size is computed here, so no product can wrap into a small one.
+std::optional<std::size_t> checkedCount(const SAFEARRAYBOUND* bounds, USHORT dims, ULONG elementBytes)
 {
     std::size_t count = 1;
-    for (USHORT i = 0; i < array->cDims; ++i) {
-        count *= array->rgsabound[i].cElements;
+    for (USHORT i = 0; i < dims; ++i) {
+        if (__builtin_mul_overflow(count, static_cast<std::size_t>(bounds[i].cElements), &count)) {
+            return std::nullopt;
+        }
+    }
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(count, static_cast<std::size_t>(elementBytes), &bytes) ||
+        bytes > static_cast<std::size_t>(PTRDIFF_MAX)) {
+        return std::nullopt;
     }
     return count;
+}
+
+// The element count of an array made here, whose bounds were checked when it was made or redimensioned.
+std::size_t elementCount(const SAFEARRAY* array)
+{
+    return checkedCount(array->rgsabound, array->cDims, array->cbElements).value_or(0);
 }
 
 // Interfaces are released through IUnknown; IDispatch derives from it singly, so the pointer is the same.
@@ -154,9 +171,13 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds)
     for (UINT i = 0; i < dims; ++i) {
         array->rgsabound[dims - 1 - i] = bounds[i];
     }
-    std::size_t count = elementCount(array);
-    if (count > 0) {
-        array->pvData = std::calloc(count, array->cbElements);
+    const std::optional<std::size_t> count = checkedCount(array->rgsabound, array->cDims, array->cbElements);
+    if (!count) {
+        freeHeader(array);
+        return nullptr;
+    }
+    if (*count > 0) {
+        array->pvData = std::calloc(*count, array->cbElements);
         if (array->pvData == nullptr) {
             freeHeader(array);
             return nullptr;
@@ -285,8 +306,14 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, LONG* indices, void** element)
         if (position < 0 || position >= static_cast<std::int64_t>(bound.cElements)) {
             return DISP_E_BADINDEX;
         }
-        offset += static_cast<std::size_t>(position) * stride;
-        stride *= bound.cElements;
+        // Bounded by the element count, which was checked when the array was made; an array
+        // whose header a caller changed is refused rather than addressed past its data.
+        std::size_t step = 0;
+        if (__builtin_mul_overflow(static_cast<std::size_t>(position), stride, &step) ||
+            __builtin_add_overflow(offset, step, &offset) ||
+            __builtin_mul_overflow(stride, static_cast<std::size_t>(bound.cElements), &stride)) {
+            return DISP_E_BADINDEX;
+        }
     }
     *element = static_cast<char*>(array->pvData) + offset * array->cbElements;
     return S_OK;
@@ -351,7 +378,12 @@ HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** out)
     copy->fFeatures = array->fFeatures;
     copy->cbElements = array->cbElements;
     std::memcpy(copy->rgsabound, array->rgsabound, array->cDims * sizeof(SAFEARRAYBOUND));
-    std::size_t count = elementCount(array);
+    const std::optional<std::size_t> checked = checkedCount(array->rgsabound, array->cDims, array->cbElements);
+    if (!checked) {
+        freeHeader(copy);
+        return E_OUTOFMEMORY;
+    }
+    const std::size_t count = *checked;
     if (count > 0) {
         copy->pvData = std::calloc(count, copy->cbElements);
         if (copy->pvData == nullptr) {
@@ -379,13 +411,17 @@ HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastBound)
     if (array->cLocks > 0) {
         return DISP_E_ARRAYISLOCKED;
     }
-    std::size_t oldCount = elementCount(array);
+    const std::size_t oldCount = elementCount(array);
     // Every dimension but the last (stored first) keeps its size; the last one varies slowest.
-    std::size_t inner = 1;
-    for (USHORT i = 1; i < array->cDims; ++i) {
-        inner *= array->rgsabound[i].cElements;
+    const std::optional<std::size_t> inner =
+        checkedCount(array->rgsabound + 1, static_cast<USHORT>(array->cDims - 1), array->cbElements);
+    std::size_t newCount = 0;
+    std::size_t newBytes = 0;
+    if (!inner || __builtin_mul_overflow(*inner, static_cast<std::size_t>(lastBound->cElements), &newCount) ||
+        __builtin_mul_overflow(newCount, static_cast<std::size_t>(array->cbElements), &newBytes) ||
+        newBytes > static_cast<std::size_t>(PTRDIFF_MAX)) {
+        return E_OUTOFMEMORY;
     }
-    std::size_t newCount = inner * lastBound->cElements;
     if (newCount < oldCount) {
         releaseElements(array, newCount, oldCount - newCount);
     }

@@ -158,11 +158,18 @@ public:
             return report(STG_E_INVALIDPOINTER);
         }
         try {
+            // What is left when the call begins is all it copies: into a clone of this stream,
+            // each slice written would otherwise leave more to copy, without end.
+            std::uint64_t wanted = 0;
+            {
+                const std::lock_guard lock(shared_->mutex);
+                wanted = std::min(cb.QuadPart, remainingLocked());
+            }
             std::vector<std::byte> slice;
-            while (totalRead < cb.QuadPart) {
+            while (totalRead < wanted) {
                 {
                     const std::lock_guard lock(shared_->mutex);
-                    const std::uint64_t count = std::min({cb.QuadPart - totalRead, remainingLocked(), copySlice});
+                    const std::uint64_t count = std::min({wanted - totalRead, remainingLocked(), copySlice});
                     slice.clear();
                     if (count > 0) {
                         const auto first = shared_->bytes.begin() + static_cast<std::ptrdiff_t>(position_);

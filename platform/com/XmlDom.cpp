@@ -89,22 +89,52 @@ HRESULT xmlName(std::u16string_view name, std::string* out)
     return S_OK;
 }
 
-// Text parsed from a file may hold what a character reference smuggled in (&#1;): it is checked
-// again before it is written out. pugixml stores UTF-8, surrogates included as three-byte forms.
+// Text parsed from a file may hold what a character reference smuggled in (&#1;), or bytes that
+// are not UTF-8 at all (pugixml keeps them as they came, they would read back as U+FFFD and be
+// written back raw): it is checked before it is accepted or written out. Well-formed UTF-8 only
+// (no overlong form, nothing past U+10FFFF), and of that only what XML 1.0 can carry: no
+// control character but tab, line feed and carriage return, no surrogate, no U+FFFE or U+FFFF.
 bool isXmlUtf8(std::string_view text) noexcept
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 && byte != 0x9 && byte != 0xA && byte != 0xD) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead < 0x20 && lead != 0x9 && lead != 0xA && lead != 0xD) {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            c = lead & 0x07;
+        } else {
+            return false;  // a continuation byte, an overlong lead or a lead past U+10FFFF
+        }
+        if (text.size() - i < length) {
             return false;
         }
-        if (byte == 0xED && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
-            return false;  // a surrogate
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            c = (c << 6) | (next & 0x3F);
         }
-        if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
-            return false;  // U+FFFE, U+FFFF
+        const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+        if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
+            return false;
         }
+        i += length;
     }
     return true;
 }
@@ -1024,6 +1054,22 @@ HRESULT createXmlDocument(IXmlDomDocument** document) noexcept
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+HRESULT createXmlDocumentObject(IUnknown* outer, REFIID riid, void** ppv) noexcept
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    if (outer != nullptr) {
+        return CLASS_E_NOAGGREGATION;
+    }
+    ComPtr<IXmlDomDocument> document;
+    if (const HRESULT hr = createXmlDocument(document.put()); FAILED(hr)) {
+        return hr;
+    }
+    return document->QueryInterface(riid, ppv);
 }
 
 HRESULT parseXmlDocument(std::string_view utf8, IXmlDomDocument** document, std::string* error) noexcept

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistration.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComTypes.h"
@@ -140,8 +141,19 @@ inline constexpr IID IID_IXmlDomDocument = IXmlDomDocument::iid;
 
 namespace platform::com {
 
+// The document as a class, so that a client in any language (one that cannot call
+// createXmlDocument) makes one by CLSID or ProgID to save and load value objects. The report
+// server's library serves it, as it serves the undo manager.
+inline constexpr CLSID CLSID_XmlDocument = guid("{7EFC246A-E9E9-4077-BBE7-20F608F28414}");
+// One thread at a time uses a document (it has no lock).
+inline constexpr ClassRegistration xmlDocumentRegistration{
+    CLSID_XmlDocument, "XmlDocument Class", "ReportServer.XmlDocument", {}, "Apartment", {}, {}};
+
 // A new empty document.
 PLATFORM_COM_API HRESULT createXmlDocument(IXmlDomDocument** document) noexcept;
+// A new empty document through riid; the shape of a class's Create, so an object map can list it.
+// No aggregation (CLASS_E_NOAGGREGATION).
+PLATFORM_COM_API HRESULT createXmlDocumentObject(IUnknown* outer, REFIID riid, void** ppv) noexcept;
 // A new document parsed from UTF-8 text; on malformed text S_FALSE, *document null and, when
 // asked for, the reason in *error.
 PLATFORM_COM_API HRESULT parseXmlDocument(std::string_view utf8, IXmlDomDocument** document,

@@ -2,8 +2,12 @@
 #include "platform/reportserver/PropertyBag.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
+#include <optional>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ComBstr.h"
@@ -30,21 +34,45 @@ HRESULT copyOut(std::u16string_view text, BSTR* out) noexcept
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-// The bags being deep-copied on this thread: a bag that holds itself (directly or through
-// another) is shared where it is met again, so the copy ends.
-thread_local std::vector<const void*> bagsInCopy;
+// The deep copy running on this thread, from its outermost bag down. A bag met again while it is
+// being copied (a bag that holds itself, directly or through another) is shared there, so the copy
+// ends; a bag met again after its copy was made is given that same copy, so each bag is copied
+// once however many bags hold it (copying every path anew would take factorial time).
+struct CopyState {
+    int depth = 0;
+    std::vector<const void*> inProgress;
+    std::map<const void*, com::ComPtr<IUnknown>> done;
+};
+thread_local CopyState copyState;
 
 class CopyGuard {
 public:
-    explicit CopyGuard(const void* bag) : bag_(bag) { bagsInCopy.push_back(bag); }
-    ~CopyGuard() { bagsInCopy.erase(std::find(bagsInCopy.begin(), bagsInCopy.end(), bag_)); }
+    explicit CopyGuard(const void* bag) : bag_(bag)
+    {
+        copyState.inProgress.push_back(bag);
+        ++copyState.depth;
+    }
+    ~CopyGuard()
+    {
+        copyState.inProgress.erase(std::find(copyState.inProgress.begin(), copyState.inProgress.end(), bag_));
+        if (--copyState.depth == 0) {
+            copyState.done.clear();
+        }
+    }
     CopyGuard(const CopyGuard&) = delete;
     CopyGuard& operator=(const CopyGuard&) = delete;
 
     static bool active(const void* bag) noexcept
     {
-        return std::find(bagsInCopy.begin(), bagsInCopy.end(), bag) != bagsInCopy.end();
+        return std::find(copyState.inProgress.begin(), copyState.inProgress.end(), bag) != copyState.inProgress.end();
     }
+    // The copy already made of bag in this deep copy; empty when none is.
+    static com::ComPtr<IUnknown> madeFor(const void* bag)
+    {
+        const auto found = copyState.done.find(bag);
+        return found != copyState.done.end() ? found->second : com::ComPtr<IUnknown>();
+    }
+    void made(const com::ComPtr<IUnknown>& copy) { copyState.done[bag_] = copy; }
 
 private:
     const void* bag_;
@@ -64,11 +92,14 @@ HRESULT cloneValue(com::ComVariant& value)
         if (CopyGuard::active(identity.get())) {
             return S_OK;
         }
-        com::ComPtr<sa::IPQXPropertyBag> copied;
-        if (HRESULT hr = bag->Copy(VARIANT_TRUE, copied.put()); FAILED(hr)) {
-            return hr;
+        clone = CopyGuard::madeFor(identity.get());
+        if (!clone) {
+            com::ComPtr<sa::IPQXPropertyBag> copied;
+            if (HRESULT hr = bag->Copy(VARIANT_TRUE, copied.put()); FAILED(hr)) {
+                return hr;
+            }
+            clone = copied.as<IUnknown>(IID_IUnknown);
         }
-        clone = copied.as<IUnknown>(IID_IUnknown);
     } else {
         const auto dispatch = object.as<IDispatch>(IID_IDispatch);
         if (!dispatch) {
@@ -134,6 +165,35 @@ std::u16string objectText(IUnknown* object)
     }
     return std::u16string(com::bstrView(text.get().bstrVal));
 }
+
+// The bags whose text is being written on this thread: a bag met again inside its own text (one
+// that holds itself, directly or through another) is written as "..." there, so the text ends.
+thread_local std::vector<const void*> bagsInText;
+
+class TextGuard {
+public:
+    explicit TextGuard(const void* bag) : bag_(bag)
+    {
+        repeated_ = std::find(bagsInText.begin(), bagsInText.end(), bag) != bagsInText.end();
+        if (!repeated_) {
+            bagsInText.push_back(bag);
+        }
+    }
+    ~TextGuard()
+    {
+        if (!repeated_) {
+            bagsInText.erase(std::find(bagsInText.begin(), bagsInText.end(), bag_));
+        }
+    }
+    TextGuard(const TextGuard&) = delete;
+    TextGuard& operator=(const TextGuard&) = delete;
+
+    bool repeated() const noexcept { return repeated_; }
+
+private:
+    const void* bag_;
+    bool repeated_ = false;
+};
 
 std::u16string valueText(const VARIANT& value)
 {
@@ -300,8 +360,9 @@ HRESULT PropertyBag::Copy(VARIANT_BOOL deep, sa::IPQXPropertyBag** copy)
     try {
         // Copied out first and cloned with no lock held: a Clone may call anything, this bag too.
         std::vector<Entry> entries = snapshot();
+        std::optional<CopyGuard> guard;
         if (deep != VARIANT_FALSE) {
-            const CopyGuard guard(controllingUnknown());
+            guard.emplace(controllingUnknown());
             for (Entry& entry : entries) {
                 if (HRESULT hr = cloneValue(entry.value); FAILED(hr)) {
                     return hr;
@@ -317,6 +378,9 @@ HRESULT PropertyBag::Copy(VARIANT_BOOL deep, sa::IPQXPropertyBag** copy)
             std::lock_guard lock(target->mutex_);
             target->entries_ = std::move(entries);
         }
+        if (guard) {
+            guard->made(made.as<IUnknown>(IID_IUnknown));
+        }
         *copy = made.detach();
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -326,22 +390,27 @@ HRESULT PropertyBag::Copy(VARIANT_BOOL deep, sa::IPQXPropertyBag** copy)
 
 namespace {
 
-// The pairs of bags being compared on this thread.
-thread_local std::vector<std::pair<const void*, const void*>> bagsInComparison;
+// The comparison running on this thread, from its outermost pair of bags down: every pair it has
+// met. A pair met again counts as equal there: if it differs, that difference is found where the
+// pair was first met, and it ends the whole comparison. So bags that hold themselves end, and each
+// pair is compared once however many bags hold it (comparing every path anew takes factorial time).
+struct ComparisonState {
+    int depth = 0;
+    std::set<std::pair<const void*, const void*>> met;
+};
+thread_local ComparisonState comparisonState;
 
 class ComparisonGuard {
 public:
-    ComparisonGuard(const void* bag, const void* other) : pair_(bag, other)
+    ComparisonGuard(const void* bag, const void* other)
     {
-        repeated_ = std::find(bagsInComparison.begin(), bagsInComparison.end(), pair_) != bagsInComparison.end();
-        if (!repeated_) {
-            bagsInComparison.push_back(pair_);
-        }
+        repeated_ = !comparisonState.met.emplace(bag, other).second;
+        ++comparisonState.depth;
     }
     ~ComparisonGuard()
     {
-        if (!repeated_) {
-            bagsInComparison.erase(std::find(bagsInComparison.begin(), bagsInComparison.end(), pair_));
+        if (--comparisonState.depth == 0) {
+            comparisonState.met.clear();
         }
     }
     ComparisonGuard(const ComparisonGuard&) = delete;
@@ -350,7 +419,6 @@ public:
     bool repeated() const noexcept { return repeated_; }
 
 private:
-    std::pair<const void*, const void*> pair_;
     bool repeated_ = false;
 };
 
@@ -462,8 +530,8 @@ HRESULT PropertyBag::Equals(sa::IPQXPropertyBag* other, VARIANT_BOOL* equal)
         return S_OK;
     }
     try {
-        // A pair of bags met again while it is being compared (bags that hold themselves) counts
-        // as equal here: whatever differs is found where the comparison first looks.
+        // A pair of bags met again in this comparison counts as equal here: whatever differs is
+        // found where the comparison first met the pair.
         const ComparisonGuard guard(controllingUnknown(), other);
         if (guard.repeated()) {
             *equal = VARIANT_TRUE;
@@ -509,6 +577,10 @@ HRESULT PropertyBag::get_Text(BSTR* text)
     }
     *text = nullptr;
     try {
+        const TextGuard guard(controllingUnknown());
+        if (guard.repeated()) {
+            return copyOut(u"...", text);
+        }
         // Described with no lock held: an object's Text may call anything, this bag too.
         const std::vector<Entry> entries = snapshot();
         if (entries.empty()) {

@@ -5,6 +5,7 @@
 #include "platform/com/ObjectMap.h"
 #include "platform/com/ServerExports.h"
 #include "platform/com/UndoManager.h"
+#include "platform/com/XmlDom.h"
 #include "platform/reportserver/PropertyBag.h"
 #include "platform/reportserver/ResultInfo.h"
 #include "platform/reportserver/models/Alert.h"
@@ -132,6 +133,8 @@ const com::ObjectMapEntry classes[] = {
     {RangeValue::registration, &RangeValue::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
+    // The runtime's XML document, for clients that save and load value objects without C++.
+    {com::xmlDocumentRegistration, &com::createXmlDocumentObject},
     {PropertyBag::registration, &PropertyBag::Create},
     {PropertyBags::registration, &PropertyBags::Create},
     {AddElementRequest::registration, &AddElementRequest::Create},

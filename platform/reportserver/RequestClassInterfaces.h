@@ -57,7 +57,7 @@ protected:
 
 // Moves one element from one index to another.
 struct ISAMoveElementRequest : ISARequest {
-    static constexpr IID iid = platform::com::guid("{91333735-C0B6-4D32-8E91-79E079479C6A}");
+    static constexpr IID iid = platform::com::guid("{F321EB79-4122-11D3-9D7C-00902741EE80}");
     using Base = ISARequest;
 
     virtual HRESULT get_Element(IDispatch** element) = 0;
@@ -85,7 +85,7 @@ protected:
 
 // Puts one field in the place of another.
 struct ISAReplaceFieldRequest : ISARequest {
-    static constexpr IID iid = platform::com::guid("{A60B311A-8B91-460E-971E-3D2CF20C5687}");
+    static constexpr IID iid = platform::com::guid("{C362EC8C-5F26-11D3-9D9D-00902741EE80}");
     using Base = ISARequest;
 
     virtual HRESULT get_NewField(IDispatch** field) = 0;
@@ -99,7 +99,7 @@ protected:
 
 // A filter given as its formula text.
 struct ISAFilterTextRequest : ISARequest {
-    static constexpr IID iid = platform::com::guid("{B91456C0-1CC7-4FDE-BAC3-8197ED268C15}");
+    static constexpr IID iid = platform::com::guid("{F321EB87-4122-11D3-9D7C-00902741EE80}");
     using Base = ISARequest;
 
     virtual HRESULT get_Flag(VARIANT_BOOL* flag) = 0;
@@ -237,6 +237,9 @@ struct ISAFetchReportViewingRequest : ISARequest {
     virtual HRESULT put_SubreportXPosition(LONG x) = 0;
     virtual HRESULT get_SubreportYPosition(LONG* y) = 0;
     virtual HRESULT put_SubreportYPosition(LONG y) = 0;
+    // A group search: the group to find, beside GroupPath (the group the context is at).
+    virtual HRESULT get_TargetGroupPath(sa::IPQXGroupPath** path) = 0;
+    virtual HRESULT put_TargetGroupPath(sa::IPQXGroupPath* path) = 0;
 
 protected:
     ~ISAFetchReportViewingRequest() = default;

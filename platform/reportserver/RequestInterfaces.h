@@ -100,7 +100,7 @@ namespace sa {
 // Named values, names compared without case, kept in the order first set. A request's arguments
 // for GenericRequest, and on its own the request object of some reads.
 struct IPQXPropertyBag : IDispatch {
-    static constexpr IID iid = platform::com::guid("{41EA88FE-8F15-4C11-9557-F64F65D9D63F}");
+    static constexpr IID iid = platform::com::guid("{74EEBC42-6C5D-11D3-9172-00902741EE7C}");
 
     virtual HRESULT get_Count(LONG* count) = 0;
     // The name at a zero-based index; DISP_E_BADINDEX outside 0..Count-1.

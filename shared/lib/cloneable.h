@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <source_location>
 #include <string_view>
 #include <tuple>
@@ -209,8 +210,9 @@ protected:
         }
     }
 
-    // The body of the setter of property Id: stores what it is given, without checks (a text and
-    // a VARIANT as copies, an object with a reference of its own).
+    // The body of the setter of property Id: stores what it is given, checking only an
+    // enumeration's range (a text and a VARIANT as copies, a by-reference VARIANT as a copy of what
+    // it refers to, an object with a reference of its own).
     template <DISPID Id>
     HRESULT putValue(typename LineAt<Id>::KindType::Put value) noexcept
     {
@@ -230,13 +232,22 @@ protected:
             if (source == nullptr) {
                 return E_POINTER;
             }
-            if (const HRESULT hr = copy.copyFrom(*source); FAILED(hr)) {
+            // A by-reference VARIANT is stored as the value it points at: the caller's variable
+            // may change or be gone by the time this object is cloned or saved.
+            if (const HRESULT hr = VariantCopyInd(copy.receive(), source); FAILED(hr)) {
                 return hr;
             }
             held = std::move(copy);
             return S_OK;
         } else if constexpr (valueobject::isObjectKind<Kind>) {
             held = typename Kind::Stored(value);
+            return S_OK;
+        } else if constexpr (std::is_same_v<Kind, valueobject::EnumKind>) {
+            // Saved as a 16-bit number: a value outside that range would reload as another one.
+            if (value < std::numeric_limits<short>::min() || value > std::numeric_limits<short>::max()) {
+                return E_INVALIDARG;
+            }
+            held = value;
             return S_OK;
         } else {
             held = value;

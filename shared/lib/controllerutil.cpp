@@ -27,7 +27,8 @@ std::u16string descriptionOf(const _com_error& error)
 
 }  // namespace
 
-ControllerUtil::ControllerUtil(platform::com::CriticalSection&, std::string_view unit, const LCID& localeId) noexcept
+ControllerUtil::ControllerUtil(platform::com::CriticalSection&, std::string_view unit,
+                               const LocaleIdHolder& localeId) noexcept
     : unit_(unit), localeId_(localeId)
 {
 }

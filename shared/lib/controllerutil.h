@@ -43,6 +43,7 @@
 #include "platform/com/UndoInterfaces.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "shared/lib/sa_error.h"
+#include "shared/lib/saobject.h"
 #include "tolvark/interfaces/FetchingStatusSink.h"
 
 namespace tolvark {
@@ -65,7 +66,8 @@ public:
     // The owner's lock is the one its methods take; the two references held here have a small lock
     // of their own (see referencesLock_). unit and localeId are the owner's and must outlive this
     // object (they are its members). The LocaleID is read at each raise.
-    ControllerUtil(platform::com::CriticalSection& ownerLock, std::string_view unit, const LCID& localeId) noexcept;
+    ControllerUtil(platform::com::CriticalSection& ownerLock, std::string_view unit,
+                   const LocaleIdHolder& localeId) noexcept;
     ~ControllerUtil();
     ControllerUtil(const ControllerUtil&) = delete;
     ControllerUtil& operator=(const ControllerUtil&) = delete;
@@ -117,7 +119,7 @@ public:
 private:
     using AgentPtr = platform::com::ComPtr<ISARemoteAgent>;
 
-    LANGID langId() const noexcept { return LANGIDFROMLCID(localeId_); }
+    LANGID langId() const noexcept { return LANGIDFROMLCID(localeId_.load()); }
     [[noreturn]] void raise(HRESULT hr, UINT messageId, const Where& where) const;
     AgentPtr requireAgent(const Where& where) const;
     template <typename Call>
@@ -143,7 +145,7 @@ private:
                                        LONG count, const Where& where) const;
 
     std::string_view unit_;
-    const LCID& localeId_;
+    const LocaleIdHolder& localeId_;
     // Every send copies the agent out, so the two references have a lock of their own rather than
     // the owner's recursive critical section: a flag taken with one exchange, since it is held only
     // for a swap or a counted copy (an AddRef), a few instructions. The object that leaves is

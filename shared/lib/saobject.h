@@ -30,6 +30,7 @@
 // the call site, taken from std::source_location; never a build path.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <source_location>
 #include <string_view>
@@ -42,6 +43,31 @@
 #include "platform/com/Locale.h"
 #include "platform/com/ServerModule.h"
 #include "shared/lib/sa_error.h"
+
+// An object's LocaleID. It is written under the object's lock (put_LocaleID) but read without it
+// wherever an error is raised, on whatever thread the failing call runs: so it is one atomic word.
+// Relaxed order is enough, since nothing else is published through it. It copies and converts as
+// the LCID it holds, so `locked([&] { return LocaleID; })` and `LocaleID = value` read as before.
+class LocaleIdHolder {
+public:
+    LocaleIdHolder(LCID value = 0x400) noexcept : value_(value) {}
+    LocaleIdHolder(const LocaleIdHolder& other) noexcept : value_(other.load()) {}
+    LocaleIdHolder& operator=(const LocaleIdHolder& other) noexcept
+    {
+        value_.store(other.load(), std::memory_order_relaxed);
+        return *this;
+    }
+    LocaleIdHolder& operator=(LCID value) noexcept
+    {
+        value_.store(value, std::memory_order_relaxed);
+        return *this;
+    }
+    operator LCID() const noexcept { return load(); }
+    LCID load() const noexcept { return value_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<LCID> value_;
+};
 
 class SAObject {
 public:
@@ -58,7 +84,7 @@ protected:
     // IID_IMarshal through the marshaler (for the class's queryOther); E_NOINTERFACE otherwise.
     HRESULT queryMarshaler(REFIID riid, void** ppv) noexcept { return marshaler_.query(riid, ppv); }
 
-    LANGID langId() const noexcept { return LANGIDFROMLCID(LocaleID); }
+    LANGID langId() const noexcept { return LANGIDFROMLCID(LocaleID.load()); }
     std::string_view unit() const noexcept { return unit_; }
     platform::com::CriticalSection& criticalSection() noexcept { return section_; }
 
@@ -131,7 +157,7 @@ protected:
         return FAILED(hr) ? sa_error::ReportError(langId(), hr, unit_, static_cast<LONG>(where.line())) : hr;
     }
 
-    LCID LocaleID = 0x400;
+    LocaleIdHolder LocaleID{0x400};
 
 private:
     HRESULT boundary(const _com_error& error, const std::source_location& where) const noexcept;

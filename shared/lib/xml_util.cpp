@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <source_location>
 #include <string>
@@ -249,7 +251,12 @@ void writeIntegerArray(IXmlDomElement* element, SAFEARRAY* array, VARTYPE elemen
     checkResult(SafeArrayGetUBound(array, 1, &upper));
     setAttribute(element, variantTypeAttribute, arrayTypeName);
     setAttribute(element, lowerBoundAttribute, std::u16string_view(widen(std::to_string(lower))));
-    for (LONG index = lower; index <= upper; ++index) {
+    if (elementType != VT_I4) {
+        setAttribute(element, arrayElementTypeAttribute, std::u16string_view(widen(std::to_string(elementType))));
+    }
+    // Counted in 64 bits: an upper bound of LONG_MAX must not wrap the index.
+    for (std::int64_t at = lower; at <= upper; ++at) {
+        LONG index = static_cast<LONG>(at);
         VARIANT member;
         VariantInit(&member);
         member.vt = elementType;
@@ -257,6 +264,22 @@ void writeIntegerArray(IXmlDomElement* element, SAFEARRAY* array, VARTYPE elemen
         checkResult(SafeArrayGetElement(array, &index, &member.llVal));
         writeSimpleElement(element, arrayItemElement, member);
     }
+}
+
+// The members' type an array element names; VT_I4 when it names none.
+VARTYPE arrayElementType(IXmlDomElement* element)
+{
+    const std::optional<SABstr> name = readAttribute(element, arrayElementTypeAttribute);
+    if (!name) {
+        return VT_I4;
+    }
+    ComVariant number(name->view());
+    checkResult(number.changeType(VT_I4, persistLcid));
+    const LONG type = number.get().lVal;
+    if (type < 0 || type > 0xFFFF || !isIntegerType(static_cast<VARTYPE>(type))) {
+        raise(E_UNEXPECTED);
+    }
+    return static_cast<VARTYPE>(type);
 }
 
 void readIntegerArray(IXmlDomElement* element, VARIANT* value)
@@ -267,7 +290,8 @@ void readIntegerArray(IXmlDomElement* element, VARIANT* value)
         checkResult(number.changeType(VT_I4, persistLcid));
         lower = number.get().lVal;
     }
-    std::vector<LONG> members;
+    const VARTYPE type = arrayElementType(element);
+    std::vector<ComVariant> members;
     ComPtr<IXmlDomNode> child;
     check([&] { return element->get_firstChild(child.put()); });
     while (child) {
@@ -279,24 +303,36 @@ void readIntegerArray(IXmlDomElement* element, VARIANT* value)
                 raise(E_UNEXPECTED);
             }
             ComVariant number = elementText(item.get());
-            checkResult(number.changeType(VT_I4, persistLcid));
-            members.push_back(number.get().lVal);
+            checkResult(number.changeType(type, persistLcid));
+            members.push_back(std::move(number));
         }
         ComPtr<IXmlDomNode> next;
         check([&] { return child->get_nextSibling(next.put()); });
         child = std::move(next);
     }
-    SAFEARRAY* array = SafeArrayCreateVector(VT_I4, lower, static_cast<ULONG>(members.size()));
+    // Every index must be a LONG: an array whose last index passes LONG_MAX could be neither
+    // saved again nor walked.
+    if (static_cast<std::int64_t>(lower) + static_cast<std::int64_t>(members.size()) - 1 >
+        std::numeric_limits<LONG>::max()) {
+        raise(E_INVALIDARG);
+    }
+    SAFEARRAY* array = SafeArrayCreateVector(type, lower, static_cast<ULONG>(members.size()));
     if (array == nullptr) {
         raise(E_OUTOFMEMORY);
     }
-    if (!members.empty()) {
-        void* data = nullptr;
-        SafeArrayAccessData(array, &data);
-        std::copy(members.begin(), members.end(), static_cast<LONG*>(data));
-        SafeArrayUnaccessData(array);
+    LONG index = lower;
+    for (ComVariant& member : members) {
+        // Every integer member starts at the same place in the union, whatever its size.
+        if (const HRESULT hr = SafeArrayPutElement(array, &index, const_cast<LONGLONG*>(&member.get().llVal));
+            FAILED(hr)) {
+            SafeArrayDestroy(array);
+            raise(hr);
+        }
+        if (index < std::numeric_limits<LONG>::max()) {
+            ++index;
+        }
     }
-    value->vt = VT_ARRAY | VT_I4;
+    value->vt = static_cast<VARTYPE>(VT_ARRAY | type);
     value->parray = array;
 }
 

@@ -65,6 +65,9 @@ inline constexpr std::u16string_view currentVersion = u"2";
 inline constexpr std::u16string_view arrayTypeName = u"Array";
 inline constexpr std::u16string_view lowerBoundAttribute = u"LowerBound";
 inline constexpr std::u16string_view arrayItemElement = u"Integer";
+// The members' VARTYPE as a number, written only when it is not VT_I4: an array without it reads
+// as an array of VT_I4, as arrays were always written.
+inline constexpr std::u16string_view arrayElementTypeAttribute = u"ElementType";
 // Numbers in persisted text are read and written with this locale.
 inline constexpr LCID persistLcid = 0x0809;
 inline constexpr int maxNestingDepth = 64;

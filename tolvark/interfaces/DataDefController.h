@@ -2,10 +2,11 @@
 // interface, and its sub-controllers. The report source reads the record filter's formula,
 // changes it and sets parameter values through these; clients edit a report's data definition.
 //
-// The DISPIDs are the controllers' own. The result-field controller's IID and the class's CLSID
-// are the controllers' own, as are the parameter-field and filter controllers' IIDs, which the
-// report source already calls through; the other IIDs are ours, made up once and kept stable,
-// because the controllers' are not known here.
+// The DISPIDs are the controllers' own, and so are three identifiers: the class's CLSID, the event
+// interface's IID and the result-field controller's IID. Every other IID here (the controller's
+// dual interface and the other sub-controllers', the parameter-field and filter controllers'
+// included) is ours, made up once and kept stable, because the controllers' are not known here;
+// the report source reaches those sub-controllers in-process only.
 #pragma once
 
 #include "platform/com/ComTypes.h"
@@ -20,7 +21,7 @@
 
 inline constexpr CLSID CLSID_DataDefController = platform::com::guid("{50912D04-4F19-4573-8848-CECE466590C7}");
 // The controller's outgoing events (dispinterface): OnChanged ... OnEndTransaction, DISPIDs below.
-inline constexpr IID DIID__IPQXDataDefControllerEvents = platform::com::guid("{8B0E3C51-6A2F-4D7B-9E14-3C5A7F20D961}");
+inline constexpr IID DIID__IPQXDataDefControllerEvents = platform::com::guid("{8B4263B7-EB6F-4981-A407-9A570A9378AC}");
 
 // The sub-controllers, one per kind of item. Each turns a client's argument (an index, an object,
 // or a VARIANT holding either) into an index and hands the change to the data-definition

@@ -67,7 +67,7 @@ HRESULT CExcelExportFormatOptions::copyCompareCore(CoreMode mode, Options* targe
     platform::com::ComPtr<IPQXExcelExportFormatOptions> excel;
     if (FAILED(target->QueryInterface(IPQXExcelExportFormatOptions::iid, excel.putVoid())) || !excel) {
         equal = false;
-        return mode == CoreMode::copy ? E_NOINTERFACE : S_OK;
+        return mode == CoreMode::copy ? E_INVALIDARG : S_OK;
     }
     HRESULT hr = pageRangeCore(mode, target, equal);
     using I = IPQXExcelExportFormatOptions;

@@ -5,7 +5,9 @@
 //
 // Copy and compare are one core per class with a mode, so that the two can never walk different
 // properties: compare stops at the first difference, copy sets the target through its setters and
-// stops at the first failure. Like every value object these take no lock.
+// stops at the first failure. Both first ask the target for the class's own interface: options of
+// another kind compare unequal both ways and refuse a copy (E_INVALIDARG). Like every value object
+// these take no lock.
 #pragma once
 
 #include <exception>
@@ -202,9 +204,16 @@ protected:
 private:
     Options* self() noexcept { return static_cast<Options*>(static_cast<Derived*>(this)); }
 
+    // Options of another kind (another format's, or another class answering only the page range)
+    // are never equal to these, and are not copied into: they do not hold what these hold.
     HRESULT runCore(CoreMode mode, Options* target, bool& equal)
     {
         try {
+            platform::com::ComPtr<Dual> sameKind;
+            if (FAILED(target->QueryInterface(Dual::iid, sameKind.putVoid())) || !sameKind) {
+                equal = false;
+                return mode == CoreMode::copy ? E_INVALIDARG : S_OK;
+            }
             return static_cast<Derived*>(this)->copyCompareCore(mode, target, equal);
         } catch (...) {
             return this->FailureOf(std::current_exception());

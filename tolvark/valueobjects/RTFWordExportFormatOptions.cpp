@@ -10,14 +10,4 @@ const platform::com::ClassRegistration& CRTFWordExportFormatOptions::classRegist
     return tolvark::classRegistration(clsid);
 }
 
-HRESULT CRTFWordExportFormatOptions::copyCompareCore(CoreMode mode, Options* target, bool& equal)
-{
-    platform::com::ComPtr<IPQXRTFWordExportFormatOptions> own;
-    if (FAILED(target->QueryInterface(IPQXRTFWordExportFormatOptions::iid, own.putVoid())) || !own) {
-        equal = false;
-        return mode == CoreMode::copy ? E_NOINTERFACE : S_OK;
-    }
-    return pageRangeCore(mode, target, equal);
-}
-
 }  // namespace tolvark

@@ -1,5 +1,5 @@
-// The options of a Word or an RTF export: the page range, copied and compared only with options of the same kind.
-// A value object: the page range, Clone, CopyTo, Equals, ClassName and XML of the frame.
+// The options of a Word or an RTF export: the page range, copied and compared only with options of the same kind (the
+// frame checks the kind). A value object: the page range, Clone, CopyTo, Equals, ClassName and XML of the frame.
 #pragma once
 
 #include "platform/com/ClassRegistration.h"
@@ -14,10 +14,6 @@ class CRTFWordExportFormatOptions final
 public:
     static constexpr CLSID clsid = platform::com::guid("{BF3E311A-6C33-40BF-8E73-43C1CB9A05EC}");
     static const platform::com::ClassRegistration& classRegistration();
-
-    // Only into and against RTF/Word options: another kind of target compares as unequal and
-    // is not copied into (E_NOINTERFACE).
-    HRESULT copyCompareCore(CoreMode mode, Options* target, bool& equal);
 
 private:
     friend platform::com::ClassAccess;

@@ -28,7 +28,7 @@
 
 inline constexpr CLSID CLSID_FormulaField = platform::com::guid("{E746F2D2-E8CA-4C51-A107-9EFFA35A5C68}");
 inline constexpr CLSID CLSID_SummaryField = platform::com::guid("{9D033096-F059-45D8-A6CF-F052B0E2F40A}");
-inline constexpr CLSID CLSID_GroupNameField = platform::com::guid("{C36AEDE2-E0A9-4B19-8F10-1C7DF217E5AB}");
+inline constexpr CLSID CLSID_GroupNameField = platform::com::guid("{603F8FB4-6AC2-4DEF-8C71-67EB719562F2}");
 inline constexpr CLSID CLSID_Group = platform::com::guid("{DD8044C8-D120-4AA3-9119-4EBA8FB9FCC2}");
 inline constexpr CLSID CLSID_GroupOptions = platform::com::guid("{D4E37927-77FC-4DC4-A97F-48FAAA51C111}");
 inline constexpr CLSID CLSID_SpecifiedGroupOptions = platform::com::guid("{04E1FFF2-04B8-46DB-89D5-532FA73CC7EB}");

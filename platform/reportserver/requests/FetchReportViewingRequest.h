@@ -1,5 +1,6 @@
 // FetchReportViewingRequest: a request for a view of a report: a page, the group tree, a page
-// number, a text or group search, a drill or an export, with the subreport it is about.
+// number, a text or group search (the group to find beside the group the context is at), a drill or an export, with the
+// subreport it is about.
 #pragma once
 
 #include "platform/com/ClassRegistration.h"
@@ -41,7 +42,8 @@ public:
             com::property(u"SubreportGroupName", 19, &Self::get_SubreportGroupName, &Self::put_SubreportGroupName),
             com::property(u"SubreportName", 20, &Self::get_SubreportName, &Self::put_SubreportName),
             com::property(u"SubreportXPosition", 21, &Self::get_SubreportXPosition, &Self::put_SubreportXPosition),
-            com::property(u"SubreportYPosition", 22, &Self::get_SubreportYPosition, &Self::put_SubreportYPosition));
+            com::property(u"SubreportYPosition", 22, &Self::get_SubreportYPosition, &Self::put_SubreportYPosition),
+            com::property(u"TargetGroupPath", 23, &Self::get_TargetGroupPath, &Self::put_TargetGroupPath));
         return table;
     }
 
@@ -127,6 +129,11 @@ public:
     {
         return writeArgument(u"SubreportYPosition", subreportYPosition_, value);
     }
+    HRESULT get_TargetGroupPath(sa::IPQXGroupPath** value) override { return readArgument(targetGroupPath_, value); }
+    HRESULT put_TargetGroupPath(sa::IPQXGroupPath* value) override
+    {
+        return writeArgument(u"TargetGroupPath", targetGroupPath_, value);
+    }
 
 private:
     friend com::ClassAccess;
@@ -153,6 +160,7 @@ private:
     com::ComBstr subreportName_;
     LONG subreportXPosition_ = 0;
     LONG subreportYPosition_ = 0;
+    com::ComPtr<sa::IPQXGroupPath> targetGroupPath_;
 };
 
 }  // namespace platform::reportserver

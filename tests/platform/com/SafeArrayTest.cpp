@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/com/ComVariant.h"
 
@@ -249,3 +250,48 @@ TEST(SafeArrayTest, TwoDimensionsIndexFirstDimensionFastest)
 }
 
 }  // namespace
+
+// Sizes whose product, or whose size in bytes, passes what memory can address: refused, never
+// wrapped into a small block that an index then writes past.
+TEST(SafeArrayTest, SizesThatOverflowAreRefused)
+{
+    struct Row {
+        const char* what;
+        VARTYPE vt;
+        std::vector<SAFEARRAYBOUND> bounds;
+    };
+    const Row rows[] = {
+        // 0xFFFFFFFF * 0xFFFFFFFF * 3 * 2863311531 is 2^64 + 1: one element.
+        {"wraps to one", VT_I4, {{0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}, {3, 0}, {2863311531u, 0}}},
+        // 2^31 * 2^31 * 4 is 2^64: no element at all.
+        {"wraps to none", VT_I4, {{0x80000000u, 0}, {0x80000000u, 0}, {4, 0}}},
+        // 2^62 elements of 4 bytes: the count fits, its bytes do not.
+        {"bytes wrap", VT_I4, {{0x80000000u, 0}, {0x80000000u, 0}}},
+        {"variants wrap", VT_VARIANT, {{0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}, {2, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<SAFEARRAYBOUND> bounds = row.bounds;
+        ArrayPtr array(SafeArrayCreate(row.vt, static_cast<UINT>(bounds.size()), bounds.data()));
+        EXPECT_EQ(array, nullptr);
+    }
+
+    // An empty array of many rows grown to as many columns: 2^31 * 2^31 * 4 bytes wraps to none.
+    SAFEARRAYBOUND empty[2] = {{0x80000000u, 0}, {0, 0}};
+    ArrayPtr array(SafeArrayCreate(VT_I4, 2, empty));
+    ASSERT_NE(array, nullptr);
+    for (const ULONG columns : {0x80000000u, 0xFFFFFFFFu}) {
+        SAFEARRAYBOUND last{columns, 0};
+        EXPECT_EQ(SafeArrayRedim(array.get(), &last), E_OUTOFMEMORY);
+        LONG upper = 0;
+        ASSERT_EQ(SafeArrayGetUBound(array.get(), 2, &upper), S_OK);
+        EXPECT_EQ(upper, -1) << "the refused redim changed nothing";
+    }
+    LONG indices[2] = {0, 0};
+    LONG value = 7;
+    EXPECT_EQ(SafeArrayPutElement(array.get(), indices, &value), DISP_E_BADINDEX);
+    SAFEARRAY* copy = nullptr;
+    EXPECT_EQ(SafeArrayCopy(array.get(), &copy), S_OK);
+    ArrayPtr copied(copy);
+    EXPECT_EQ(SafeArrayGetDim(copy), 2u);
+}

@@ -364,6 +364,28 @@ TEST(StreamTest, CopyToACloneOfItselfAppendsWithoutDeadlock)
     EXPECT_EQ(contents(stream.get()), expected);
 }
 
+// Asked for everything (the largest count) into a clone of itself, a copy takes what was there
+// when it began: every slice it writes would otherwise leave more to copy, without end.
+TEST(StreamTest, CopyToACloneOfItselfCopiesTheLengthThereWhenItBegan)
+{
+    for (const std::size_t size : {std::size_t{100}, std::size_t{200 * 1024}}) {
+        SCOPED_TRACE(size);
+        ComPtr<IStream> stream = makeStream(sequence(size));
+        ComPtr<IStream> clone;
+        ASSERT_EQ(stream->Clone(clone.put()), S_OK);
+        ASSERT_EQ(clone->Seek(LARGE_INTEGER{0}, STREAM_SEEK_END, nullptr), S_OK);
+        ULARGE_INTEGER read{};
+        ULARGE_INTEGER written{};
+        ASSERT_EQ(stream->CopyTo(clone.get(), ULARGE_INTEGER{~0ull}, &read, &written), S_OK);
+        EXPECT_EQ(read.QuadPart, size);
+        EXPECT_EQ(written.QuadPart, size);
+        std::vector<std::byte> expected = sequence(size);
+        const std::vector<std::byte> once = expected;
+        expected.insert(expected.end(), once.begin(), once.end());
+        EXPECT_EQ(contents(stream.get()), expected);
+    }
+}
+
 // A destination that takes `room` bytes and then reports that it is full.
 class FillingStream final : public ComObject<FillingStream, IStream> {
 public:

@@ -398,6 +398,37 @@ TEST(XmlPersistDom, Utf8TextInAndOut)
     EXPECT_FALSE(reason.empty());
 }
 
+// Bytes that are not UTF-8, in a name, a text or an attribute, refuse the document as a character
+// XML cannot carry does: kept, they would read back as U+FFFD and be written back raw.
+TEST(XmlPersistDom, BytesThatAreNotUtf8RefuseTheDocument)
+{
+    const std::pair<const char*, std::string> refused[] = {
+        {"a lone continuation byte in text", "<a>\x80</a>"},
+        {"a truncated sequence in text", "<a>x\xE2\x82</a>"},
+        {"an invalid byte in an attribute", "<a b=\"\xFF\"/>"},
+        {"an invalid byte in a name", "<a\xC3/>"},
+        {"an invalid byte in an attribute name", "<a \xC3\xC3=\"1\"/>"},
+        {"an overlong slash", "<a>\xC0\xAF</a>"},
+        {"an overlong three-byte form", "<a>\xE0\x80\xAF</a>"},
+        {"a surrogate written as UTF-8", "<a>\xED\xA0\x80</a>"},
+        {"past U+10FFFF", "<a>\xF4\x90\x80\x80</a>"},
+        {"a comment", "<a><!--\xFE--></a>"},
+    };
+    for (const auto& [what, xml] : refused) {
+        SCOPED_TRACE(what);
+        ComPtr<IXmlDomDocument> document;
+        std::string reason;
+        EXPECT_EQ(platform::com::parseXmlDocument(xml, document.put(), &reason), S_FALSE);
+        EXPECT_FALSE(document);
+        EXPECT_FALSE(reason.empty());
+    }
+    // Every length of a well-formed sequence still reads.
+    ComPtr<IXmlDomDocument> document;
+    ASSERT_EQ(platform::com::parseXmlDocument("<a b=\"\xC3\xA9\">\xE2\x82\xAC\xF0\x9F\x9A\x9A\xEF\xBF\xBD</a>",
+                                              document.put()),
+              S_OK);
+}
+
 TEST(XmlPersistDom, FindsTheFirstChildElementByName)
 {
     const ComPtr<IXmlDomDocument> document =

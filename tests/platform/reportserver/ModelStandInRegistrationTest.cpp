@@ -1,15 +1,17 @@
 // The model stand-ins as a client finds them: registered by the library with their ProgIDs
-// "ReportServer.<Class>", created by CLSID and by ProgID, answering their model interface, IDispatch
-// and error information for that interface, and gone again once the library is unregistered.
+// "ReportServer.<Class>" (the runtime's XML document among them), created by CLSID and by ProgID, answering their model
+// interface, IDispatch and error information for that interface, and gone again once the library is unregistered.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/com/Activation.h"
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/Registry.h"
+#include "platform/com/XmlDom.h"
 #include "platform/reportserver/models/AlertsInterfaces.h"
 #include "platform/reportserver/models/ByteArrayInterfaces.h"
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
@@ -131,6 +133,35 @@ TEST(ModelStandInRegistrationTest, EveryStandInIsCreatableByClsidAndProgIdWhileT
         EXPECT_EQ(CoCreateInstance(standIn.clsid, nullptr, CLSCTX_INPROC_SERVER, standIn.iid, object.putVoid()),
                   REGDB_E_CLASSNOTREG);
     }
+}
+
+// A client without C++ makes its document by ProgID, as it makes every other object.
+TEST(ModelStandInRegistrationTest, TheXmlDocumentIsCreatableByClsidAndProgId)
+{
+    ASSERT_EQ(callEntryPoint("DllRegisterServer"), S_OK);
+    CLSID fromProgId{};
+    ASSERT_EQ(CLSIDFromProgID(u"ReportServer.XmlDocument", &fromProgId), S_OK);
+    EXPECT_EQ(fromProgId, platform::com::CLSID_XmlDocument);
+    EXPECT_EQ(threadingModelOf(fromProgId), "Apartment");
+
+    ComPtr<IXmlDomDocument> document;
+    ASSERT_EQ(CoCreateInstance(fromProgId, nullptr, CLSCTX_INPROC_SERVER, IID_IXmlDomDocument, document.putVoid()),
+              S_OK);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_EQ(document->loadXml(platform::com::ComBstr(u"<a><b>1</b></a>").get(), &loaded), S_OK);
+    EXPECT_EQ(loaded, VARIANT_TRUE);
+    platform::com::ComBstr text;
+    ASSERT_EQ(document->get_xml(text.receive()), S_OK);
+    EXPECT_EQ(text.toU16String(), u"<a><b>1</b></a>");
+
+    ComPtr<IUnknown> aggregated;
+    ComPtr<IUnknown> outer;
+    ASSERT_EQ(CoCreateInstance(fromProgId, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, outer.putVoid()), S_OK);
+    EXPECT_EQ(CoCreateInstance(fromProgId, outer.get(), CLSCTX_INPROC_SERVER, IID_IUnknown, aggregated.putVoid()),
+              CLASS_E_NOAGGREGATION);
+
+    ASSERT_EQ(callEntryPoint("DllUnregisterServer"), S_OK);
+    EXPECT_NE(CLSIDFromProgID(u"ReportServer.XmlDocument", &fromProgId), S_OK);
 }
 
 }  // namespace

@@ -335,4 +335,115 @@ TEST_F(PropertyBagTest, ItsTextNamesEveryValueInOrder)
               u"ReportName=\"Sales\"; Index=-1; All=True; GroupPath=(Region/2); Sink=(object); Nothing=(nothing)");
 }
 
+// A bag that holds itself, or two that hold each other: the text ends, written "..." where the
+// bag is met again.
+TEST_F(PropertyBagTest, TheTextOfABagThatHoldsItselfEnds)
+{
+    const auto other = create<sa::IPQXPropertyBag>(CLSID_PropertyBag);
+    ASSERT_EQ(put(u"Self", variantOf(bag_.get())), S_OK);
+    ASSERT_EQ(put(u"Other", variantOf(other.get())), S_OK);
+    ASSERT_EQ(put(other.get(), u"Back", variantOf(bag_.get())), S_OK);
+    ComVariant text;
+    ASSERT_EQ(testsupport::callByName(bag_.get(), u"Text", DISPATCH_PROPERTYGET, {}, &text), S_OK);
+    EXPECT_EQ(platform::com::bstrView(text.get().bstrVal), u"Self=(...); Other=(Back=(...))");
+
+    const ComBstr self(u"Self");
+    const ComBstr back(u"Back");
+    EXPECT_EQ(bag_->Remove(self.get()), S_OK);
+    EXPECT_EQ(other->Remove(back.get()), S_OK);
+}
+
+// Bags that each hold all the others, in a fixture that makes them and breaks their cycles after
+// (so the fixture sees every object freed).
+class PropertyBagWebTest : public PropertyBagTest {
+protected:
+    static std::u16string name(int i) { return u"B" + std::u16string(1, static_cast<char16_t>(u'a' + i)); }
+
+    std::vector<ComPtr<sa::IPQXPropertyBag>> web(int count)
+    {
+        std::vector<ComPtr<sa::IPQXPropertyBag>> bags;
+        for (int i = 0; i < count; ++i) {
+            bags.push_back(create<sa::IPQXPropertyBag>(CLSID_PropertyBag));
+            EXPECT_TRUE(bags.back());
+        }
+        for (int i = 0; i < count; ++i) {
+            for (int j = 0; j < count; ++j) {
+                EXPECT_EQ(put(bags[i].get(), name(j), variantOf(bags[j].get())), S_OK);
+            }
+        }
+        made_.push_back(bags);
+        return bags;
+    }
+
+    // A deep copy of a web: the copies its first bag holds, in order.
+    std::vector<ComPtr<sa::IPQXPropertyBag>> copiedWeb(const std::vector<ComPtr<sa::IPQXPropertyBag>>& bags)
+    {
+        const ComPtr<sa::IPQXPropertyBag> deep = copyOf(bags[0].get(), true);
+        EXPECT_TRUE(deep);
+        std::vector<ComPtr<sa::IPQXPropertyBag>> copies{deep};
+        for (std::size_t j = 1; deep && j < bags.size(); ++j) {
+            copies.push_back(
+                testsupport::query<sa::IPQXPropertyBag>(get(deep.get(), name(static_cast<int>(j))).get().punkVal));
+        }
+        made_.push_back(copies);
+        return copies;
+    }
+
+    void TearDown() override
+    {
+        for (const auto& bags : made_) {
+            for (const auto& bag : bags) {
+                for (std::size_t j = 0; bag && j < bags.size(); ++j) {
+                    const ComBstr key(name(static_cast<int>(j)));
+                    bag->Remove(key.get());
+                }
+            }
+        }
+        made_.clear();
+        PropertyBagTest::TearDown();
+    }
+
+private:
+    std::vector<std::vector<ComPtr<sa::IPQXPropertyBag>>> made_;
+};
+
+// A deep copy copies each bag once, however many bags hold it: the copy of the third bag that the
+// first bag's copy holds is the one the second bag's copy holds (copying every path anew would
+// take factorial time and memory).
+TEST_F(PropertyBagWebTest, EachBagOfADeepCopyIsCopiedOnce)
+{
+    const auto bags = web(4);
+    const auto copies = copiedWeb(bags);
+    ASSERT_EQ(copies.size(), bags.size());
+    for (std::size_t i = 1; i < copies.size(); ++i) {
+        ASSERT_TRUE(copies[i]);
+        EXPECT_FALSE(sameObject(copies[i].get(), bags[i].get())) << "a deep copy copies the bags it holds";
+        // A bag still being copied where it is met again is shared there, so only the bags after
+        // bag i are copies inside its copy.
+        for (int j = static_cast<int>(i) + 1; j < 4; ++j) {
+            ASSERT_TRUE(sameObject(get(copies[i].get(), name(j)).get().punkVal, copies[j].get()))
+                << "bag " << j << " copied again inside the copy of bag " << i;
+        }
+    }
+}
+
+// A dozen bags that each hold all the others (every path anew: hours and gigabytes) are compared
+// and copied each pair once, and a difference deep down is still found.
+TEST_F(PropertyBagWebTest, ADozenBagsThatHoldOneAnotherAreComparedAndCopied)
+{
+    constexpr int count = 12;
+    const auto bags = web(count);
+    const auto twins = web(count);
+    VARIANT_BOOL same = VARIANT_FALSE;
+    EXPECT_EQ(bags[0]->Equals(twins[0].get(), &same), S_OK);
+    EXPECT_EQ(same, VARIANT_TRUE);
+    const auto copies = copiedWeb(bags);
+    EXPECT_EQ(bags[0]->Equals(copies[0].get(), &same), S_OK);
+    EXPECT_EQ(same, VARIANT_TRUE);
+
+    ASSERT_EQ(put(twins[count - 1].get(), u"Extra", variantOf(LONG{1})), S_OK);
+    EXPECT_EQ(bags[0]->Equals(twins[0].get(), &same), S_OK);
+    EXPECT_EQ(same, VARIANT_FALSE) << "a difference deep down is still found";
+}
+
 }  // namespace

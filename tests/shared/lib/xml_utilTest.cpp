@@ -571,7 +571,7 @@ ComVariant vector(VARTYPE type, LONG lower, std::initializer_list<LONG> values)
     return owned;
 }
 
-TEST_F(XmlPersistFixture, XmlPersistIntegerArraysComeBackAsLongArrays)
+TEST_F(XmlPersistFixture, XmlPersistIntegerArraysComeBackWithTheirMemberType)
 {
     const _xml_util::XmlContext none(nullptr);
     Sheet sheet;
@@ -583,15 +583,64 @@ TEST_F(XmlPersistFixture, XmlPersistIntegerArraysComeBackAsLongArrays)
     _xml_util::readVariant(sheet.reparsed().root.get(), read.receive(), nullptr, none);
     EXPECT_TRUE(variantutil::VariantEqual(read.get(), vector(VT_I4, 3, {5, -6, 2147483647}).get()));
 
-    Sheet shorts;
-    _xml_util::writeVariant(shorts.root.get(), vector(VT_I2, 0, {1, 2}).get(), none);
-    _xml_util::readVariant(shorts.reparsed().root.get(), read.receive(), nullptr, none);
-    EXPECT_TRUE(variantutil::VariantEqual(read.get(), vector(VT_I4, 0, {1, 2}).get()));
+    // Members of another integer type keep it: a short -1 is not a long -1 (as an unsigned
+    // count it is 65535).
+    const struct {
+        VARTYPE type;
+        std::u16string_view attribute;
+    } others[] = {{VT_I2, u"2"}, {VT_UI1, u"17"}, {VT_UI4, u"19"}, {VT_I1, u"16"}, {VT_UI2, u"18"}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.type);
+        Sheet sheet;
+        _xml_util::writeVariant(sheet.root.get(), vector(other.type, 0, {1, 2}).get(), none);
+        EXPECT_NE(sheet.xml().find(u"ElementType=\"" + std::u16string(other.attribute) + u"\""), std::u16string::npos);
+        _xml_util::readVariant(sheet.reparsed().root.get(), read.receive(), nullptr, none);
+        EXPECT_EQ(read.type(), VT_ARRAY | other.type);
+        EXPECT_TRUE(variantutil::VariantEqual(read.get(), vector(other.type, 0, {1, 2}).get()));
+    }
+    Sheet minusOne;
+    _xml_util::writeVariant(minusOne.root.get(), vector(VT_I2, 0, {-1}).get(), none);
+    _xml_util::readVariant(minusOne.reparsed().root.get(), read.receive(), nullptr, none);
+    EXPECT_TRUE(variantutil::VariantEqual(read.get(), vector(VT_I2, 0, {-1}).get()));
+    EXPECT_FALSE(variantutil::VariantEqual(read.get(), vector(VT_I4, 0, {-1}).get()));
 
     Sheet empty;
     _xml_util::writeVariant(empty.root.get(), vector(VT_I4, 0, {}).get(), none);
     _xml_util::readVariant(empty.reparsed().root.get(), read.receive(), nullptr, none);
     EXPECT_TRUE(variantutil::VariantEqual(read.get(), vector(VT_I4, 0, {}).get()));
+}
+
+TEST_F(XmlPersistFixture, XmlPersistRefusesArraysThatDoNotFitTheirType)
+{
+    const _xml_util::XmlContext none(nullptr);
+    const struct {
+        const char16_t* xml;
+        HRESULT raised;
+    } refused[] = {
+        // The last index would pass LONG_MAX: such an array could not be saved again.
+        {u"<R VariantType=\"Array\" LowerBound=\"2147483647\"><Integer>1</Integer><Integer>2</Integer></R>",
+         E_INVALIDARG},
+        {u"<R VariantType=\"Array\" LowerBound=\"2147483646\"><Integer>1</Integer><Integer>2</Integer>"
+         u"<Integer>3</Integer></R>",
+         E_INVALIDARG},
+        {u"<R VariantType=\"Array\" ElementType=\"8\"><Integer>1</Integer></R>", E_UNEXPECTED},
+        {u"<R VariantType=\"Array\" ElementType=\"20\"><Integer>1</Integer></R>", E_UNEXPECTED},
+        {u"<R VariantType=\"Array\" ElementType=\"65538\"><Integer>1</Integer></R>", E_UNEXPECTED},
+        {u"<R VariantType=\"Array\" ElementType=\"17\"><Integer>256</Integer></R>", DISP_E_OVERFLOW},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(narrow(c.xml));
+        const Sheet sheet(c.xml);
+        ComVariant read;
+        EXPECT_EQ(raisedBy([&] { _xml_util::readVariant(sheet.root.get(), read.receive(), nullptr, none); }), c.raised);
+    }
+    // One member at LONG_MAX fits, and saves again.
+    const Sheet last(u"<R VariantType=\"Array\" LowerBound=\"2147483647\"><Integer>7</Integer></R>");
+    ComVariant read;
+    _xml_util::readVariant(last.root.get(), read.receive(), nullptr, none);
+    Sheet again;
+    _xml_util::writeVariant(again.root.get(), read.get(), none);
+    EXPECT_EQ(again.xml(), u"<R VariantType=\"Array\" LowerBound=\"2147483647\"><Integer>7</Integer></R>");
 }
 
 TEST_F(XmlPersistFixture, XmlPersistTypesWithoutANameFail)

@@ -154,7 +154,7 @@ std::vector<MemberRow> memberRows()
              hr = s.GetTotaller(totaller.get(), tree.receive());
              return bytesResult(tree);
          }},
-        {"FindGroup", 130, "GroupPath=2/1", "1", "page 42",
+        {"FindGroup", 130, "TargetGroupPath=2/1", "1", "page 42",
          [](IPQXReportSource& s, IPQXRequestContext* c, HRESULT& hr) {
              auto find = make<IPQXFindGroupRequestContext>(tolvark::QXFindGroupRequestContext::clsid);
              find->put_RequestContext(c);
@@ -263,6 +263,28 @@ TEST_F(ReportSourceRequestTest, EachViewingMemberSendsItsRequestWithItsArguments
         }
     }
     EXPECT_EQ(fakes_.log->callsOf("Modify").size(), 0u) << "no context carried a state";
+}
+
+// The request as the server reads it: the group the context is at and the group to find, each in
+// its own property; a find without a target leaves the context's group as it is.
+TEST_F(ReportSourceRequestTest, AGroupSearchCarriesTheContextsGroupAndTheGroupToFind)
+{
+    for (const bool withTarget : {true, false}) {
+        SCOPED_TRACE(withTarget ? "a target" : "no target");
+        auto find = make<IPQXFindGroupRequestContext>(tolvark::QXFindGroupRequestContext::clsid);
+        ASSERT_EQ(find->put_RequestContext(requestContext(false).get()), S_OK);
+        if (withTarget) {
+            ASSERT_EQ(find->put_GroupPath(groupPath({2, 1}).get()), S_OK);
+        }
+        LONG page = 0;
+        ASSERT_EQ(source_->FindGroup(find.get(), &page), S_OK);
+        EXPECT_EQ(page, 42);
+        const AgentCall send = lastSend();
+        ASSERT_NE(send.argument("GroupPath"), nullptr);
+        EXPECT_EQ(send.argument("GroupPath")->text, "0/3");
+        ASSERT_NE(send.argument("TargetGroupPath"), nullptr);
+        EXPECT_EQ(send.argument("TargetGroupPath")->text, withTarget ? "2/1" : "");
+    }
 }
 
 TEST_F(ReportSourceRequestTest, WithoutADataDefinitionOrANodeTheRequestCarriesNeither)

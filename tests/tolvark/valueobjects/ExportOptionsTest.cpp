@@ -449,16 +449,25 @@ TEST_F(ValueObjectExportOptionEdges, OptionsOfAnotherKindAreNotCopiedIntoAndComp
         ASSERT_EQ(options->put_StartPageNumber(2), S_OK);
     }
 
-    // The RTF/Word and the Excel options ask the target for their own interface first.
-    EXPECT_EQ(rtf->CopyTo(pdf.get(), VARIANT_TRUE), E_NOINTERFACE);
-    EXPECT_EQ(excel->CopyTo(rtf.get(), VARIANT_TRUE), E_NOINTERFACE);
-    EXPECT_EQ(pdf->CopyTo(excel.get(), VARIANT_TRUE), S_OK) << "the PDF options copy their page range alone";
+    // Every pair of different kinds, both ways: never equal, never copied into, the target untouched.
+    for (const ComPtr<P>& source : {pdf, rtf, excel}) {
+        for (const ComPtr<P>& target : {pdf, rtf, excel}) {
+            if (source == target) {
+                continue;
+            }
+            ASSERT_EQ(source->put_EndPageNumber(9), S_OK);
+            ASSERT_EQ(target->put_EndPageNumber(0), S_OK);
+            EXPECT_EQ(source->CopyTo(target.get(), VARIANT_TRUE), E_INVALIDARG);
+            LONG end = -1;
+            ASSERT_EQ(target->get_EndPageNumber(&end), S_OK);
+            EXPECT_EQ(end, 0) << "nothing of a refused copy is set";
+            ASSERT_EQ(source->put_EndPageNumber(0), S_OK);
+            VARIANT_BOOL equal = VARIANT_TRUE;
+            EXPECT_EQ(source->Equals(target.get(), &equal), S_OK);
+            EXPECT_EQ(equal, VARIANT_FALSE) << "the same page range, another kind";
+        }
+    }
     VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(rtf->Equals(pdf.get(), &equal), S_OK);
-    EXPECT_EQ(equal, VARIANT_FALSE);
-    equal = VARIANT_TRUE;
-    EXPECT_EQ(excel->Equals(pdf.get(), &equal), S_OK);
-    EXPECT_EQ(equal, VARIANT_FALSE);
 
     ComPtr<P> otherRtf = create<P>(clsidRtfWord);
     ASSERT_EQ(rtf->CopyTo(otherRtf.get(), VARIANT_TRUE), S_OK);

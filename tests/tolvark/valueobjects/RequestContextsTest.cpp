@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Family, ValueObjectRequestContexts, ::testing::ValuesIn
 
 using ValueObjectRequestContextEdges = RequestContextTest;
 
-TEST_F(ValueObjectRequestContextEdges, AFindTextContextSavesItsDirectionAsAShortAndKeepsAnyValue)
+TEST_F(ValueObjectRequestContextEdges, AFindTextContextSavesItsDirectionAsAShortAndKeepsAnyShort)
 {
     ComPtr<IPQXFindTextRequestContext> find =
         createByClsid(clsidFindTextRequestContext).as<IPQXFindTextRequestContext>(IPQXFindTextRequestContext::iid);
@@ -368,7 +368,23 @@ TEST_F(ValueObjectRequestContextEdges, AFindTextContextSavesItsDirectionAsAShort
 
     ASSERT_EQ(find->put_SearchDirection(7), S_OK);
     ASSERT_EQ(find->get_SearchDirection(&direction), S_OK);
-    EXPECT_EQ(direction, 7) << "stored without a check";
+    EXPECT_EQ(direction, 7) << "any 16-bit value is kept";
+
+    // A value the save cannot carry is refused, and the one held stays.
+    for (const LONG beyond : {LONG{70000}, LONG{32768}, LONG{-32769}, LONG{-2147483647 - 1}}) {
+        SCOPED_TRACE(beyond);
+        EXPECT_EQ(find->put_SearchDirection(beyond), E_INVALIDARG);
+        ASSERT_EQ(find->get_SearchDirection(&direction), S_OK);
+        EXPECT_EQ(direction, 7);
+    }
+    for (const LONG edge : {LONG{32767}, LONG{-32768}}) {
+        ASSERT_EQ(find->put_SearchDirection(edge), S_OK);
+        ComPtr<IPQXFindTextRequestContext> back = valueobjecttest::loaded<IPQXFindTextRequestContext>(
+            clsidFindTextRequestContext, saved(find.as<IUnknown>(IID_IUnknown)).get());
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->get_SearchDirection(&direction), S_OK);
+        EXPECT_EQ(direction, edge);
+    }
 }
 
 // A totaller request context that notes which of its properties a comparison reads; reading its
@@ -451,6 +467,112 @@ TEST_F(ValueObjectRequestContextEdges, TotallerRequestsCompareNodeCountsFirstAnd
     EXPECT_EQ(source->Equals(same.get(), &equal), E_FAIL) << "the failing getter's error";
     EXPECT_EQ(readOfSame, (std::vector<std::string>{"MaxNodeCounts", "NumberLevelsPastRoot", "StartingChildNumber",
                                                     "RequestContext"}));
+}
+
+// The whole numbers of a one-dimensional array, whatever their integer type.
+std::vector<LONG> membersOf(const VARIANT& value)
+{
+    std::vector<LONG> members;
+    if ((value.vt & VT_ARRAY) == 0 || (value.vt & VT_BYREF) != 0 || value.parray == nullptr) {
+        ADD_FAILURE() << "not an array held as a value: " << value.vt;
+        return members;
+    }
+    LONG lower = 0;
+    LONG upper = -1;
+    SafeArrayGetLBound(value.parray, 1, &lower);
+    SafeArrayGetUBound(value.parray, 1, &upper);
+    for (LONG index = lower; index <= upper; ++index) {
+        VARIANT member;
+        VariantInit(&member);
+        member.vt = static_cast<VARTYPE>(value.vt & ~VT_ARRAY);
+        EXPECT_EQ(SafeArrayGetElement(value.parray, &index, &member.llVal), S_OK);
+        EXPECT_EQ(VariantChangeType(&member, &member, 0, VT_I4), S_OK);
+        members.push_back(member.lVal);
+    }
+    return members;
+}
+
+std::vector<LONG> nodeCountsOf(IPQXTotallerRequestContext* request)
+{
+    ComVariant counts;
+    EXPECT_EQ(request->get_MaxNodeCounts(counts.receive()), S_OK);
+    return membersOf(counts.get());
+}
+
+// A caller's array handed over by reference is kept as its value: what the caller later does with
+// its variable changes nothing here, and a clone and a save after the caller's frame has gone hold
+// the value that was set.
+TEST_F(ValueObjectRequestContextEdges, NodeCountsGivenByReferenceAreKeptAsTheirValue)
+{
+    ComPtr<IPQXTotallerRequestContext> request =
+        createByClsid(clsidTotallerRequestContext).as<IPQXTotallerRequestContext>(IPQXTotallerRequestContext::iid);
+    ASSERT_TRUE(request);
+    {
+        SAFEARRAY* callers = SafeArrayCreateVector(VT_I4, 0, 2);
+        ASSERT_NE(callers, nullptr);
+        LONG index = 0;
+        for (LONG count : {3, 4}) {
+            ASSERT_EQ(SafeArrayPutElement(callers, &index, &count), S_OK);
+            ++index;
+        }
+        VARIANT byReference;
+        VariantInit(&byReference);
+        byReference.vt = VT_BYREF | VT_ARRAY | VT_I4;
+        byReference.pparray = &callers;
+        // Through the vtable, as a client calls it.
+        ASSERT_EQ(request->put_MaxNodeCounts(byReference), S_OK);
+
+        index = 0;
+        const LONG changed = 99;
+        ASSERT_EQ(SafeArrayPutElement(callers, &index, const_cast<LONG*>(&changed)), S_OK);
+        ASSERT_EQ(nodeCountsOf(request.get()), (std::vector<LONG>{3, 4})) << "the caller's change is not followed";
+        ASSERT_EQ(SafeArrayDestroy(callers), S_OK);
+        callers = nullptr;
+    }
+    ComVariant held;
+    ASSERT_EQ(request->get_MaxNodeCounts(held.receive()), S_OK);
+    EXPECT_EQ(held.type(), VT_ARRAY | VT_I4);
+
+    ComPtr<IPQXTotallerRequestContext> clone;
+    ASSERT_EQ(request->Clone(VARIANT_TRUE, clone.put()), S_OK);
+    EXPECT_EQ(nodeCountsOf(clone.get()), (std::vector<LONG>{3, 4}));
+
+    ComPtr<IXmlDomElement> element = saved(request.as<IUnknown>(IID_IUnknown));
+    ASSERT_TRUE(element);
+    ComPtr<IPQXTotallerRequestContext> reloaded =
+        loaded<IPQXTotallerRequestContext>(clsidTotallerRequestContext, element.get());
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(nodeCountsOf(reloaded.get()), (std::vector<LONG>{3, 4}));
+}
+
+// Node counts of 16-bit numbers stay 16-bit through a save and a load, so the reloaded request
+// equals the saved one.
+TEST_F(ValueObjectRequestContextEdges, ShortNodeCountsReloadAsShorts)
+{
+    ComPtr<IPQXTotallerRequestContext> request =
+        createByClsid(clsidTotallerRequestContext).as<IPQXTotallerRequestContext>(IPQXTotallerRequestContext::iid);
+    ASSERT_TRUE(request);
+    SAFEARRAY* shorts = SafeArrayCreateVector(VT_I2, 0, 1);
+    LONG index = 0;
+    short minusOne = -1;
+    ASSERT_EQ(SafeArrayPutElement(shorts, &index, &minusOne), S_OK);
+    VARIANT counts;
+    VariantInit(&counts);
+    counts.vt = VT_ARRAY | VT_I2;
+    counts.parray = shorts;
+    ComVariant owned;
+    owned.attach(&counts);
+    ASSERT_EQ(request->put_MaxNodeCounts(owned.get()), S_OK);
+
+    ComPtr<IPQXTotallerRequestContext> reloaded = loaded<IPQXTotallerRequestContext>(
+        clsidTotallerRequestContext, saved(request.as<IUnknown>(IID_IUnknown)).get());
+    ASSERT_TRUE(reloaded);
+    ComVariant back;
+    ASSERT_EQ(reloaded->get_MaxNodeCounts(back.receive()), S_OK);
+    EXPECT_EQ(back.type(), VT_ARRAY | VT_I2);
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    EXPECT_EQ(request->Equals(reloaded.get(), &equal), S_OK);
+    EXPECT_EQ(equal, VARIANT_TRUE);
 }
 
 TEST_F(ValueObjectRequestContextEdges, EachClassHasASoundDispatchTableAndTheFramesInterfaces)
