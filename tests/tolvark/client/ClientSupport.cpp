@@ -131,6 +131,17 @@ void vetoEvent(VARIANT& errorCode, VARIANT& errorInfo, HRESULT code, std::u16str
     errorInfo.pvarVal->punkVal = made.detach();
 }
 
+HRESULT undoOne(IOleUndoManager* manager)
+{
+    platform::com::ComPtr<IEnumOleUndoUnits> units;
+    platform::com::ComPtr<IOleUndoUnit> top;
+    ULONG fetched = 0;
+    if (FAILED(manager->EnumUndoable(units.put())) || !units || units->Next(1, top.put(), &fetched) != S_OK) {
+        return E_FAIL;
+    }
+    return manager->UndoTo(top.get());
+}
+
 std::string takeErrorDescription()
 {
     platform::com::ComPtr<IErrorInfo> info;

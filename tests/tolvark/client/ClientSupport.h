@@ -71,6 +71,9 @@ using ClientSink = testsupport::EventSink<Derived>;
 // there is none.
 std::string takeErrorDescription();
 
+// Undoes the unit on top of the manager's undo stack alone; E_FAIL when there is none.
+HRESULT undoOne(IOleUndoManager* manager);
+
 // The library whose code implements an object, found from the object's vtable as the runtime
 // loaded it, and that library's DllCanUnloadNow. Keep one while the object lives, ask it after the
 // last release.

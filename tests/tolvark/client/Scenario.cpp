@@ -44,6 +44,10 @@ constexpr std::array table{
              "agent and a grouping undo manager: a table removal a sink refuses, the removal with its uses, all "
              "undone and redone",
              &dataDefListenersScenario},
+    Scenario{"clientfixes",
+             "what a client once met: an XML document by ProgID, node counts given by reference, PDF against RTF "
+             "options, an in-place edit given to Modify, a definition's and a database's reset undone",
+             &clientFixesScenario},
 };
 
 }  // namespace

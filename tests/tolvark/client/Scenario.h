@@ -32,5 +32,6 @@ int dataSourceScenario();
 int dataDefScenario();
 int fieldControllersScenario();
 int dataDefListenersScenario();
+int clientFixesScenario();
 
 }  // namespace tolvark::client

@@ -243,6 +243,25 @@ const ScenarioRun scenarioRuns[] = {
          "discard=0x00000000",
          "unload=0x00000000",
      }},
+    {"clientfixes",
+     {
+         "dom.create=0x00000000",
+         // The context kept the caller's values, not the caller's array, which is gone by then.
+         "byref.saved=3,4",
+         // Options of two kinds are never equal.
+         "pdf.equals.rtf=0",
+         // The client's copy was edited, not the controller's: the undo puts the old body back.
+         "customfunction.body=new",
+         "customfunction.undo.body=old",
+         // The summary's group comes back before the summary.
+         "datadef.reset=0x00000000",
+         "datadef.reset.undo=0x00000000",
+         // One undo brings the tables back with their links.
+         "database.reset=0x00000000",
+         "database.reset.undo=0x00000000",
+         "database.reset.undo.tables=A,B",
+         "database.reset.undo.links=0",
+     }},
     {"fieldcontrollers",
      {
          "create=0x00000000",

@@ -124,8 +124,9 @@ TEST_F(frmLapKoreksi_ViewTest, GridShowsEveryColumnUnderItsHeading)
         EXPECT_EQ(screen.Flex->TextMatrix(0, col), c.heading);
         // At least the drawn width; wider where today's fonts need it (checked below).
         EXPECT_GE(screen.Flex->ColWidth(col), c.width) << c.heading;
-        if (col != 0 && col != 2)
+        if (col != 0 && col != 2) {
             EXPECT_EQ(screen.Flex->ColWidth(col), c.width) << c.heading;
+        }
         EXPECT_EQ(screen.Flex->ColAlignment(col), c.alignment) << c.heading;
         EXPECT_EQ(screen.Flex->CellAlignment(0, col), flexAlignCenterCenter) << c.heading;
         EXPECT_TRUE(screen.Flex->CellFontBold(0, col)) << c.heading;

@@ -163,17 +163,6 @@ int unwindAll(IOleUndoManager* manager, bool undo)
     }
 }
 
-HRESULT undoOne(IOleUndoManager* manager)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    ComPtr<IOleUndoUnit> top;
-    ULONG fetched = 0;
-    if (FAILED(manager->EnumUndoable(units.put())) || !units || units->Next(1, top.put(), &fetched) != S_OK) {
-        return E_FAIL;
-    }
-    return manager->UndoTo(top.get());
-}
-
 void runSteps(IPQXDataDefController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent, DataDefSink& sink)
 {
     const ComPtr<sa::IPQXDataDefinition> source = wanted();

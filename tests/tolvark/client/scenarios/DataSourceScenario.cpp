@@ -112,18 +112,6 @@ std::string nameOfB(IPQXDatabaseController* controller)
     return nameOf(table.get());
 }
 
-// Undoes the unit on top of the manager's undo stack alone.
-HRESULT undoOne(IOleUndoManager* manager)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    ComPtr<IOleUndoUnit> top;
-    ULONG fetched = 0;
-    if (FAILED(manager->EnumUndoable(units.put())) || !units || units->Next(1, top.put(), &fetched) != S_OK) {
-        return E_FAIL;
-    }
-    return manager->UndoTo(top.get());
-}
-
 void runSteps(IPQXDatabaseController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent,
               const DataSourceSink& sink)
 {

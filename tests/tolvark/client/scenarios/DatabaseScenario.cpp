@@ -45,18 +45,6 @@ void printCopy(IPQXDatabaseController* controller, std::string_view tablesLine, 
     printLine(linksLine, linkTexts(database.get()));
 }
 
-// Undoes the unit on top of the manager's undo stack alone.
-HRESULT undoOne(IOleUndoManager* manager)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    ComPtr<IOleUndoUnit> top;
-    ULONG fetched = 0;
-    if (FAILED(manager->EnumUndoable(units.put())) || !units || units->Next(1, top.put(), &fetched) != S_OK) {
-        return E_FAIL;
-    }
-    return manager->UndoTo(top.get());
-}
-
 void runSteps(IPQXDatabaseController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent,
               const DatabaseSink& sink)
 {
