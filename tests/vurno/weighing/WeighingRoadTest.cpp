@@ -77,6 +77,23 @@ protected:
     {
         storeOpen(conn(), OpenRow(code, plate, kNow).masters(3, 1).weight(berat1).details("SJ-001", "Udin", "ANI"));
     }
+    // The other station's second weighing of the open truck 1 (B-123-XY) under its own number.
+    static SecondWeighing otherStationsWeighingOut(const QString& noRecord)
+    {
+        return {noRecord,
+                1,
+                kNow,
+                kNow.addSecs(60),
+                QStringLiteral("B-123-XY"),
+                QStringLiteral("Udin"),
+                3,
+                1,
+                QStringLiteral("SJ-001"),
+                12340,
+                4290,
+                QStringLiteral("ANI"),
+                QStringLiteral("EKO")};
+    }
 };
 
 TEST_F(WeighingRoadTest, TruckWeighedInAndOutThroughTheScreen)
@@ -324,19 +341,7 @@ TEST_F(WeighingRoadTest, SecondStationCompletedTheTruckFirst)
 
     // The other station weighs the same truck out first, under a number of its own.
     platform::db::Connection other = otherStation();
-    SecondWeighing theirs{QStringLiteral("26000007"),
-                          1,
-                          kNow,
-                          kNow.addSecs(60),
-                          QStringLiteral("B-123-XY"),
-                          QStringLiteral("Udin"),
-                          3,
-                          1,
-                          QStringLiteral("SJ-001"),
-                          12340,
-                          4290,
-                          QStringLiteral("ANI"),
-                          QStringLiteral("EKO")};
+    const SecondWeighing theirs = otherStationsWeighingOut(QStringLiteral("26000007"));
     ASSERT_EQ(storeSecondWeighing(other, theirs), SaveOutcome::Stored);
 
     pressWeigh({vbYes, vbYes, vbOK});
@@ -360,19 +365,7 @@ TEST_F(WeighingRoadTest, RaceLoserIsToldAtOnceThatTheTruckIsGone)
     ASSERT_EQ(form.lblNoRec->text(), QStringLiteral("26000001"));
 
     // The other station loaded the same truck, drew the same number and stored first.
-    SecondWeighing theirs{QStringLiteral("26000001"),
-                          1,
-                          kNow,
-                          kNow.addSecs(60),
-                          QStringLiteral("B-123-XY"),
-                          QStringLiteral("Udin"),
-                          3,
-                          1,
-                          QStringLiteral("SJ-001"),
-                          12340,
-                          4290,
-                          QStringLiteral("ANI"),
-                          QStringLiteral("EKO")};
+    const SecondWeighing theirs = otherStationsWeighingOut(QStringLiteral("26000001"));
     platform::db::Connection other = otherStation();
     ASSERT_EQ(storeSecondWeighing(other, theirs), SaveOutcome::Stored);
 
