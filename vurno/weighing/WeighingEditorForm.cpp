@@ -79,10 +79,10 @@ QGroupBox* editorFieldBox(QWidget* window, const std::vector<std::pair<QString, 
     return box;
 }
 
-QGroupBox* editorPhotoBox(QWidget* window, const std::vector<PhotoSlot>& slots)
+QGroupBox* editorPhotoBox(QWidget* window, const std::vector<PhotoSlot>& photos)
 {
     auto* column = new QVBoxLayout;
-    for (const PhotoSlot& slot : slots) {
+    for (const PhotoSlot& slot : photos) {
         auto* area = new QWidget(window);
         area->setFixedSize(kPhotoSize);
         for (QLabel* shown : {slot.notice, slot.image}) {

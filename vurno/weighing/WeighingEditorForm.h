@@ -55,7 +55,7 @@ struct PhotoSlot {
     QLabel* image;
     QLabel* notice;
 };
-QGroupBox* editorPhotoBox(QWidget* window, const std::vector<PhotoSlot>& slots);
+QGroupBox* editorPhotoBox(QWidget* window, const std::vector<PhotoSlot>& photos);
 
 // Shows the photo file in `image`, scaled into its slot; hides it when the file is missing or
 // unreadable.

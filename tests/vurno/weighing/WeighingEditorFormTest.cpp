@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <memory>
 
 using namespace vurno;
@@ -42,11 +41,12 @@ TYPED_TEST(WeighingEditorInputTest, APlateTooLongIsRefusedWholeNeverCut)
 {
     QLineEdit& plate = *this->editor->TxtNopol;
     this->paste(plate, QStringLiteral("B-1234-XY"));
-    QSignalSpy rejected(&plate, &QLineEdit::inputRejected);
+    int rejected = 0;
+    QObject::connect(&plate, &QLineEdit::inputRejected, [&rejected] { ++rejected; });
     const QString tooLong(kPlateLength + 1, u'A');
     this->paste(plate, tooLong);
     EXPECT_EQ(plate.text(), QStringLiteral("B-1234-XY"));
-    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_EQ(rejected, 1);
     // Exactly the longest plate fits.
     this->paste(plate, QString(kPlateLength, u'A'));
     EXPECT_EQ(plate.text(), QString(kPlateLength, u'A'));
