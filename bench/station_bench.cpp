@@ -13,7 +13,6 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/ScriptedBoxes.h"
 #include "platform/vb/Clock.h"
-#include "vurno/reports/OpenWeighingsReportQuery.h"
 #include "vurno/reports/frmLapBelumTimbang2_View.h"
 #include "vurno/reports/frmLapHarian_View.h"
 #include "vurno/reports/frmLapKoreksi_View.h"
@@ -125,14 +124,6 @@ std::int64_t historyQuery()
     return count;
 }
 
-std::int64_t openReportQuery()
-{
-    auto& conn = *mdlGlbVar::Conn;
-    const std::int64_t count = countOpenWeighingsReportRows(conn);
-    benchmark::DoNotOptimize(readAll(openWeighingsReportRows(conn)));
-    return count;
-}
-
 void runQuery(benchmark::State& state, const std::function<std::int64_t()>& query)
 {
     openYear();
@@ -183,7 +174,7 @@ const Pair kPairs[] = {
     {"frmLapKoreksi_View", "correctionHistory"},
     {"frmLapSupplier_View", "completedWeighingList"},
     {"frmLapMaterial_View", "completedWeighingList"},
-    {"frmLapBelumTimbang2_View", "openWeighingsReportRows"},
+    {"frmLapBelumTimbang2_View", "openWeighingsByCode"},
 };
 
 void registerAll()
@@ -194,7 +185,6 @@ void registerAll()
     add("Query/completedWeighingList", [](benchmark::State& s) { runQuery(s, completedQuery); });
     add("Query/openWeighingsByCode", [](benchmark::State& s) { runQuery(s, openQuery); });
     add("Query/correctionHistory", [](benchmark::State& s) { runQuery(s, historyQuery); });
-    add("Query/openWeighingsReportRows", [](benchmark::State& s) { runQuery(s, openReportQuery); });
     add("Screen/frmTra_View", [](benchmark::State& s) { runScreen<frmTra_View>(s, completedQuery); });
     add("Screen/frmTraBelumTimbang2_View",
         [](benchmark::State& s) { runScreen<frmTraBelumTimbang2_View>(s, openQuery); });
@@ -203,7 +193,7 @@ void registerAll()
     add("Screen/frmLapSupplier_View", [](benchmark::State& s) { runScreen<frmLapSupplier_View>(s, completedQuery); });
     add("Screen/frmLapMaterial_View", [](benchmark::State& s) { runScreen<frmLapMaterial_View>(s, completedQuery); });
     add("Screen/frmLapBelumTimbang2_View",
-        [](benchmark::State& s) { runScreen<frmLapBelumTimbang2_View>(s, openReportQuery); });
+        [](benchmark::State& s) { runScreen<frmLapBelumTimbang2_View>(s, openQuery); });
     add("Empty/frmTra_View", [](benchmark::State& s) { runScreen<frmTra_View>(s, completedQuery, true); });
     add("Empty/frmTraBelumTimbang2_View",
         [](benchmark::State& s) { runScreen<frmTraBelumTimbang2_View>(s, openQuery, true); });
@@ -214,7 +204,7 @@ void registerAll()
     add("Empty/frmLapMaterial_View",
         [](benchmark::State& s) { runScreen<frmLapMaterial_View>(s, completedQuery, true); });
     add("Empty/frmLapBelumTimbang2_View",
-        [](benchmark::State& s) { runScreen<frmLapBelumTimbang2_View>(s, openReportQuery, true); });
+        [](benchmark::State& s) { runScreen<frmLapBelumTimbang2_View>(s, openQuery, true); });
 }
 
 }  // namespace

@@ -49,4 +49,38 @@ void ListFill::step(int row)
     progress_.setValue(value);
 }
 
+void setRowTexts(FlexGrid& grid, int row, int firstCol, std::span<const QString> texts)
+{
+    int col = firstCol;
+    for (const QString& text : texts) {
+        if (!text.isEmpty())
+            grid.setTextMatrix(row, col, text);
+        ++col;
+    }
+}
+
+int fillList(FlexGrid& grid, QProgressBar& progress, std::int64_t expectedRows, const std::function<bool()>& nextRow,
+             const std::function<void(int row)>& fillRow)
+{
+    ListFill fill(grid, progress, expectedRows);
+    // Sized once rather than grown row by row; trimmed to what came at the end, should another
+    // station have changed the table since the count.
+    grid.setRows(static_cast<int>(std::clamp<std::int64_t>(expectedRows, 0, kMaxCountedRows)) + 1);
+    int row = 1;
+    try {
+        while (nextRow()) {
+            fill.step(row);
+            if (row >= grid.Rows())
+                grid.setRows(row + 1);
+            fillRow(row);
+            ++row;
+        }
+    } catch (...) {
+        grid.setRows(row);
+        throw;
+    }
+    grid.setRows(row);
+    return row - 1;
+}
+
 }  // namespace platform::forms

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 
 #include "platform/forms/FlexGrid.h"
 
@@ -38,5 +40,20 @@ private:
     bool hadFocus_ = false;
     int stride_ = 1;
 };
+
+// Every list's fill, written once: one ListFill, the grid sized once from the count (a count past
+// kMaxCountedRows is not trusted with the sizing) and grown should more rows come, `nextRow` asked
+// for each row and `fillRow` given its grid row (1 for the first), the bar stepped as it goes. The
+// grid ends with exactly the rows filled: on a failure half-way (thrown by either callback) it keeps
+// the rows filled before it, and the failure passes on once the grid is back on screen.
+// Returns the number of data rows filled.
+//     fillList(*Flex, *pgbLoad, count, [&] { return rows.next(); }, [&](int row) { ... });
+// A filled row's texts, one a column from `firstCol` on; an empty text leaves its cell as the fill
+// made it, empty.
+void setRowTexts(FlexGrid& grid, int row, int firstCol, std::span<const QString> texts);
+
+inline constexpr std::int64_t kMaxCountedRows = 10'000'000;
+int fillList(FlexGrid& grid, QProgressBar& progress, std::int64_t expectedRows, const std::function<bool()>& nextRow,
+             const std::function<void(int row)>& fillRow);
 
 }  // namespace platform::forms

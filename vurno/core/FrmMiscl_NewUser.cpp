@@ -7,6 +7,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
+#include "vurno/core/MasterDataMessages.h"
 #include "vurno/core/PasswordHash.h"
 #include "vurno/core/UserRightsMessages.h"
 #include "vurno/core/UserRightsStore.h"
@@ -175,8 +176,7 @@ bool FrmMiscl_NewUser::SimpanData()
         }
         return true;
     } catch (const VbError& e) {
-        MsgBox(trappedErrorText(e.number(), e.description(), QStringLiteral("Simpan Data")), vbInformation,
-               kTitleKesalahan);
+        showTrappedFailure(e, trappedErrorTail(QStringLiteral("Simpan Data")));
     }
     return false;
 }

@@ -147,22 +147,19 @@ void MasterDataList::refresh_data()
         }
 
         const int keyField = fields.back();
-        ListFill fill(*Flex, *pgbLoad, expected);
-        int row = 1;
-        while (rows.next()) {
-            fill.step(row);
-            Flex->setRows(row + 1);
-            for (int col = 0; col < static_cast<int>(fields.size()); ++col) {
-                const QString text = Trim(rows.value(fields[static_cast<std::size_t>(col)]).toString());
-                if (!text.isEmpty())
-                    Flex->setTextMatrix(row, col, text);
-            }
-            Flex->setRowData(row, QVariant::fromValue<qint64>(rows.value(keyField).toInt()));
-            ++row;
-        }
+        const int filled = fillList(
+            *Flex, *pgbLoad, expected, [&rows] { return rows.next(); },
+            [&](int row) {
+                for (int col = 0; col < static_cast<int>(fields.size()); ++col) {
+                    const QString text = Trim(rows.value(fields[static_cast<std::size_t>(col)]).toString());
+                    if (!text.isEmpty())
+                        Flex->setTextMatrix(row, col, text);
+                }
+                Flex->setRowData(row, QVariant::fromValue<qint64>(rows.value(keyField).toInt()));
+            });
         // The fill leaves the key of the last row current, as a following edit button expects.
-        if (row > 1) {
-            Flex->setRow(row - 1);
+        if (filled > 0) {
+            Flex->setRow(filled);
             Flex->setCol(keyColumn());
         }
     } catch (const VbError& e) {

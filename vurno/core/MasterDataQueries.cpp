@@ -133,8 +133,7 @@ const MasterTable& materialTable()
 
 QString filterFromComboText(const QString& comboText)
 {
-    const QString trimmed = platform::vb::Trim(comboText);
-    return trimmed == kAllNames ? QString() : trimmed;
+    return chosenName(comboText).value_or(QString());
 }
 
 QString containsPattern(const QString& filter)

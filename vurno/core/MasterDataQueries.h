@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "vurno/core/NameChoice.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,11 +27,7 @@ struct MasterTable {
 const MasterTable& companyTable();   // TblMst_Perusahaan
 const MasterTable& materialTable();  // TblMst_Barang
 
-// The filter list's first entry, meaning "no filter".
-inline const QString kAllNames = QStringLiteral("[ALL]");
-
-// The filter a combo text stands for: empty for "[ALL]" (after trimming, exact and
-// case-sensitive), otherwise the trimmed text, taken literally.
+// The filter a combo text stands for (chosenName): empty for "[ALL]".
 QString filterFromComboText(const QString& comboText);
 
 // A LIKE pattern matching names that contain `filter` as it stands: "%", "_" and the escape

@@ -3,9 +3,9 @@
 
 namespace vurno::userrights {
 
-QString trappedErrorText(int number, const QString& description, const QString& where)
+QString trappedErrorTail(const QString& where)
 {
-    return QStringLiteral("%1 : %2 Ada Kesalahan Harap Hubungi IT ! (Err on :%3)").arg(number).arg(description, where);
+    return QStringLiteral(" Ada Kesalahan Harap Hubungi IT ! (Err on :%1)").arg(where);
 }
 
 QString passwordProblemText(PasswordProblem problem, const QString& emptyText)

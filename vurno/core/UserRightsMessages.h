@@ -9,7 +9,6 @@
 namespace vurno::userrights {
 
 inline const QString kTitlePesan = QStringLiteral("Pesan");
-inline const QString kTitleKesalahan = QStringLiteral("Kesalahan");
 
 inline const QString kUserMissing = QStringLiteral("User Belum Ada !!");
 inline const QString kNoUserChosen = QStringLiteral("Anda belum memilih user");
@@ -20,8 +19,9 @@ inline const QString kLastRightsAdmin =
 inline const QString kPasswordTooLong = QStringLiteral("Password maksimal 20 karakter !");
 inline const QString kPasswordBadCharacter = QStringLiteral("Password mengandung karakter yang tidak diizinkan !");
 
-// The trapped-error box of the save procedures: "<number> : <description> Ada Kesalahan ... (Err on :<where>)".
-QString trappedErrorText(int number, const QString& description, const QString& where);
+// The tail of the user windows' "Kesalahan" box (showTrappedFailure) after "<number> : <description>":
+// " Ada Kesalahan ... (Err on :<where>)".
+QString trappedErrorTail(const QString& where);
 
 // What to say about a password that cannot be stored; `emptyText` is the window's own text for an empty one.
 QString passwordProblemText(PasswordProblem problem, const QString& emptyText);

@@ -44,7 +44,7 @@ const QString kOpenList =
         "SELECT TblTrans_Penimbangan1.KodeTimb1, TblTrans_Penimbangan1.NoPolisi, TblTrans_Penimbangan1.Tgl, "
         "TblMst_Perusahaan.NamaPeru, TblMst_Barang.NamaBrg, TblTrans_Penimbangan1.Sopir, "
         "TblTrans_Penimbangan1.Berat1, TblTrans_Penimbangan1.KodePeru, TblTrans_Penimbangan1.KodeBrg, "
-        "TblTrans_Penimbangan1.DeliveryNote ") +
+        "TblTrans_Penimbangan1.DeliveryNote, TblTrans_Penimbangan1.Clerk1 ") +
     kOpenFrom + QStringLiteral("ORDER BY TblTrans_Penimbangan1.KodeTimb1 DESC");
 
 const QString kOpenCount = QStringLiteral("SELECT COUNT(*) ") + kOpenFrom;

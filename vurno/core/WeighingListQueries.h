@@ -54,11 +54,17 @@ inline constexpr int NoRecord = 0, TglMasuk = 1, TglKeluar = 2, NoPolisi = 3, Na
                      Sopir = 13;
 }
 
-// What the open-weighings browser shows: every open first weighing joined with both masters,
-// the highest code first. Columns: KodeTimb1, NoPolisi, Tgl, NamaPeru, NamaBrg, Sopir, Berat1,
-// KodePeru, KodeBrg, DeliveryNote, in that order.
+// What the open-weighings browser and report screen show: every open first weighing joined with
+// both masters (one whose company or material is gone is not listed), the highest code first;
+// columns as opencol says.
 platform::db::Cursor openWeighingsByCode(platform::db::Connection& conn);
 std::int64_t countOpenWeighings(platform::db::Connection& conn);
+
+// The column positions of openWeighingsByCode.
+namespace opencol {
+inline constexpr int KodeTimb1 = 0, NoPolisi = 1, Tgl = 2, NamaPeru = 3, NamaBrg = 4, Sopir = 5, Berat1 = 6,
+                     KodePeru = 7, KodeBrg = 8, DeliveryNote = 9, Clerk1 = 10;
+}
 
 // What the corrections report shows: the correction history whose time lies from the first second
 // of `from` to the last second of `to`, in the order the corrections were recorded. Columns:

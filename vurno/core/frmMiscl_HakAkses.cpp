@@ -9,6 +9,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
 #include "vurno/core/FrmMiscl_NewUser.h"
+#include "vurno/core/MasterDataMessages.h"
 #include "vurno/core/PasswordHash.h"
 #include "vurno/core/UserRightsMessages.h"
 #include "vurno/core/mdlFunction.h"
@@ -192,8 +193,7 @@ void frmMiscl_HakAkses::Form_Load()
         fillGrid();
         fillUserCombo();
     } catch (const VbError& e) {
-        MsgBox(trappedErrorText(e.number(), e.description(), QStringLiteral("sub Form_Load")), vbInformation,
-               kTitleKesalahan);
+        showTrappedFailure(e, trappedErrorTail(QStringLiteral("sub Form_Load")));
     }
 }
 
@@ -351,8 +351,7 @@ bool frmMiscl_HakAkses::SimpanData()
                 return false;
         }
     } catch (const VbError& e) {
-        MsgBox(trappedErrorText(e.number(), e.description(), QStringLiteral("Simpan Data")), vbInformation,
-               kTitleKesalahan);
+        showTrappedFailure(e, trappedErrorTail(QStringLiteral("Simpan Data")));
     }
     return false;
 }

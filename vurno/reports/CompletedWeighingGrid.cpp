@@ -19,9 +19,6 @@ using namespace platform::forms;
 namespace {
 
 const QString kWeight = QStringLiteral("#,##0");
-// A count past this is not trusted to size the grid up front.
-constexpr std::int64_t kMaxRows = 10'000'000;
-constexpr int kBarStep = 64;
 
 platform::db::Connection& reportConnection()
 {
@@ -78,20 +75,10 @@ void fillCompletedReportGrid(ReportScreen& screen, const CompletedWeighingFilter
     namespace c = completedcol;
     FlexGrid& grid = *screen.Flex;
     std::int64_t netto = 0;
-    int row = 1;
-    {
-        ListFill fill(grid, *screen.pgbLoad, expected);
-        // Sized once from the count rather than grown row by row; trimmed to what came at the end,
-        // should another station have changed the table since the count.
-        grid.setRows(static_cast<int>(std::clamp<std::int64_t>(expected, 0, kMaxRows)) + 1);
-        try {
-            while (rows.next()) {
-                // The bar cannot show a step of one row among thousands, and each step costs a
-                // repaint request and an accessibility event: it moves every kBarStep rows.
-                if (row % kBarStep == 1)
-                    fill.step(row);
-                if (row >= grid.Rows())
-                    grid.setRows(row + 1);
+    try {
+        fillList(
+            grid, *screen.pgbLoad, expected, [&rows] { return rows.next(); },
+            [&](int row) {
                 const std::optional<std::int64_t> berat1 = weightOf(rows.value(c::Berat1));
                 const std::optional<std::int64_t> berat2 = weightOf(rows.value(c::Berat2));
                 std::optional<std::int64_t> rowNetto;
@@ -112,24 +99,15 @@ void fillCompletedReportGrid(ReportScreen& screen, const CompletedWeighingFilter
                     trimmedText(rows.value(c::Clerk1)),
                     trimmedText(rows.value(c::Clerk2)),
                 };
-                int col = 0;
-                for (const QString& text : texts) {
-                    if (!text.isEmpty())
-                        grid.setTextMatrix(row, col, text);
-                    ++col;
-                }
+                setRowTexts(grid, row, 0, texts);
                 netto += rowNetto.value_or(0);
-                ++row;
-            }
-        } catch (...) {
-            // A failure half-way keeps the rows read so far, with their totals, and no empty row.
-            grid.setRows(row);
-            screen.showTotals(row - 1, netto);
-            throw;
-        }
-        grid.setRows(row);
+            });
+    } catch (...) {
+        // A failure half-way keeps the rows read so far, with their totals.
+        screen.showTotals(grid.Rows() - 1, netto);
+        throw;
     }
-    screen.showTotals(row - 1, netto);
+    screen.showTotals(grid.Rows() - 1, netto);
 }
 
 }  // namespace vurno

@@ -24,7 +24,7 @@ constexpr std::int64_t kNoKey = -1;
 void fillNameList(platform::forms::DataCombo& combo, platform::db::Connection* conn, NameList list)
 {
     combo.clearRows();
-    combo.addRow(kAllFilter, QString(), kNoKey);
+    combo.addRow(kAllNames, QString(), kNoKey);
     try {
         if (!conn)
             throw platform::VbError(platform::db::err::Failed, QStringLiteral("Tidak ada koneksi ke database."));
@@ -35,14 +35,6 @@ void fillNameList(platform::forms::DataCombo& combo, platform::db::Connection* c
         showTrappedFailure(e, kFillTail);
     }
     combo.setCurrentIndex(0);
-}
-
-std::optional<QString> nameFilter(const QString& comboText)
-{
-    const QString name = comboText.trimmed();
-    if (name == kAllFilter)
-        return std::nullopt;
-    return name;
 }
 
 }  // namespace vurno

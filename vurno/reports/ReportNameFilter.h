@@ -1,9 +1,10 @@
 // The name lists of the per-company and per-material report screens: "[ALL]" first, then every
-// company or material in name order, and the filter the chosen text stands for. A name reaches
-// the query only as a bound value.
+// company or material in name order; the filter the chosen text stands for is chosenName's. A
+// name reaches the query only as a bound value.
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "vurno/core/NameChoice.h"
 
 #include <QString>
 #include <optional>
@@ -14,9 +15,6 @@ class DataCombo;
 
 namespace vurno {
 
-// The lists' first row, meaning "every name".
-inline const QString kAllFilter = QStringLiteral("[ALL]");
-
 // What the lists hold.
 enum class NameList { Companies, Materials };
 
@@ -26,9 +24,5 @@ enum class NameList { Companies, Materials };
 // list then holds "[ALL]" and the rows read so far, and "[ALL]" is chosen.
 // Without a connection (null) that failure is shown the same way.
 void fillNameList(platform::forms::DataCombo& combo, platform::db::Connection* conn, NameList list);
-
-// None for "[ALL]" (blanks around it aside), otherwise the text without its outer blanks, taken
-// literally: the query compares it with whole names.
-std::optional<QString> nameFilter(const QString& comboText);
 
 }  // namespace vurno

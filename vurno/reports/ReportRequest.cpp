@@ -10,8 +10,6 @@ namespace vurno {
 
 namespace {
 
-const QString kAll = QStringLiteral("[ALL]");
-
 // How a report selects its rows and which parameters beyond 1 to 3 it takes.
 enum class Selection { AllMaterials, AllCompanies, Daily, DailyPerCompany, DailyPerMaterial, Corrections, FileOwn };
 
@@ -38,15 +36,6 @@ const std::array<ReportRow, 7>& reportTable()
         {&kLaporanKoreksi, 56, "::  Laporan Koreksi Transaksi :: ", "rpt_Koreksi.rpt", Selection::Corrections},
     }};
     return table;
-}
-
-// A combo box's text as a filter: none for "[ALL]".
-std::optional<QString> chosenName(const QString& comboText)
-{
-    const QString name = comboText.trimmed();
-    if (name == kAll)
-        return std::nullopt;
-    return name;
 }
 
 // "{field} in Date (from) to Date (to)": the whole of both days.

@@ -3,6 +3,7 @@
 // and combo boxes, and the company identity. Pure: no window, no file, no database.
 #pragma once
 
+#include "vurno/core/NameChoice.h"
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/reports/ReportNames.h"
 
@@ -22,8 +23,8 @@ const QStringList& reportNames();
 struct ReportRequestInput {
     QDate dtPickerFrom;
     QDate dtPickerTo;
-    QString cboPeru = QStringLiteral("[ALL]");
-    QString cboBrg = QStringLiteral("[ALL]");
+    QString cboPeru = kAllNames;
+    QString cboBrg = kAllNames;
 };
 
 // The input a screen without pickers of its own stands for: the period in ReportPeriod.

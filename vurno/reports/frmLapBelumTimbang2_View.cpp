@@ -8,10 +8,11 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/VbError.h"
+#include "vurno/core/ListCellTexts.h"
 #include "vurno/core/MasterDataMessages.h"
+#include "vurno/core/WeighingListQueries.h"
 #include "vurno/core/mdlFunction.h"
 #include "vurno/core/mdlGlbVar.h"
-#include "vurno/reports/OpenWeighingsReportQuery.h"
 #include "vurno/reports/ReportNames.h"
 #include "vurno/reports/frmMiscl_Report.h"
 
@@ -34,7 +35,6 @@ namespace {
 
 const QString kErrRefresh = QStringLiteral(" Ada Kesalahan, Harap Hubungi PT Koradun (Err on :Sub Refresh_Data)");
 
-const QString kShortDateTime = QStringLiteral("DD/MM/YY HH:MM");
 const QString kWeightPattern = QStringLiteral("#,##0");
 
 // The widest texts of the sized columns, so that today's fonts never cut a plate, time or weight.
@@ -55,14 +55,6 @@ platform::db::Connection& connection()
 QString text(const Value& value)
 {
     return value.isNull() ? QString() : value.toString();
-}
-
-QString dateTime(const Value& value)
-{
-    if (value.isNull())
-        return QString();
-    const QDateTime time = value.toDateTime();
-    return time.isValid() ? Format(time, kShortDateTime) : QString();
 }
 
 QString weight(const Value& value)
@@ -154,30 +146,23 @@ void frmLapBelumTimbang2_View::initgrid()
 // way the grid comes back on screen and the count says what it shows.
 void frmLapBelumTimbang2_View::refresh_data()
 {
-    namespace col = openreportcol;
+    namespace col = opencol;
     try {
         platform::db::Connection& conn = connection();
-        const std::int64_t expected = countOpenWeighingsReportRows(conn);
-        platform::db::Cursor rows = openWeighingsReportRows(conn);
-        int row = 1;
-        {
-            ListFill fill(*Flex, *pgbLoad, expected);
-            while (rows.next()) {
-                fill.step(row);
-                Flex->setRows(row + 1);
+        const std::int64_t expected = countOpenWeighings(conn);
+        platform::db::Cursor rows = openWeighingsByCode(conn);
+        fillList(
+            *Flex, *pgbLoad, expected, [&rows] { return rows.next(); },
+            [&](int row) {
                 const QString texts[ColumnCount] = {
-                    text(rows.value(col::KodeTimb1)), text(rows.value(col::NoPolisi)), dateTime(rows.value(col::Tgl)),
-                    text(rows.value(col::NamaPeru)),  text(rows.value(col::NamaBrg)),  text(rows.value(col::Sopir)),
-                    weight(rows.value(col::Berat1)),  text(rows.value(col::Clerk1)),
+                    text(rows.value(col::KodeTimb1)),        text(rows.value(col::NoPolisi)),
+                    shortDateTimeText(rows.value(col::Tgl)), text(rows.value(col::NamaPeru)),
+                    text(rows.value(col::NamaBrg)),          text(rows.value(col::Sopir)),
+                    weight(rows.value(col::Berat1)),         text(rows.value(col::Clerk1)),
                 };
-                for (int c = 0; c < ColumnCount; ++c) {
-                    if (!texts[c].isEmpty())
-                        Flex->setTextMatrix(row, c, texts[c]);
-                }
+                setRowTexts(*Flex, row, 0, texts);
                 Flex->setCellFontBold(row, ColNoPolisi, true);
-                ++row;
-            }
-        }
+            });
         txtJml->setText(QString::number(Flex->Rows() - 1));
         Flex->setCol(ColNoPolisi);
     } catch (const VbError& e) {

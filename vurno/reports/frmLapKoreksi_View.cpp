@@ -10,17 +10,11 @@
 #include "vurno/core/mdlGlbVar.h"
 #include "vurno/reports/ReportNames.h"
 
-#include <algorithm>
-
 namespace vurno {
 
 using namespace platform::forms;
 
 namespace {
-
-// A count past this is not trusted to size the grid up front.
-constexpr std::int64_t kMaxRows = 10'000'000;
-constexpr int kBarStep = 64;
 
 ReportScreen::Setup setup()
 {
@@ -60,39 +54,23 @@ void frmLapKoreksi_View::refresh_data()
     platform::db::Cursor rows = correctionHistory(conn, from, to);
 
     namespace h = historycol;
-    int row = 1;
-    {
-        ListFill fill(*Flex, *pgbLoad, expected);
-        Flex->setRows(static_cast<int>(std::clamp<std::int64_t>(expected, 0, kMaxRows)) + 1);
-        try {
-            while (rows.next()) {
-                // As the weighings' fill: the bar moves every kBarStep rows, not at every row.
-                if (row % kBarStep == 1)
-                    fill.step(row);
-                if (row >= Flex->Rows())
-                    Flex->setRows(row + 1);
+    try {
+        fillList(
+            *Flex, *pgbLoad, expected, [&rows] { return rows.next(); },
+            [&](int row) {
                 const QString texts[] = {
                     shortDateTimeText(rows.value(h::Waktu)), trimmedText(rows.value(h::NoRecord)),
                     trimmedText(rows.value(h::Jenis)),       trimmedText(rows.value(h::Description)),
                     trimmedText(rows.value(h::Operator)),
                 };
-                int col = 0;
-                for (const QString& text : texts) {
-                    if (!text.isEmpty())
-                        Flex->setTextMatrix(row, col, text);
-                    ++col;
-                }
-                ++row;
-            }
-        } catch (...) {
-            // A failure half-way keeps the rows read so far, counted, and no empty row.
-            Flex->setRows(row);
-            showTotals(row - 1, 0);
-            throw;
-        }
-        Flex->setRows(row);
+                setRowTexts(*Flex, row, 0, texts);
+            });
+    } catch (...) {
+        // A failure half-way keeps the rows read so far, counted.
+        showTotals(Flex->Rows() - 1, 0);
+        throw;
     }
-    showTotals(row - 1, 0);
+    showTotals(Flex->Rows() - 1, 0);
 }
 
 }  // namespace vurno

@@ -73,8 +73,8 @@ void frmLapMaterial_View::refresh_data()
     CompletedWeighingFilter filter;
     filter.exitFrom = dtPickerFrom->Value();
     filter.exitTo = dtPickerTo->Value();
-    filter.materialName = nameFilter(cboBrg->text());
-    filter.companyName = nameFilter(cboPeru->text());
+    filter.materialName = chosenName(cboBrg->text());
+    filter.companyName = chosenName(cboPeru->text());
     fillCompletedReportGrid(*this, filter);
 }
 

@@ -64,7 +64,7 @@ void frmLapSupplier_View::refresh_data()
     CompletedWeighingFilter filter;
     filter.exitFrom = dtPickerFrom->Value();
     filter.exitTo = dtPickerTo->Value();
-    filter.companyName = nameFilter(cboPeru->text());
+    filter.companyName = chosenName(cboPeru->text());
     fillCompletedReportGrid(*this, filter);
 }
 

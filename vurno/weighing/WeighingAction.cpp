@@ -20,10 +20,10 @@
 #include "vurno/weighing/WeighingQueries.h"
 #include "vurno/weighing/WeighingReprint.h"
 #include "vurno/weighing/WeighingSave.h"
+#include "vurno/weighing/WindowTicketPrint.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <limits>
 
@@ -80,22 +80,6 @@ std::int64_t netWeight(std::int64_t first, std::int64_t second)
 {
     return first > second ? first - second : second - first;
 }
-
-// Takes the screen's input away while it lives; gives it back however the scope ends.
-class InputWithheld {
-public:
-    explicit InputWithheld(QWidget* screen) : screen_(screen) { screen_->setEnabled(false); }
-    ~InputWithheld()
-    {
-        if (screen_)
-            screen_->setEnabled(true);
-    }
-    InputWithheld(const InputWithheld&) = delete;
-    InputWithheld& operator=(const InputWithheld&) = delete;
-
-private:
-    QPointer<QWidget> screen_;
-};
 
 }  // namespace
 
@@ -291,18 +275,7 @@ void frmTraPenimbangan_Entry::CetakTiketOtomatis(int kind)
     } else {
         key = Trim(lblNoRec->text());
     }
-    printTicketWithScreenDisabled(key, kind, QString());
-}
-
-bool frmTraPenimbangan_Entry::printTicketWithScreenDisabled(const QString& key, int kind, const QString& suffix)
-{
-    const InputWithheld printing(this);
-    try {
-        return CetakTiket(key, kind, nullptr, suffix);
-    } catch (const VbError& e) {
-        MsgBox(QStringLiteral("Tiket tidak dicetak. ") + e.description(), vbCritical, kPesan);
-        return false;
-    }
+    printTicketFrom(this, key, kind, QString());
 }
 
 void frmTraPenimbangan_Entry::CetakUlangTiket()
@@ -316,7 +289,7 @@ void frmTraPenimbangan_Entry::CetakUlangTiket()
         reportError(e);
         return;
     }
-    printTicketWithScreenDisabled(noRecord, kCompletedTicket, kReprintSuffix);
+    printTicketFrom(this, noRecord, kCompletedTicket, kReprintSuffix);
 }
 
 }  // namespace vurno

@@ -2,10 +2,12 @@
 #include "vurno/weighing/WeighingGrids.h"
 
 #include "platform/forms/FlexGrid.h"
+#include "platform/forms/ListFill.h"
 #include "platform/forms/ListWindow.h"
 #include "platform/forms/Twips.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
+#include "vurno/core/ListCellTexts.h"
 #include "vurno/weighing/WeighingQueries.h"
 
 #include <cstdlib>
@@ -23,23 +25,13 @@ constexpr int kOpenHeadingTwips = 250;
 // Under one pixel: the column is there for the program, not for the eye.
 constexpr int kHiddenTwips = 10;
 
-const QString kShortDateTime = QStringLiteral("DD/MM/YY HH:MM");
-
 // Grows the grid by one row that carries `key` and gives it the texts, column by column.
 void appendRow(FlexGrid& grid, const QVariant& key, const std::vector<QString>& texts, int firstCol = 0)
 {
     const int row = grid.Rows();
     grid.setRows(row + 1);
     grid.setRowData(row, key);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!texts[i].isEmpty())
-            grid.setTextMatrix(row, firstCol + static_cast<int>(i), texts[i]);
-    }
-}
-
-QString shortDateTime(const platform::db::Value& value)
-{
-    return Format(value.toDateTime(), kShortDateTime);
+    setRowTexts(grid, row, firstCol, texts);
 }
 
 }  // namespace
@@ -88,7 +80,7 @@ void fillOpenWeighings(FlexGrid& grid, platform::db::Connection& conn)
         appendRow(grid, QVariant::fromValue<qint64>(code),
                   {
                       Trim(rows.value(QStringLiteral("NoPolisi")).toString()),
-                      shortDateTime(rows.value(QStringLiteral("Tgl"))),
+                      shortDateTimeText(rows.value(QStringLiteral("Tgl"))),
                       Trim(rows.value(QStringLiteral("NamaPeru")).toString()),
                       Format(rows.value(QStringLiteral("Berat1")).toInt(), QStringLiteral("#,###")),
                       QString::number(code),
@@ -109,8 +101,8 @@ void fillCompletedWeighingsOfDay(FlexGrid& grid, platform::db::Connection& conn,
         appendRow(grid, noRecord,
                   {
                       noRecord,
-                      shortDateTime(rows.value(QStringLiteral("TglMasuk"))),
-                      shortDateTime(rows.value(QStringLiteral("TglKeluar"))),
+                      shortDateTimeText(rows.value(QStringLiteral("TglMasuk"))),
+                      shortDateTimeText(rows.value(QStringLiteral("TglKeluar"))),
                       Trim(rows.value(QStringLiteral("NoPolisi")).toString()),
                       Trim(rows.value(QStringLiteral("NamaPeru")).toString()),
                       Trim(rows.value(QStringLiteral("NamaBrg")).toString()),

@@ -12,6 +12,7 @@
 #include "platform/vb/Strings.h"
 #include "platform/vb/Val.h"
 #include "platform/vb/VbError.h"
+#include "vurno/core/ListCellTexts.h"
 #include "vurno/core/MasterDataMessages.h"
 #include "vurno/core/WeighingListQueries.h"
 #include "vurno/core/mdlFunction.h"
@@ -38,7 +39,6 @@ namespace vurno {
 using namespace platform::forms;
 using platform::VbError;
 using platform::vb::Format;
-using platform::vb::Trim;
 
 namespace {
 
@@ -61,7 +61,6 @@ const QString kErrLoad = QStringLiteral(" Ada Kesalahan, Harap Hubungi PT Koradu
 const QString kErrReprintHistory =
     QStringLiteral(" Alasan cetak ulang tidak tersimpan, tiket tidak dicetak. Harap Hubungi PT Koradun");
 
-const QString kShortDateTime = QStringLiteral("DD/MM/YY HH:MM");
 const QString kWeightPattern = QStringLiteral("#,##0");
 
 constexpr int kIconNumber = 27;
@@ -185,31 +184,24 @@ void frmTraBelumTimbang2_View::refresh_data(int /*Index*/)
         // Everything that can fail before a row arrives fails here, leaving the grid as it was.
         const std::int64_t expected = countOpenWeighings(conn);
         platform::db::Cursor rows = openWeighingsByCode(conn);
-        int row = 1;
-        {
-            ListFill fill(*Flex, *pgbLoad, expected);
-            while (rows.next()) {
-                fill.step(row);
-                Flex->setRows(row + 1);
-                const std::int64_t code = rows.value(QStringLiteral("KodeTimb1")).toInt();
+        const int filled = fillList(
+            *Flex, *pgbLoad, expected, [&rows] { return rows.next(); },
+            [&](int row) {
+                namespace c = opencol;
+                const std::int64_t code = rows.value(c::KodeTimb1).toInt();
                 Flex->setRowData(row, QVariant::fromValue<qint64>(code));
                 const QString texts[] = {
                     QString::number(code),
-                    Trim(rows.value(QStringLiteral("NoPolisi")).toString()),
-                    Format(rows.value(QStringLiteral("Tgl")).toDateTime(), kShortDateTime),
-                    Trim(rows.value(QStringLiteral("NamaPeru")).toString()),
-                    Trim(rows.value(QStringLiteral("NamaBrg")).toString()),
-                    Trim(rows.value(QStringLiteral("Sopir")).toString()),
-                    Format(rows.value(QStringLiteral("Berat1")).toInt(), kWeightPattern),
+                    trimmedText(rows.value(c::NoPolisi)),
+                    shortDateTimeText(rows.value(c::Tgl)),
+                    trimmedText(rows.value(c::NamaPeru)),
+                    trimmedText(rows.value(c::NamaBrg)),
+                    trimmedText(rows.value(c::Sopir)),
+                    Format(rows.value(c::Berat1).toInt(), kWeightPattern),
                 };
-                for (int col = ColKode; col <= ColBerat1; ++col) {
-                    if (!texts[col].isEmpty())
-                        Flex->setTextMatrix(row, col, texts[col]);
-                }
-                ++row;
-            }
-        }
-        txtJml->setText(QString::number(row - 1));
+                setRowTexts(*Flex, row, ColKode, texts);
+            });
+        txtJml->setText(QString::number(filled));
         Flex->setCol(ColNoPolisi);
     } catch (const VbError& e) {
         txtJml->setText(QString::number(Flex->Rows() - 1));

@@ -3,7 +3,6 @@
 
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/FocusColours.h"
-#include "platform/forms/KeyNavigation.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/DateText.h"
@@ -20,24 +19,18 @@
 #include "vurno/weighing/OpenWeighingEdits.h"
 #include "vurno/weighing/PhotoNames.h"
 #include "vurno/weighing/PhotoRename.h"
-#include "vurno/weighing/PlateNumber.h"
+#include "vurno/weighing/WeighingEditorForm.h"
 #include "vurno/weighing/WeighingQueries.h"
 
-#include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace vurno {
 
 using namespace platform::forms;
 using platform::VbError;
-using platform::vb::Trim;
 
 namespace {
 
@@ -46,11 +39,8 @@ const QString kPesan = QStringLiteral("Pesan");
 const QString kSaved = QStringLiteral("Data Telah Disimpan.");
 const QString kReprintQuestion = QStringLiteral("Data sudah Tersimpan, Apakah anda akan mencetak ulang tiket?");
 const QString kReprintTitle = QStringLiteral("konfirmasi");
-const QString kComboHint = QStringLiteral("Tekan F4 untuk menampilkan list data");
 
-const QString kPlateRequired = QStringLiteral("No Polisi harus diisi");
 const QString kCompanyRequired = QStringLiteral("Perusahaan belum dipilih. Pilih perusahaan dari daftar.");
-const QString kMaterialRequired = QStringLiteral("Barang belum dipilih. Pilih barang dari daftar.");
 const QString kRowGone = QStringLiteral(
     "Data tidak ditemukan: kendaraan ini sudah ditimbang atau dihapus di stasiun lain. Perubahan tidak disimpan.");
 const QString kPlateStillOpen =
@@ -62,7 +52,6 @@ const QString kSavedButSetting =
     QStringLiteral(" Data Telah Disimpan, tetapi setting cetakTiket1 tidak terbaca. Hubungi Divisi IT PT KORADUN ");
 
 const QString kWeightPattern = QStringLiteral("#,##0");
-const QSize kPhotoSize(240, 180);
 constexpr int kIconNumber = 27;
 
 void showTrapped(const VbError& e, const QString& tail)
@@ -91,64 +80,19 @@ frmTraBelumtimbang2_edit::frmTraBelumtimbang2_edit()
 {
     setCaption(QStringLiteral(":: Edit Transaksi belum timbang 2 ::"));
 
-    // The plate names the truck's photo files: plate characters only, upper case.
-    TxtNopol->setValidator(new PlateValidator(kPlateLength, TxtNopol));
-    txtNama->setMaxLength(50);
-    TxtKet->setMaxLength(100);
-    cboPeru->setToolTip(kComboHint);
-    cboBrg->setToolTip(kComboHint);
-
-    auto* fields = new QGridLayout;
-    const auto addField = [&](int row, const QString& label, QWidget* field) {
-        fields->addWidget(new QLabel(label, this), row, 0);
-        fields->addWidget(field, row, 1);
-    };
-    addField(0, QStringLiteral("No Polisi : "), TxtNopol);
-    addField(1, QStringLiteral("Perusahaan : "), cboPeru);
-    addField(2, QStringLiteral("Barang  : "), cboBrg);
-    addField(3, QStringLiteral("Nama Sopir : "), txtNama);
-    addField(4, QStringLiteral("Keterangan : "), TxtKet);
-    addField(5, QStringLiteral("Waktu Penimbangan I   :"), lblTglJam1);
-    addField(6, QStringLiteral("Berat 1 (Kg)"), lblBerat1);
-    fields->setColumnStretch(1, 1);
-    fields->setRowStretch(7, 1);
-    auto* fieldBox = new QGroupBox(this);
-    fieldBox->setLayout(fields);
-
-    // The photo, or the notice that there is none, in one fixed slot.
-    auto* photoSlot = new QWidget(this);
-    photoSlot->setFixedSize(kPhotoSize);
-    for (QLabel* shown : {lblNoPhoto, imgTimbang1}) {
-        shown->setParent(photoSlot);
-        shown->setGeometry(QRect(QPoint(0, 0), kPhotoSize));
-    }
-    lblNoPhoto->setAlignment(Qt::AlignCenter);
-    imgTimbang1->setAlignment(Qt::AlignCenter);
-    auto* photo = new QVBoxLayout;
-    photo->addWidget(new QLabel(QStringLiteral("Penimbangan I"), this));
-    photo->addWidget(photoSlot);
-    photo->addStretch();
-    auto* photoBox = new QGroupBox(this);
-    photoBox->setLayout(photo);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(fieldBox, 1);
-    top->addWidget(photoBox);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdEntry[SaveButton]);
-    buttons->addWidget(cmdEntry[CloseButton]);
-
-    auto* page = new QVBoxLayout(this);
-    page->addLayout(top, 1);
-    page->addLayout(buttons);
-
-    for (int index : {SaveButton, CloseButton}) {
-        cmdEntry[index]->setAutoDefault(true);
-        connect(cmdEntry[index], &QPushButton::clicked, this, [this, index] { cmdEntry_Click(index); });
-    }
-    setEnterOrder({TxtNopol, cboPeru, cboBrg, txtNama, TxtKet, cmdEntry[SaveButton]});
+    const CorrectionFields fields{TxtNopol, cboPeru, cboBrg, txtNama, TxtKet};
+    applyCorrectionInputRules(fields, cmdEntry[SaveButton]);
+    QGroupBox* fieldBox = editorFieldBox(this, {
+                                                   {QStringLiteral("No Polisi : "), TxtNopol},
+                                                   {QStringLiteral("Perusahaan : "), cboPeru},
+                                                   {QStringLiteral("Barang  : "), cboBrg},
+                                                   {QStringLiteral("Nama Sopir : "), txtNama},
+                                                   {QStringLiteral("Keterangan : "), TxtKet},
+                                                   {QStringLiteral("Waktu Penimbangan I   :"), lblTglJam1},
+                                                   {QStringLiteral("Berat 1 (Kg)"), lblBerat1},
+                                               });
+    QGroupBox* photoBox = editorPhotoBox(this, {{QStringLiteral("Penimbangan I"), imgTimbang1, lblNoPhoto}});
+    layOutEditor(this, fieldBox, photoBox, cmdEntry, [this](int index) { cmdEntry_Click(index); });
     applyFocusColours(this);
     setFixedClientSize(QSize(720, 330));
 }
@@ -200,15 +144,7 @@ bool frmTraBelumtimbang2_edit::PanggilData()
 
 void frmTraBelumtimbang2_edit::showPhoto(const QString& plate)
 {
-    QPixmap photo;
-    const QString file = fotoFileName(openFirstPhotoName(plate));
-    if (QFileInfo::exists(file) && photo.load(file)) {
-        imgTimbang1->setPixmap(photo.scaled(kPhotoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        imgTimbang1->show();
-    } else {
-        imgTimbang1->clear();
-        imgTimbang1->hide();
-    }
+    showEditorPhoto(imgTimbang1, fotoFileName(openFirstPhotoName(plate)));
 }
 
 void frmTraBelumtimbang2_edit::cmdEntry_Click(int Index)
@@ -225,27 +161,9 @@ void frmTraBelumtimbang2_edit::cmdEntry_Click(int Index)
     }
 }
 
-// Checked before the reason is asked, so the operator never types a reason for a save that
-// cannot be made.
-bool frmTraBelumtimbang2_edit::inputComplete()
-{
-    const auto refuse = [](const QString& text, QWidget* field) {
-        MsgBox(text, vbExclamation, kPesan);
-        field->setFocus();
-        return false;
-    };
-    if (Trim(TxtNopol->text()).isEmpty())
-        return refuse(kPlateRequired, TxtNopol);
-    if (!cboPeru->selectedKey())
-        return refuse(kCompanyRequired, cboPeru);
-    if (!cboBrg->selectedKey())
-        return refuse(kMaterialRequired, cboBrg);
-    return true;
-}
-
 void frmTraBelumtimbang2_edit::saveSequence()
 {
-    if (!inputComplete())
+    if (!correctionInputComplete({TxtNopol, cboPeru, cboBrg, txtNama, TxtKet}, kCompanyRequired))
         return;
     const std::optional<QString> reason = askCorrectionReason(kEditOpen);
     if (!reason) {
@@ -253,7 +171,7 @@ void frmTraBelumtimbang2_edit::saveSequence()
         return;
     }
 
-    const OpenWeighingChange change{Trim(TxtNopol->text()), *cboPeru->selectedKey(), *cboBrg->selectedKey(),
+    const OpenWeighingChange change{correctedPlate(*TxtNopol), *cboPeru->selectedKey(), *cboBrg->selectedKey(),
                                     txtNama->text(), TxtKet->text()};
     OpenWeighingSave saved;
     try {

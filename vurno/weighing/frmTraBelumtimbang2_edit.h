@@ -50,7 +50,6 @@ protected:
 
 private:
     void saveSequence();
-    bool inputComplete();
     void showPhoto(const QString& plate);
     void renamePhotoAfterSave(const QString& previousPlate, const QString& plate);
 

@@ -219,7 +219,6 @@ private:
     void saveFirstWeighing(std::int64_t kodePeru, std::int64_t kodeBrg);
     void saveSecondWeighing(std::int64_t kodePeru, std::int64_t kodeBrg);
     void startNextTruck();
-    bool printTicketWithScreenDisabled(const QString& key, int kind, const QString& suffix);
 
     std::unique_ptr<IndicatorLabels> labels_;
     // Declared after the labels it writes to, so that it goes first.

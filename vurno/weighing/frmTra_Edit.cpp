@@ -3,7 +3,6 @@
 
 #include "platform/forms/DataCombo.h"
 #include "platform/forms/FocusColours.h"
-#include "platform/forms/KeyNavigation.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/vb/Clock.h"
 #include "platform/vb/DateText.h"
@@ -19,20 +18,15 @@
 #include "vurno/weighing/MasterChoices.h"
 #include "vurno/weighing/PhotoNames.h"
 #include "vurno/weighing/PhotoRename.h"
-#include "vurno/weighing/PlateNumber.h"
 #include "vurno/weighing/TicketText.h"
+#include "vurno/weighing/WeighingEditorForm.h"
 #include "vurno/weighing/WeighingQueries.h"
+#include "vurno/weighing/WindowTicketPrint.h"
 
-#include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <cstdlib>
 
 namespace vurno {
@@ -47,35 +41,19 @@ const QString kPesan = QStringLiteral("Pesan");
 const QString kReprintQuestion = QStringLiteral("Data sudah Tersimpan, Apakah anda akan mencetak ulang tiket?");
 const QString kReprintTitle = QStringLiteral("konfirmasi");
 const QString kEditReprintSuffix = QStringLiteral(" (Cetak Ulang)");
-const QString kComboHint = QStringLiteral("Tekan F4 untuk menampilkan list data");
 const QString kFillTail = QStringLiteral(" Hubungi Divisi IT PT KORADUN ");
 
-const QString kPlateRequired = QStringLiteral("No Polisi harus diisi");
 const QString kCompanyRequired = QStringLiteral("Supplier belum dipilih. Pilih supplier dari daftar.");
-const QString kMaterialRequired = QStringLiteral("Barang belum dipilih. Pilih barang dari daftar.");
 const QString kRowGone = QStringLiteral(
     "Data tidak ditemukan: transaksi ini sudah dihapus atau dibatalkan di stasiun lain. Perubahan tidak disimpan.");
 const QString kSaveFailed = QStringLiteral("Perubahan tidak disimpan. ");
 
 const QString kWeightPattern = QStringLiteral("#,##0");
-const QSize kPhotoSize(240, 180);
 constexpr int kIconNumber = 32;
 
 void showTrapped(const VbError& e, const QString& tail)
 {
     showTrappedFailure(e, tail);
-}
-
-void showPhoto(QLabel* image, const QString& file)
-{
-    QPixmap photo;
-    if (QFileInfo::exists(file) && photo.load(file)) {
-        image->setPixmap(photo.scaled(kPhotoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        image->show();
-    } else {
-        image->clear();
-        image->hide();
-    }
 }
 
 }  // namespace
@@ -96,73 +74,28 @@ frmTra_Edit::frmTra_Edit()
 {
     setCaption(QStringLiteral(":: Edit Transaksi ::"));
 
-    // The plate names the truck's photo files: plate characters only, upper case.
-    TxtNopol->setValidator(new PlateValidator(kPlateLength, TxtNopol));
-    TxtNopol->setMaxLength(kPlateLength);
-    txtNama->setMaxLength(50);
-    TxtKet->setMaxLength(100);
-    cboPeru->setToolTip(kComboHint);
-    cboBrg->setToolTip(kComboHint);
-
-    auto* fields = new QGridLayout;
-    int at = 0;
-    const auto addField = [&](const QString& label, QWidget* field) {
-        fields->addWidget(new QLabel(label, this), at, 0);
-        fields->addWidget(field, at, 1);
-        ++at;
-    };
-    addField(QStringLiteral("No Record  : "), lblNoRecord);
-    addField(QStringLiteral("No Polisi  : "), TxtNopol);
-    addField(QStringLiteral("Supplier : "), cboPeru);
-    addField(QStringLiteral("Barang  : "), cboBrg);
-    addField(QStringLiteral("Nama Sopir : "), txtNama);
-    addField(QStringLiteral("Keterangan  : "), TxtKet);
-    addField(QStringLiteral("Waktu Penimbangan I   :"), lblTglJam[1]);
-    addField(QStringLiteral("Waktu Penimbangan II  :"), lblTglJam[2]);
-    addField(QStringLiteral("Berat 1 (Kg)"), lblBerat1);
-    addField(QStringLiteral("Berat 2 (Kg)"), lblBerat2);
-    addField(QStringLiteral("Netto (Kg)"), lblNetto);
-    fields->setColumnStretch(1, 1);
-    fields->setRowStretch(at, 1);
-    auto* fieldBox = new QGroupBox(this);
-    fieldBox->setLayout(fields);
-
-    // Each photo, or the notice that there is none, in one fixed slot.
-    auto* photos = new QVBoxLayout;
-    const QString titles[] = {QString(), QStringLiteral("Penimbangan I"), QStringLiteral("Penimbangan II")};
-    for (int i : {1, 2}) {
-        auto* slot = new QWidget(this);
-        slot->setFixedSize(kPhotoSize);
-        auto* none = new QLabel(QStringLiteral("Foto tidak ditemukan"), slot);
-        for (QLabel* shown : {none, imgTimbang[static_cast<std::size_t>(i)]}) {
-            shown->setParent(slot);
-            shown->setGeometry(QRect(QPoint(0, 0), kPhotoSize));
-            shown->setAlignment(Qt::AlignCenter);
-        }
-        photos->addWidget(new QLabel(titles[i], this));
-        photos->addWidget(slot);
-    }
-    photos->addStretch();
-    auto* photoBox = new QGroupBox(this);
-    photoBox->setLayout(photos);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(fieldBox, 1);
-    top->addWidget(photoBox);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdEntry[SaveButton]);
-    buttons->addWidget(cmdEntry[CloseButton]);
-    auto* page = new QVBoxLayout(this);
-    page->addLayout(top, 1);
-    page->addLayout(buttons);
-
-    for (int index : {SaveButton, CloseButton}) {
-        cmdEntry[static_cast<std::size_t>(index)]->setAutoDefault(true);
-        connect(cmdEntry[static_cast<std::size_t>(index)], &QPushButton::clicked, this,
-                [this, index] { cmdEntry_Click(index); });
-    }
-    setEnterOrder({TxtNopol, cboPeru, cboBrg, txtNama, TxtKet, cmdEntry[SaveButton]});
+    const CorrectionFields fields{TxtNopol, cboPeru, cboBrg, txtNama, TxtKet};
+    applyCorrectionInputRules(fields, cmdEntry[SaveButton]);
+    QGroupBox* fieldBox = editorFieldBox(this, {
+                                                   {QStringLiteral("No Record  : "), lblNoRecord},
+                                                   {QStringLiteral("No Polisi  : "), TxtNopol},
+                                                   {QStringLiteral("Supplier : "), cboPeru},
+                                                   {QStringLiteral("Barang  : "), cboBrg},
+                                                   {QStringLiteral("Nama Sopir : "), txtNama},
+                                                   {QStringLiteral("Keterangan  : "), TxtKet},
+                                                   {QStringLiteral("Waktu Penimbangan I   :"), lblTglJam[1]},
+                                                   {QStringLiteral("Waktu Penimbangan II  :"), lblTglJam[2]},
+                                                   {QStringLiteral("Berat 1 (Kg)"), lblBerat1},
+                                                   {QStringLiteral("Berat 2 (Kg)"), lblBerat2},
+                                                   {QStringLiteral("Netto (Kg)"), lblNetto},
+                                               });
+    const QString noPhoto = QStringLiteral("Foto tidak ditemukan");
+    QGroupBox* photoBox =
+        editorPhotoBox(this, {
+                                 {QStringLiteral("Penimbangan I"), imgTimbang[1], new QLabel(noPhoto, this)},
+                                 {QStringLiteral("Penimbangan II"), imgTimbang[2], new QLabel(noPhoto, this)},
+                             });
+    layOutEditor(this, fieldBox, photoBox, cmdEntry, [this](int index) { cmdEntry_Click(index); });
     applyFocusColours(this);
     setFixedClientSize(QSize(760, 470));
 }
@@ -221,8 +154,8 @@ bool frmTra_Edit::PanggilData()
 void frmTra_Edit::showPhotos()
 {
     const QString plate = Trim(TxtNopol->text());
-    showPhoto(imgTimbang[1], fotoFileName(completedFirstPhotoName(noRecord_, plate)));
-    showPhoto(imgTimbang[2], fotoFileName(secondPhotoName(noRecord_, plate)));
+    showEditorPhoto(imgTimbang[1], fotoFileName(completedFirstPhotoName(noRecord_, plate)));
+    showEditorPhoto(imgTimbang[2], fotoFileName(secondPhotoName(noRecord_, plate)));
 }
 
 void frmTra_Edit::cmdEntry_Click(int Index)
@@ -239,34 +172,16 @@ void frmTra_Edit::cmdEntry_Click(int Index)
     }
 }
 
-// Checked before the reason is asked, so the operator never types a reason for a save that
-// cannot be made.
-bool frmTra_Edit::inputComplete()
-{
-    const auto refuse = [](const QString& text, QWidget* field) {
-        MsgBox(text, vbExclamation, kPesan);
-        field->setFocus();
-        return false;
-    };
-    if (filterPlateText(Trim(TxtNopol->text())).isEmpty())
-        return refuse(kPlateRequired, TxtNopol);
-    if (!cboPeru->selectedKey())
-        return refuse(kCompanyRequired, cboPeru);
-    if (!cboBrg->selectedKey())
-        return refuse(kMaterialRequired, cboBrg);
-    return true;
-}
-
 void frmTra_Edit::saveSequence()
 {
-    if (!inputComplete())
+    if (!correctionInputComplete({TxtNopol, cboPeru, cboBrg, txtNama, TxtKet}, kCompanyRequired))
         return;
     const std::optional<QString> reason = askCorrectionReason(kEditCompleted);
     if (!reason) {
         cmdEntry[SaveButton]->setFocus();
         return;
     }
-    const QString newPlate = filterPlateText(Trim(TxtNopol->text()));
+    const QString newPlate = correctedPlate(*TxtNopol);
     const CompletedEdit edit{newPlate, *cboPeru->selectedKey(), *cboBrg->selectedKey(), txtNama->text(),
                              TxtKet->text()};
     EditResult result;
@@ -291,11 +206,7 @@ void frmTra_Edit::saveSequence()
 
     // Reprinting needs the reprint right here as everywhere else.
     if (mdlGlbVar::HA_TransCU && MsgBox(kReprintQuestion, vbYesNo | vbQuestion, kReprintTitle) == vbYes) {
-        const QPointer<frmTra_Edit> self(this);
-        setEnabled(false);
-        CetakTiket(noRecord_, kCompletedTicket, nullptr, kEditReprintSuffix);
-        if (self)
-            setEnabled(true);
+        printTicketFrom(this, noRecord_, kCompletedTicket, kEditReprintSuffix);
     }
     unload();
 }

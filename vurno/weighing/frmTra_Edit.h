@@ -47,7 +47,6 @@ protected:
     void Form_Load() override;
 
 private:
-    bool inputComplete();
     void saveSequence();
     void renamePhotos(const QString& oldPlate, const QString& newPlate);
     void showPhotos();

@@ -23,6 +23,7 @@
 #include "vurno/weighing/CorrectionHistory.h"
 #include "vurno/weighing/RecordNumbering.h"
 #include "vurno/weighing/WeighingQueries.h"
+#include "vurno/weighing/WindowTicketPrint.h"
 #include "vurno/weighing/frmTra_Edit.h"
 
 #include <QGridLayout>
@@ -31,7 +32,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -67,8 +67,6 @@ const QString kPlateStillOpen =
 const QString kWeight = QStringLiteral("#,##0");
 constexpr int kIconNumber = 32;
 constexpr int kHiddenTwips = 10;
-// A count past this is not trusted to size the grid up front.
-constexpr std::int64_t kMaxRows = 10'000'000;
 
 // A failure of a change (delete, cancel): "<number> : <text> Ada Kesalahan, ...".
 void reportChangeError(const VbError& e)
@@ -80,22 +78,6 @@ CorrectionStamp stampWith(const QString& reason)
 {
     return {mdlGlbVar::UserName, platform::vb::Now(), reason};
 }
-
-// Keeps the window from taking input while a ticket prints.
-class WindowWithheld {
-public:
-    explicit WindowWithheld(QWidget* window) : window_(window) { window_->setEnabled(false); }
-    ~WindowWithheld()
-    {
-        if (window_)
-            window_->setEnabled(true);
-    }
-    WindowWithheld(const WindowWithheld&) = delete;
-    WindowWithheld& operator=(const WindowWithheld&) = delete;
-
-private:
-    QPointer<QWidget> window_;
-};
 
 }  // namespace
 
@@ -248,16 +230,9 @@ void frmTra_View::refresh_data()
             at->second = QString::number(key);
         return at->second;
     };
-    ListFill fill(*Flex, *pgbLoad, expected);
-    // Sized once from the count rather than grown row by row; trimmed to what came at the end,
-    // should another station have changed the table since the count.
-    Flex->setRows(static_cast<int>(std::min<std::int64_t>(expected, kMaxRows)) + 1);
-    int row = 1;
-    try {
-        while (rows.next()) {
-            fill.step(row);
-            if (row >= Flex->Rows())
-                Flex->setRows(row + 1);
+    fillList(
+        *Flex, *pgbLoad, expected, [&rows] { return rows.next(); },
+        [&](int row) {
             const QString noRecord = Trim(rows.value(c::NoRecord).toString());
             const std::int64_t berat1 = rows.value(c::Berat1).toInt();
             const std::int64_t berat2 = rows.value(c::Berat2).toInt();
@@ -279,22 +254,10 @@ void frmTra_View::refresh_data()
                 keyText(rows.value(c::KodeBrg).toInt()),
                 note,
             };
-            int col = kNoRecordColumn;
-            for (const QString& text : texts) {
-                if (!text.isEmpty())
-                    Flex->setTextMatrix(row, col, text);
-                ++col;
-            }
+            setRowTexts(*Flex, row, kNoRecordColumn, texts);
             Flex->setCellChecked(row, kTickColumn, Qt::Unchecked);
             Flex->setRowData(row, noRecord);
-            ++row;
-        }
-    } catch (...) {
-        // A failure half-way keeps the rows read so far and leaves none empty from the sizing.
-        Flex->setRows(row);
-        throw;
-    }
-    Flex->setRows(row);
+        });
 }
 
 QStringList frmTra_View::tickedRecords() const
@@ -504,12 +467,7 @@ void frmTra_View::CetakUlangTiket(const QString& noRecord, const QString& reason
         refresh_data();
         return;
     }
-    bool printed = false;
-    {
-        const WindowWithheld printing(this);
-        printed = CetakTiket(noRecord, kCompletedTicket, nullptr, kReprintCountSuffix + QString::number(*copy));
-    }
-    if (printed)
+    if (printTicketFrom(this, noRecord, kCompletedTicket, kReprintCountSuffix + QString::number(*copy)))
         countPrintedReprint(weighingConnection(), noRecord);
 }
 

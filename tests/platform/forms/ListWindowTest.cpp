@@ -224,5 +224,66 @@ TEST_F(ListFillTest, NoRowsExpectedLeavesTheGridOnScreenAndEmpty)
     EXPECT_EQ(grid->Rows(), 1);
 }
 
+// The one fill every list runs: sized from the count, grown past it, trimmed to what came, and a
+// failure half-way keeps the rows filled before it, whichever callback fails.
+TEST_F(ListFillTest, FillListEndsWithExactlyTheRowsFilled)
+{
+    const struct {
+        const char* what;
+        std::int64_t expected;
+        int available;
+        std::optional<int> nextFailsAt;  // nextRow throws when asked for this row
+        std::optional<int> fillFailsAt;  // fillRow throws on this row
+        int rowsKept;
+    } cases[] = {
+        {"as counted", 5, 5, {}, {}, 5},
+        {"fewer than counted", 5, 2, {}, {}, 2},
+        {"more than counted", 2, 6, {}, {}, 6},
+        {"none", 3, 0, {}, {}, 0},
+        {"the read fails at row 3", 5, 5, 3, {}, 2},
+        {"a row's fill fails at row 4", 5, 5, {}, 4, 3},
+    };
+    for (const auto& c : cases) {
+        grid->setRows(9);
+        grid->setTextMatrix(8, 0, "from the last fill");
+        int asked = 0;
+        const auto nextRow = [&] {
+            ++asked;
+            if (c.nextFailsAt && asked == *c.nextFailsAt)
+                throw VbError(3001, "disk I/O error");
+            return asked <= c.available;
+        };
+        const auto fillRow = [&](int row) {
+            if (c.fillFailsAt && row == *c.fillFailsAt)
+                throw VbError(3001, "disk I/O error");
+            grid->setTextMatrix(row, 0, QString("row %1").arg(row));
+        };
+        const bool fails = c.nextFailsAt || c.fillFailsAt;
+        if (fails) {
+            EXPECT_THROW(fillList(*grid, *progress, c.expected, nextRow, fillRow), VbError) << c.what;
+        } else {
+            EXPECT_EQ(fillList(*grid, *progress, c.expected, nextRow, fillRow), c.rowsKept) << c.what;
+        }
+        EXPECT_EQ(grid->Rows(), c.rowsKept + 1) << c.what;
+        if (c.rowsKept > 0)
+            EXPECT_EQ(grid->TextMatrix(c.rowsKept, 0), QString("row %1").arg(c.rowsKept)) << c.what;
+        EXPECT_FALSE(grid->isHidden()) << c.what;
+        EXPECT_TRUE(progress->isHidden()) << c.what;
+        EXPECT_FALSE(grid->gridModel().filling()) << c.what;
+    }
+}
+
+TEST_F(ListFillTest, RowTextsLeaveTheEmptyOnesAlone)
+{
+    grid->setCols(4);
+    grid->setRows(2);
+    const QString texts[] = {"a", "", "c"};
+    setRowTexts(*grid, 1, 1, texts);
+    EXPECT_EQ(grid->TextMatrix(1, 0), "");
+    EXPECT_EQ(grid->TextMatrix(1, 1), "a");
+    EXPECT_EQ(grid->TextMatrix(1, 2), "");
+    EXPECT_EQ(grid->TextMatrix(1, 3), "c");
+}
+
 }  // namespace
 }  // namespace platform::forms
