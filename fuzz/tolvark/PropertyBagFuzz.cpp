@@ -82,8 +82,8 @@ void readText(const Bag& bag)
               "a bag's text cannot be read");
 }
 
-// Every bag the slots reach through the values they hold.
-std::vector<Bag> reachableBags(const Bag (&slots)[bagSlots])
+// Every bag the run made, and those they reach through the values they hold.
+std::vector<Bag> reachableBags(const std::vector<Bag>& made)
 {
     std::vector<Bag> found;
     std::set<IUnknown*> met;
@@ -92,7 +92,7 @@ std::vector<Bag> reachableBags(const Bag (&slots)[bagSlots])
             found.push_back(bag);
         }
     };
-    for (const Bag& bag : slots) {
+    for (const Bag& bag : made) {
         visit(bag);
     }
     for (std::size_t at = 0; at < found.size(); ++at) {
@@ -109,10 +109,11 @@ std::vector<Bag> reachableBags(const Bag (&slots)[bagSlots])
     return found;
 }
 
-// Empties every bag, so bags that hold one another are freed.
-void breakCycles(const Bag (&slots)[bagSlots])
+// Empties every bag, so bags that hold one another are freed (as their owner must before it lets
+// go of them).
+void breakCycles(const std::vector<Bag>& made)
 {
-    for (const Bag& bag : reachableBags(slots)) {
+    for (const Bag& bag : reachableBags(made)) {
         ComBstr name;
         while (bag->get_Name(0, name.receive()) == S_OK) {
             fuzzCheck(bag->Remove(name.get()) == S_OK, "a bag's own name cannot be removed");
@@ -126,9 +127,12 @@ int fuzzPropertyBag(const std::uint8_t* data, std::size_t size)
 {
     ByteReader in(data, size);
     Bag slots[bagSlots];
+    // A bag a slot no longer holds may still hold itself: it is kept until its cycle is broken.
+    std::vector<Bag> made;
     for (Bag& bag : slots) {
         bag = newBag();
         fuzzCheck(static_cast<bool>(bag), "no property bag could be made");
+        made.push_back(bag);
     }
     // Arrays and references never compare equal, so a bag holding an array is unequal even to its copy.
     bool heldArray = false;
@@ -188,6 +192,7 @@ int fuzzPropertyBag(const std::uint8_t* data, std::size_t size)
                 if (!heldArray) {
                     fuzzCheck(equal(bag, copy) && equal(copy, bag), "a copy is unlike its bag");
                 }
+                made.push_back(copy);
                 slots[(op >> 2) & 3] = copy;
                 break;
             }
@@ -204,7 +209,7 @@ int fuzzPropertyBag(const std::uint8_t* data, std::size_t size)
                 break;
         }
     }
-    breakCycles(slots);
+    breakCycles(made);
     return 0;
 }
 
