@@ -1,10 +1,10 @@
 // IDispatch calls on every class of Tolvark's class table: the input picks the class, then a run
 // of calls, each with a member id (one the class's dispatch table has, or any number), the Invoke
 // flags, how many arguments and of what types (plain values, objects of the library's and the
-// report server's classes, references to the caller's storage), named arguments, and whether a
-// result, exception information and an argument index are asked for. Any HRESULT is an answer; a
-// crash, a sanitizer report or an exception leaving Invoke is a fault, and so is a member that
-// GetIDsOfNames does not find under its own name.
+// report server's classes, a remote agent, an undo manager, references to the caller's storage),
+// named arguments, and whether a result, exception information and an argument index are asked
+// for. Any HRESULT is an answer; a crash, a sanitizer report or an exception leaving Invoke is a
+// fault, and so is a member that GetIDsOfNames does not find under its own name.
 #include <algorithm>
 #include <memory>
 #include <span>
@@ -20,8 +20,10 @@
 #include "platform/com/ComVariant.h"
 #include "platform/com/DispatchCall.h"
 #include "platform/com/DispatchTable.h"
+#include "platform/com/UndoManager.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "platform/reportserver/models/ModelXmlClasses.h"
+#include "platform/reportserver/testing/FakeRemoteAgent.h"
 #include "tolvark/customfunctioncontroller.h"
 #include "tolvark/databasecontroller.h"
 #include "tolvark/datadefcontroller.h"
@@ -118,19 +120,42 @@ bool everyClassListed()
     return true;
 }
 
-// A new object of any class of the library's table or of the report server's model classes.
+// The undo managers a run handed out: their units hold the controllers that submitted them, which
+// hold the manager, so they are emptied when the run ends, as a container empties its manager.
+std::vector<ComPtr<IOleUndoManager>> undoManagers;
+
+void emptyUndoManagers()
+{
+    for (const ComPtr<IOleUndoManager>& manager : undoManagers) {
+        manager->DiscardFrom(nullptr);
+    }
+    undoManagers.clear();
+}
+
+// A new object of any class of the library's table or of the report server's model classes, a
+// remote agent that answers every request with a default result, or an undo manager.
 ComPtr<IUnknown> objectFrom(ByteReader& in)
 {
     const auto tolvarkClasses = tolvarkCreatableClasses();
     const auto& modelClasses = platform::reportserver::modelXmlClasses;
-    const std::size_t pick = in.byte() % (tolvarkClasses.size() + modelClasses.size() + 2);
+    const std::size_t models = tolvarkClasses.size() + modelClasses.size();
+    const std::size_t pick = in.byte() % (models + 4);
     ComPtr<IUnknown> object;
     if (pick < tolvarkClasses.size()) {
         tolvarkClasses[pick]->create(nullptr, IID_IUnknown, object.putVoid());
-    } else if (pick < tolvarkClasses.size() + modelClasses.size()) {
+    } else if (pick < models) {
         object = createReportServerObject(modelClasses[pick - tolvarkClasses.size()].clsid);
-    } else if (pick == tolvarkClasses.size() + modelClasses.size()) {
+    } else if (pick == models) {
         object = createReportServerObject(CLSID_PropertyBag);
+    } else if (pick == models + 1) {
+        const ComPtr<platform::reportserver::FakeRemoteAgent> agent = platform::reportserver::FakeRemoteAgent::create();
+        object = ComPtr<IUnknown>(agent->asAgent());
+    } else if (pick == models + 2) {
+        ComPtr<IOleUndoManager> manager;
+        if (platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager.putVoid()) == S_OK) {
+            undoManagers.push_back(manager);
+            object = manager.as<IUnknown>(IID_IUnknown);
+        }
     }
     return object;  // the last pick: nothing
 }
@@ -341,6 +366,7 @@ int fuzzDispatchCall(const std::uint8_t* data, std::size_t size)
             call(object.get(), members, in);
         }
     }
+    emptyUndoManagers();
     return 0;
 }
 
