@@ -48,12 +48,15 @@ const platform::com::ObjectMapEntry* classNamed(IXmlDomElement* element)
     return nullptr;
 }
 
+// A new object of the class, loaded from the element; empty when the class does not persist
+// itself (the table has classes that are not values) or the load is refused.
 ComPtr<ISPersistXml> loaded(const platform::com::ObjectMapEntry& entry, IXmlDomElement* element)
 {
-    ComPtr<ISPersistXml> object;
-    fuzzCheck(entry.create(nullptr, IID_ISPersistXml, object.putVoid()) == S_OK && object,
-              "a class named in XML cannot be made or does not persist");
-    if (object->LoadXml(element, nullptr) != S_OK) {
+    ComPtr<IUnknown> made;
+    fuzzCheck(entry.create(nullptr, IID_IUnknown, made.putVoid()) == S_OK && made,
+              "a class named in XML cannot be made");
+    ComPtr<ISPersistXml> object = made.as<ISPersistXml>(IID_ISPersistXml);
+    if (!object || object->LoadXml(element, nullptr) != S_OK) {
         return {};
     }
     return object;
