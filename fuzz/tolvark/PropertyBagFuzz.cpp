@@ -27,6 +27,8 @@ using platform::com::ComVariant;
 using Bag = ComPtr<sa::IPQXPropertyBag>;
 
 constexpr std::size_t bagSlots = 4;
+// The most bags a deep copy of a run may reach.
+constexpr std::size_t largestWeb = 32;
 
 // Names that compare alike without case, and some that only look alike.
 const std::u16string_view names[] = {u"A", u"a", u"B", u"Name", u"NAME", u"\u00C4", u"\u00E4", u"\u0130", u"i", u"I"};
@@ -186,7 +188,10 @@ int fuzzPropertyBag(const std::uint8_t* data, std::size_t size)
                 break;
             }
             case 5: {
-                const bool deep = (in.byte() & 1) != 0;
+                // A deep copy shares a bag it meets again while copying it, so copying copies of
+                // bags that hold one another doubles what is reachable each time: a run copies
+                // only webs of a few bags, so it never grows past what the input asked for.
+                const bool deep = (in.byte() & 1) != 0 && reachableBags({bag}).size() <= largestWeb;
                 Bag copy;
                 fuzzCheck(bag->Copy(deep ? VARIANT_TRUE : VARIANT_FALSE, copy.put()) == S_OK && copy, "a copy failed");
                 if (!heldArray) {

@@ -115,10 +115,12 @@ int fuzzValueXml(const std::uint8_t* data, std::size_t size)
     const std::string text = savedText(object.get(), saved);
     const ComPtr<ISPersistXml> again = loaded(*entry, saved.get());
     fuzzCheck(static_cast<bool>(again), "a saved object does not load again");
-    fuzzCheck(equal(object.get(), again.get()) && equal(again.get(), object.get()),
-              "an object loaded again is unlike the one saved");
+    // Saved before they are compared: a comparison reads through getters, and a getter may make a
+    // held object on first use (a context's report part), which a save then writes.
     ComPtr<IXmlDomElement> savedAgain;
     fuzzCheck(savedText(again.get(), savedAgain) == text, "saving is not stable across a load");
+    fuzzCheck(equal(object.get(), again.get()) && equal(again.get(), object.get()),
+              "an object loaded again is unlike the one saved");
     return 0;
 }
 
