@@ -1,4 +1,5 @@
-// The fuzz targets of the parsers and conversions, and of the COM runtime's arrays and streams: each a plain function
+// The fuzz targets of the parsers and conversions, of the COM runtime's arrays and streams, and of Tolvark's entry
+// points (IDispatch on every class, value objects' XML, the report server's property bag): each a plain function
 // over arbitrary bytes, run by libFuzzer (LibFuzzerMain.cpp, clang builds with VURNO_FUZZ=ON) and by the corpus replay
 // test of the normal build (tests/fuzz), which runs every file of fuzz/corpus/<name>/.
 //
@@ -27,6 +28,9 @@ int fuzzRegistryFile(const std::uint8_t* data, std::size_t size);
 int fuzzXmlDocument(const std::uint8_t* data, std::size_t size);
 int fuzzSafeArray(const std::uint8_t* data, std::size_t size);
 int fuzzStream(const std::uint8_t* data, std::size_t size);
+int fuzzDispatchCall(const std::uint8_t* data, std::size_t size);
+int fuzzValueXml(const std::uint8_t* data, std::size_t size);
+int fuzzPropertyBag(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // its corpus folder under fuzz/corpus/ and its program fuzz_<name>
@@ -47,6 +51,9 @@ inline constexpr Target kTargets[] = {
     {"xml_document", &fuzzXmlDocument},
     {"safe_array", &fuzzSafeArray},
     {"stream", &fuzzStream},
+    {"dispatch_call", &fuzzDispatchCall},
+    {"value_xml", &fuzzValueXml},
+    {"property_bag", &fuzzPropertyBag},
 };
 
 }  // namespace vurno::fuzz

@@ -6,14 +6,6 @@
 
 namespace vurno::fuzz {
 
-void fuzzCheck(bool holds, const char* what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
-    std::abort();
-}
-
 void fuzzUnexpectedError(int number, const QString& description)
 {
     std::fprintf(stderr, "fuzz: unexpected error %d: %s\n", number, description.left(500).toLocal8Bit().constData());

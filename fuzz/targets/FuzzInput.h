@@ -1,6 +1,8 @@
-// Small helpers of the fuzz targets: reading their bytes as text and checking an invariant
-// in a way both libFuzzer and the replay test see as a fault.
+// Small helpers of the fuzz targets: reading their bytes as text, and reporting an error a parser
+// was not expected to raise (fuzzCheck, for a broken invariant, comes with them).
 #pragma once
+
+#include "fuzz/FuzzCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,9 +22,6 @@ inline QByteArray bytesOf(const std::uint8_t* data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
-
-// Aborts with the broken invariant named: libFuzzer keeps the input, the replay test dies.
-void fuzzCheck(bool holds, const char* what);
 
 // Aborts for a VbError number the parser under test was not expected to raise.
 void fuzzUnexpectedError(int number, const QString& description);

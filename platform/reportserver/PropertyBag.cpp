@@ -166,23 +166,27 @@ std::u16string objectText(IUnknown* object)
     return std::u16string(com::bstrView(text.get().bstrVal));
 }
 
-// The bags whose text is being written on this thread: a bag met again inside its own text (one
-// that holds itself, directly or through another) is written as "..." there, so the text ends.
-thread_local std::vector<const void*> bagsInText;
+// The bags written so far in the text being written on this thread, from its outermost bag down.
+// A bag met again there is written "...": one that holds itself, directly or through another, so
+// the text ends; and one that several bags hold, so each bag is written once (writing every path
+// anew takes factorial time on bags that hold one another).
+struct TextState {
+    int depth = 0;
+    std::set<const void*> written;
+};
+thread_local TextState textState;
 
 class TextGuard {
 public:
-    explicit TextGuard(const void* bag) : bag_(bag)
+    explicit TextGuard(const void* bag)
     {
-        repeated_ = std::find(bagsInText.begin(), bagsInText.end(), bag) != bagsInText.end();
-        if (!repeated_) {
-            bagsInText.push_back(bag);
-        }
+        repeated_ = !textState.written.insert(bag).second;
+        ++textState.depth;
     }
     ~TextGuard()
     {
-        if (!repeated_) {
-            bagsInText.erase(std::find(bagsInText.begin(), bagsInText.end(), bag_));
+        if (--textState.depth == 0) {
+            textState.written.clear();
         }
     }
     TextGuard(const TextGuard&) = delete;
@@ -191,7 +195,6 @@ public:
     bool repeated() const noexcept { return repeated_; }
 
 private:
-    const void* bag_;
     bool repeated_ = false;
 };
 

@@ -40,7 +40,8 @@ public:
 
     // Not in the interface; late-bound as "Text". One line, `Name=value; ...` in order ("(empty)" for
     // no names), for logs and test messages: texts quoted, objects as their own Text where they
-    // have one.
+    // have one. Each bag is written once in a text: where it is met again (held by itself, or by
+    // a second bag) it is written "...".
     HRESULT get_Text(BSTR* text);
 
 private:

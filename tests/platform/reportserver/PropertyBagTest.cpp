@@ -427,8 +427,19 @@ TEST_F(PropertyBagWebTest, EachBagOfADeepCopyIsCopiedOnce)
     }
 }
 
-// A dozen bags that each hold all the others (every path anew: hours and gigabytes) are compared
-// and copied each pair once, and a difference deep down is still found.
+// Each bag is written once in a text: a bag met again, whether it holds the bag being written or
+// is only held by a second bag, is written "..." there.
+TEST_F(PropertyBagWebTest, EachBagIsWrittenOnceInAText)
+{
+    const auto bags = web(3);
+    ComVariant text;
+    ASSERT_EQ(testsupport::callByName(bags[0].get(), u"Text", DISPATCH_PROPERTYGET, {}, &text), S_OK);
+    EXPECT_EQ(platform::com::bstrView(text.get().bstrVal),
+              u"Ba=(...); Bb=(Ba=(...); Bb=(...); Bc=(Ba=(...); Bb=(...); Bc=(...))); Bc=(...)");
+}
+
+// A dozen bags that each hold all the others (every path anew: hours and gigabytes) are compared,
+// copied and written each bag or pair once, and a difference deep down is still found.
 TEST_F(PropertyBagWebTest, ADozenBagsThatHoldOneAnotherAreComparedAndCopied)
 {
     constexpr int count = 12;
@@ -440,6 +451,11 @@ TEST_F(PropertyBagWebTest, ADozenBagsThatHoldOneAnotherAreComparedAndCopied)
     const auto copies = copiedWeb(bags);
     EXPECT_EQ(bags[0]->Equals(copies[0].get(), &same), S_OK);
     EXPECT_EQ(same, VARIANT_TRUE);
+
+    ComVariant text;
+    ASSERT_EQ(testsupport::callByName(bags[0].get(), u"Text", DISPATCH_PROPERTYGET, {}, &text), S_OK);
+    // Each of the twelve written once, with its twelve names.
+    EXPECT_LT(platform::com::bstrView(text.get().bstrVal).size(), std::size_t{count * count * 12});
 
     ASSERT_EQ(put(twins[count - 1].get(), u"Extra", variantOf(LONG{1})), S_OK);
     EXPECT_EQ(bags[0]->Equals(twins[0].get(), &same), S_OK);
