@@ -40,7 +40,7 @@ ComPtr<typename Items::Element> CDataDefAddRemoveActionT<Items, AddId, RemoveId>
 }
 
 template <typename Items, LONG AddId, LONG RemoveId>
-void CDataDefAddRemoveActionT<Items, AddId, RemoveId>::readyToSend()
+void CDataDefAddRemoveActionT<Items, AddId, RemoveId>::readyToSend(RequestDirection)
 {
     // Without an element (a null target, or a clone that is not of the collection's kind) the add
     // step would hand the controller nothing and the remove step could not be taken back: refuse

@@ -57,7 +57,7 @@ public:
     platform::com::ComPtr<Element> getElement(LONG index);
 
     // Run by the template before the before-change event of either step: a step needs an element.
-    void readyToSend();
+    void readyToSend(RequestDirection direction);
 
 private:
     friend platform::com::ClassAccess;

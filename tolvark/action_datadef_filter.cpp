@@ -8,7 +8,6 @@
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "shared/lib/newaction.h"
 #include "shared/lib/sa_error.h"
-#include "shared/lib/veto.h"
 
 namespace tolvark {
 
@@ -66,7 +65,7 @@ HRESULT CFilterRelatedActionBase<Derived, Shape>::prepare(LONG filterKind, sa::I
         filterKind_ = filterKind;
         filter_ = ComPtr<sa::IPQXFilter>(filter);
         textBefore_ = std::move(before);
-        itemType_ = record ? datadef_type::filter : datadef_type::groupFilter;
+        this->setItemKind(record ? datadef_type::filter : datadef_type::groupFilter);
         // One id serves both directions (and both request ids of an add or remove action): the
         // server is given the whole filter text either way.
         const LONG id = record ? recordFilterRequestId : groupFilterRequestId;
@@ -78,7 +77,7 @@ HRESULT CFilterRelatedActionBase<Derived, Shape>::prepare(LONG filterKind, sa::I
 template <typename Derived, typename Shape>
 LONG CFilterRelatedActionBase<Derived, Shape>::filterItemType()
 {
-    return this->locked([&] { return itemType_; });
+    return this->locked([&] { return this->itemKind_; });
 }
 
 template <typename Derived, typename Shape>
@@ -108,9 +107,19 @@ HRESULT CFilterRelatedActionBase<Derived, Shape>::get_TextAfter(BSTR* text)
 }
 
 template <typename Derived, typename Shape>
+void CFilterRelatedActionBase<Derived, Shape>::commitLocal(bool forward)
+{
+    if (forward) {
+        Shape::commitDo();
+    } else {
+        Shape::commitUndo();
+    }
+}
+
+template <typename Derived, typename Shape>
 void CFilterRelatedActionBase<Derived, Shape>::commitDo()
 {
-    this->derived().commitLocal(true);
+    commitLocal(true);
     if constexpr (Derived::rereadsText) {
         ComBstr after;
         try {
@@ -121,7 +130,7 @@ void CFilterRelatedActionBase<Derived, Shape>::commitDo()
             // error is still the one the caller hears, as it is the cause.
             const std::exception_ptr unreadable = std::current_exception();
             try {
-                this->derived().commitLocal(false);
+                commitLocal(false);
             } catch (...) {
             }
             std::rethrow_exception(unreadable);
@@ -133,7 +142,7 @@ void CFilterRelatedActionBase<Derived, Shape>::commitDo()
 template <typename Derived, typename Shape>
 void CFilterRelatedActionBase<Derived, Shape>::commitUndo()
 {
-    this->derived().commitLocal(false);
+    commitLocal(false);
 }
 
 template <typename Derived, typename Shape>
@@ -174,66 +183,6 @@ ComBstr CFilterRelatedActionBase<Derived, Shape>::filterText(sa::IPQXFilter* fil
     return text;
 }
 
-template <typename Derived, typename Shape>
-void CFilterRelatedActionBase<Derived, Shape>::commitAddStep() requires AddRemoveShape<Shape>
-{
-    const ComPtr<CDataDefController> controller = this->controller();
-    if (!this->element_ || !controller->GetFilter(filterKind_)) {
-        // No item to add (never given one, or given none), or no filter to add it to: nobody is
-        // told of an add that cannot happen.
-        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(), lineHere());
-    }
-    raiseVeto(controller->fireAdding(itemType_, this->index_, this->element_.get()));
-    const LONG newIndex = this->derived().insertElement(this->index_, this->element_.get());
-    // Where the item really went: the undo removes it from there.
-    this->index_ = newIndex;
-    controller->notifyAdded(itemType_, newIndex, this->element_.get());
-}
-
-template <typename Derived, typename Shape>
-void CFilterRelatedActionBase<Derived, Shape>::commitRemoveStep() requires AddRemoveShape<Shape>
-{
-    const ComPtr<CDataDefController> controller = this->controller();
-    // The events name the item in the filter, not the action's clone.
-    const ComPtr<sa::IPQXFilterItem> current = this->derived().getElement(this->index_);
-    raiseVeto(controller->fireRemoving(itemType_, this->index_, current.get()));
-    this->derived().removeElement(this->index_);
-    controller->notifyRemoved(itemType_, this->index_, current.get());
-}
-
-template <typename Derived, typename Shape>
-void CFilterRelatedActionBase<Derived, Shape>::commitMoveStep(bool reverse) requires MoveShape<Shape>
-{
-    const ComPtr<CDataDefController> controller = this->controller();
-    const LONG from = reverse ? this->to_ : this->from_;
-    const LONG to = reverse ? this->from_ : this->to_;
-    const ComPtr<sa::IPQXFilterItem> current = this->derived().getElement(from);
-    raiseVeto(controller->fireMoving(itemType_, from, to, current.get()));
-    const LONG newIndex = this->derived().moveElement(from, to);
-    if (!reverse) {
-        // The undo and its event move back from where the item really went.
-        this->to_ = newIndex;
-    }
-    controller->fireMoved(itemType_, from, reverse ? to : newIndex, current.get());
-}
-
-template <typename Derived, typename Shape>
-void CFilterRelatedActionBase<Derived, Shape>::commitModifyStep(bool reverse) requires ModifyShape<Shape>
-{
-    const ComPtr<CDataDefController> controller = this->controller();
-    const auto& content = reverse ? this->oldElement_ : this->element_;
-    if (!content && !Derived::allowsNoContent) {
-        // Nothing to put in: fail before anyone hears of a change.
-        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(), lineHere());
-    }
-    const auto current = this->derived().getElement(this->index_);
-    raiseVeto(controller->fireChanging(itemType_, this->index_, current.get()));
-    this->derived().replaceElement(this->index_, content.get());
-    // The changed object keeps its identity; only a filter installed where there was none is new.
-    const auto changed = this->derived().getElement(this->index_);
-    controller->notifyChanged(itemType_, this->index_, changed ? changed.get() : current.get());
-}
-
 // ---- CModifyFilterAction ----
 
 CModifyFilterAction::CModifyFilterAction() = default;
@@ -259,23 +208,6 @@ HRESULT CModifyFilterAction::SetModifyTarget(LONG index, sa::IPQXFilter* newFilt
     });
 }
 
-HRESULT CModifyFilterAction::CommitModify(VARIANT_BOOL reverse)
-{
-    return frame([&] {
-        if (reverse == VARIANT_FALSE) {
-            commitDo();
-        } else {
-            commitUndo();
-        }
-        return S_OK;
-    });
-}
-
-void CModifyFilterAction::commitLocal(bool forward)
-{
-    commitModifyStep(!forward);
-}
-
 void CModifyFilterAction::replaceElement(LONG, sa::IPQXFilter* content)
 {
     controller()->SetFilter(filterKind_, content);
@@ -292,21 +224,12 @@ CModifyFieldRangeItemAction::CModifyFieldRangeItemAction() = default;
 
 CModifyFieldRangeItemAction::~CModifyFieldRangeItemAction() = default;
 
-HRESULT CModifyFieldRangeItemAction::CommitModify(VARIANT_BOOL reverse)
+void CModifyFieldRangeItemAction::readyToSend(RequestDirection direction)
 {
-    return frame([&] {
-        if (reverse == VARIANT_FALSE) {
-            commitDo();
-        } else {
-            commitUndo();
-        }
-        return S_OK;
-    });
-}
-
-void CModifyFieldRangeItemAction::commitLocal(bool forward)
-{
-    commitModifyStep(!forward);
+    if (!(direction == RequestDirection::forward ? element_ : oldElement_)) {
+        // Nothing to put in: fail before anyone hears of a change.
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(), lineHere());
+    }
 }
 
 void CModifyFieldRangeItemAction::replaceElement(LONG index, sa::IPQXFilterItem* content)
@@ -324,11 +247,6 @@ ComPtr<sa::IPQXFilterItem> CModifyFieldRangeItemAction::getElement(LONG index)
 CMoveFieldRangeItemAction::CMoveFieldRangeItemAction() = default;
 
 CMoveFieldRangeItemAction::~CMoveFieldRangeItemAction() = default;
-
-void CMoveFieldRangeItemAction::commitLocal(bool forward)
-{
-    commitMoveStep(!forward);
-}
 
 LONG CMoveFieldRangeItemAction::moveElement(LONG from, LONG to)
 {
@@ -352,39 +270,14 @@ template <bool Add>
 CFieldRangeItemActionT<Add>::~CFieldRangeItemActionT() = default;
 
 template <bool Add>
-HRESULT CFieldRangeItemActionT<Add>::CommitAdd()
+void CFieldRangeItemActionT<Add>::readyToSend(RequestDirection direction)
 {
-    return this->frame([&] {
-        // The add step is this action's do when it adds, its undo when it removes.
-        if (this->addFlag_) {
-            this->commitDo();
-        } else {
-            this->commitUndo();
-        }
-        return S_OK;
-    });
-}
-
-template <bool Add>
-HRESULT CFieldRangeItemActionT<Add>::CommitRemove()
-{
-    return this->frame([&] {
-        if (this->addFlag_) {
-            this->commitUndo();
-        } else {
-            this->commitDo();
-        }
-        return S_OK;
-    });
-}
-
-template <bool Add>
-void CFieldRangeItemActionT<Add>::commitLocal(bool forward)
-{
-    if (forward == this->addFlag_) {
-        this->commitAddStep();
-    } else {
-        this->commitRemoveStep();
+    // The add step is this action's do when it adds, its undo when it removes.
+    const bool addStep = (direction == RequestDirection::forward) == this->addFlag_;
+    if (addStep && (!this->element_ || !this->controller()->GetFilter(this->filterKind_))) {
+        // No item to add (never given one, or given none), or no filter to add it to: nobody is
+        // told of an add that cannot happen.
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(), lineHere());
     }
 }
 

@@ -20,10 +20,10 @@
 // action that follows another in one chain captures the text its predecessor left.
 //
 // The events carry the item kind of the filter (datadef_type::filter for the record filter,
-// datadef_type::groupFilter for the group filter). Because the element templates fix the kind at
-// compile time and a filter action learns its filter only when prepared, CFilterRelatedActionBase
-// stands above the element template (which supplies the targets, the held clones, the indexes and
-// the element requests) and runs the local steps itself with the kind it was prepared for.
+// datadef_type::groupFilter for the group filter), which the action learns when prepared and hands
+// to the element template it stands on. The template runs the local steps (the targets, the held
+// clones, the indexes, the events); CFilterRelatedActionBase wraps them with the filter's texts and
+// builds the text requests in place of the element requests.
 //
 // The item actions (all but CModifyFilterAction) read the filter's text again after each forward
 // step that succeeded, so a redo's request carries the text as the server should then have it. When
@@ -51,32 +51,14 @@ namespace tolvark {
 inline constexpr LONG recordFilterRequestId = 126;
 inline constexpr LONG groupFilterRequestId = 127;
 
-// Which element template a filter action stands on, told by the target each one takes.
-template <typename Shape>
-concept AddRemoveShape = requires(Shape& shape)
-{
-    shape.SetRemoveTarget(LONG{});
-};
-template <typename Shape>
-concept MoveShape = requires(Shape& shape)
-{
-    shape.SetMoveTarget(LONG{}, LONG{});
-};
-template <typename Shape>
-concept ModifyShape = requires(Shape& shape)
-{
-    shape.SetModifyTarget(LONG{}, nullptr);
-};
-
 // The filter an action changes and the texts its requests carry. Shape is the element template the
 // concrete action stands on, instantiated for Derived with the record filter's item kind (the
 // default); the kind the events really carry is the one InitForFilter(Item) set.
 //
-// Derived supplies, beside the shape's collection operations:
+// Derived supplies, beside the shape's collection operations (and its readyToSend, where a step
+// needs a check before any event):
 //
-//     void commitLocal(bool forward);           // the shape's local step, with filterItemType()
 //     static constexpr bool rereadsText;         // whether a forward step reads the text after
-//     static constexpr bool allowsNoContent;     // (modify) whether null content may be put in
 template <typename Derived, typename Shape>
 class CFilterRelatedActionBase : public Shape {
 public:
@@ -104,16 +86,9 @@ protected:
     CFilterRelatedActionBase();
     ~CFilterRelatedActionBase() override;
 
-    // The local steps of each shape, with the prepared item kind in every event.
-    void commitAddStep() requires AddRemoveShape<Shape>;
-    void commitRemoveStep() requires AddRemoveShape<Shape>;
-    void commitMoveStep(bool reverse) requires MoveShape<Shape>;
-    void commitModifyStep(bool reverse) requires ModifyShape<Shape>;
-
     // The held filter's formula text; empty without a filter. Throws when it cannot be read.
     platform::com::ComBstr filterText(sa::IPQXFilter* filter);
 
-    LONG itemType_ = datadef_type::filter;
     LONG filterKind_ = filter_kind::record;
     platform::com::ComBstr textBefore_;
     platform::com::ComBstr textAfter_;
@@ -121,6 +96,8 @@ protected:
 
 private:
     HRESULT prepare(LONG filterKind, sa::IPQXFilter* filter);
+    // The shape's local step, forward (the do) or back.
+    void commitLocal(bool forward);
     platform::com::ComPtr<ISARequest> createTextRequest(LONG id, const platform::com::ComBstr& text);
 };
 
@@ -149,14 +126,13 @@ class CModifyFilterAction final : public CFilterRelatedActionBase<CModifyFilterA
 public:
     static constexpr std::string_view unitName = "action_datadef_filter";
     static constexpr bool rereadsText = false;
-    // Putting in no filter removes the filter.
-    static constexpr bool allowsNoContent = true;
+    // A filter installed where there was none is a new object. Putting in no filter removes the
+    // filter, so a step needs no content.
+    static constexpr bool namesElementAfterChange = true;
 
     // The template's target, then the texts of the new and the old filter.
     HRESULT SetModifyTarget(LONG index, sa::IPQXFilter* newFilter);
-    HRESULT CommitModify(VARIANT_BOOL reverse);
 
-    void commitLocal(bool forward);
     void replaceElement(LONG index, sa::IPQXFilter* content);
     platform::com::ComPtr<sa::IPQXFilter> getElement(LONG index);
 
@@ -172,13 +148,12 @@ class CModifyFieldRangeItemAction final
 public:
     static constexpr std::string_view unitName = "action_datadef_filter";
     static constexpr bool rereadsText = true;
-    static constexpr bool allowsNoContent = false;
+    static constexpr bool namesElementAfterChange = true;
 
-    HRESULT CommitModify(VARIANT_BOOL reverse);
-
-    void commitLocal(bool forward);
     void replaceElement(LONG index, sa::IPQXFilterItem* content);
     platform::com::ComPtr<sa::IPQXFilterItem> getElement(LONG index);
+    // A step needs the content it puts in: without it, nothing is announced.
+    void readyToSend(RequestDirection direction);
 
 private:
     friend platform::com::ClassAccess;
@@ -193,7 +168,6 @@ public:
     static constexpr std::string_view unitName = "action_datadef_filter";
     static constexpr bool rereadsText = true;
 
-    void commitLocal(bool forward);
     LONG moveElement(LONG from, LONG to);
     platform::com::ComPtr<sa::IPQXFilterItem> getElement(LONG index);
 
@@ -212,13 +186,12 @@ public:
     static constexpr std::string_view unitName = "action_datadef_filter";
     static constexpr bool rereadsText = true;
 
-    HRESULT CommitAdd();
-    HRESULT CommitRemove();
-
-    void commitLocal(bool forward);
     LONG insertElement(LONG index, sa::IPQXFilterItem* item);
     void removeElement(LONG index);
     platform::com::ComPtr<sa::IPQXFilterItem> getElement(LONG index);
+    // The add step needs an item to add and a filter to add it to: without either, nobody is told
+    // of an add that cannot happen.
+    void readyToSend(RequestDirection direction);
 
 private:
     friend platform::com::ClassAccess;

@@ -5,7 +5,6 @@
 
 #include "shared/lib/newaction.h"
 #include "shared/lib/sa_error.h"
-#include "shared/lib/veto.h"
 
 namespace tolvark {
 
@@ -34,42 +33,13 @@ ComPtr<typename Items::Element> CDataDefModifyActionT<Items, ModifyId, ReplacesF
 }
 
 template <typename Items, LONG ModifyId, bool ReplacesField>
-HRESULT CDataDefModifyActionT<Items, ModifyId, ReplacesField>::CommitModify(VARIANT_BOOL reverse)
+void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::readyToSend(RequestDirection)
 {
-    return this->frame([&] {
-        step(reverse != VARIANT_FALSE);
-        return S_OK;
-    });
-}
-
-template <typename Items, LONG ModifyId, bool ReplacesField>
-void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::commitDo()
-{
-    step(false);
-}
-
-template <typename Items, LONG ModifyId, bool ReplacesField>
-void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::commitUndo()
-{
-    step(true);
-}
-
-template <typename Items, LONG ModifyId, bool ReplacesField>
-void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::step(bool reverse)
-{
-    // Both contents are needed whichever way the step goes: a change that could not be taken back
-    // is refused as well. Refused before OnChanging, so no sink hears of a change that cannot run.
+    // Refused before OnChanging, so no sink hears of a change that cannot run.
     if (!this->element_ || !this->oldElement_) {
         sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(),
                                  static_cast<LONG>(std::source_location::current().line()));
     }
-    const ComPtr<CDataDefController> controller = this->controller();
-    const ComPtr<Element> current = getElement(this->index_);
-    const ComPtr<Element>& content = reverse ? this->oldElement_ : this->element_;
-    raiseVeto(controller->fireChanging(Items::kind, this->index_, current.get()));
-    replaceElement(this->index_, content.get());
-    const ComPtr<Element> now = getElement(this->index_);
-    controller->notifyChanged(Items::kind, this->index_, now.get());
 }
 
 template class CDataDefModifyActionT<datadef_items::ResultFields, modifyResultFieldRequestId, true>;
@@ -114,14 +84,6 @@ ComPtr<sa::IPQXParameterField> CModifySubreportParameterFieldCurrentValuesAction
 {
     sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unit(),
                              static_cast<LONG>(std::source_location::current().line()));
-}
-
-HRESULT CModifySubreportParameterFieldCurrentValuesAction::CommitModify(VARIANT_BOOL reverse)
-{
-    return frame([&] {
-        step(reverse != VARIANT_FALSE);
-        return S_OK;
-    });
 }
 
 void CModifySubreportParameterFieldCurrentValuesAction::commitDo()

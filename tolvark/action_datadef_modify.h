@@ -70,22 +70,20 @@ public:
     using Element = typename Items::Element;
     static constexpr std::string_view unitName = "action_datadef_modify";
 
+    // A result field may be replaced by another object (see above): OnChanged names the item there.
+    static constexpr bool namesElementAfterChange = true;
+
     void replaceElement(LONG index, Element* content);
     platform::com::ComPtr<Element> getElement(LONG index);
 
-    // The template's entry points, all running step below.
-    HRESULT CommitModify(VARIANT_BOOL reverse);
-    void commitDo();
-    void commitUndo();
+    // Run by the template before OnChanging of either step: both contents are needed whichever way
+    // the step goes, so that a change that could not be taken back is refused as well.
+    void readyToSend(RequestDirection direction);
 
 private:
     friend platform::com::ClassAccess;
     CDataDefModifyActionT();
     ~CDataDefModifyActionT() override;
-
-    // One step: refused with E_POINTER before any event when a content is missing; then OnChanging
-    // (a veto point), the controller's replace and OnChanged.
-    void step(bool reverse);
 };
 
 using CModifyResultFieldAction = CDataDefModifyActionT<datadef_items::ResultFields, modifyResultFieldRequestId, true>;
@@ -121,7 +119,7 @@ public:
     // Always E_POINTER: the action reaches no element by index.
     platform::com::ComPtr<Element> getElement(LONG index);
 
-    HRESULT CommitModify(VARIANT_BOOL reverse);
+    // Its own steps, without events (CommitModify runs them too).
     void commitDo();
     void commitUndo();
 

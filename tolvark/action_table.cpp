@@ -84,7 +84,7 @@ void CTableActionT<SendsItself>::sendChange(RequestDirection direction) requires
 }
 
 template <bool SendsItself>
-void CTableActionT<SendsItself>::readyToSend() requires SendsItself
+void CTableActionT<SendsItself>::readyToSend(RequestDirection) requires SendsItself
 {
     requireAgent(*this->controller(), this->langId(), this->unit());
 }

@@ -92,7 +92,7 @@ public:
     // The step's request (forward or reverse) sent through the controller, transactions suspended.
     void sendChange(RequestDirection direction) requires SendsItself;
     // A step that cannot reach the server fails before any event.
-    void readyToSend() requires SendsItself;
+    void readyToSend(RequestDirection direction) requires SendsItself;
 
 private:
     friend platform::com::ClassAccess;

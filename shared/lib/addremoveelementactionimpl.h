@@ -20,8 +20,10 @@
 // action that sends through a path which builds the request from the action itself (and may build
 // the opposite one to take the change back) supplies `void sendChange(RequestDirection direction)`
 // instead: it is told which of its two requests the step is, and nothing is built for it here.
-// Such an action may also supply `void readyToSend()`, run before the before-change event, so
-// that a step which could not be sent (no link to the server) fails before anyone hears of it.
+// Before either step the action's readyToSend runs, where it has one (controllerrequestactionbase.h).
+//
+// CommitAdd and CommitRemove run the step through the action's own commitDo or commitUndo, so an
+// action that wraps its steps (a filter action reads its text after each) is run the same way.
 #pragma once
 
 #include <source_location>
@@ -69,20 +71,9 @@ public:
         });
     }
 
-    HRESULT CommitAdd()
-    {
-        return this->frame([&] {
-            commitAdd();
-            return S_OK;
-        });
-    }
-    HRESULT CommitRemove()
-    {
-        return this->frame([&] {
-            commitRemove();
-            return S_OK;
-        });
-    }
+    // The add step is the do of an add action and the undo of a remove action.
+    HRESULT CommitAdd() { return this->addFlag_ ? this->CommitDo() : this->CommitUndo(); }
+    HRESULT CommitRemove() { return this->addFlag_ ? this->CommitUndo() : this->CommitDo(); }
     HRESULT CreateAddRequest(ISARequest** request) { return this->CreateRequestOf(request, true); }
     HRESULT CreateRemoveRequest(ISARequest** request) { return this->CreateRequestOf(request, false); }
 
@@ -106,13 +97,13 @@ protected:
     {
         static_assert(AddRemoveEvents<Controller>, "the controller raises the add and remove events");
         const platform::com::ComPtr<Controller> controller = this->controller();
-        readyStep();
-        raiseVeto(controller->fireAdding(N, this->index_, this->dispatchOf(this->element_)));
+        readyStep(true);
+        raiseVeto(controller->fireAdding(this->itemKind_, this->index_, this->dispatchOf(this->element_)));
         sendStep(true);
         const LONG newIndex = this->derived().insertElement(this->index_, this->element_.get());
         // Where the element really went: an undo removes it from there.
         this->index_ = newIndex;
-        controller->notifyAdded(N, newIndex, this->dispatchOf(this->element_));
+        controller->notifyAdded(this->itemKind_, newIndex, this->dispatchOf(this->element_));
     }
     void commitRemove()
     {
@@ -120,11 +111,11 @@ protected:
         const platform::com::ComPtr<Controller> controller = this->controller();
         // The events name the object in the collection, not the action's clone.
         const platform::com::ComPtr<Element> current = this->derived().getElement(this->index_);
-        readyStep();
-        raiseVeto(controller->fireRemoving(N, this->index_, this->dispatchOf(current)));
+        readyStep(false);
+        raiseVeto(controller->fireRemoving(this->itemKind_, this->index_, this->dispatchOf(current)));
         sendStep(false);
         this->derived().removeElement(this->index_);
-        controller->notifyRemoved(N, this->index_, this->dispatchOf(current));
+        controller->notifyRemoved(this->itemKind_, this->index_, this->dispatchOf(current));
     }
 
     platform::com::ComPtr<ISARequest> createAddRequest()
@@ -160,17 +151,16 @@ private:
             return S_OK;
         });
     }
-    void readyStep()
+    // The add step is the forward one of an add action and the reverse one of a remove action.
+    RequestDirection directionOf(bool add) const noexcept
     {
-        if constexpr (requires(Derived & action) { action.readyToSend(); }) {
-            this->derived().readyToSend();
-        }
+        return add == this->addFlag_ ? RequestDirection::forward : RequestDirection::reverse;
     }
+    void readyStep(bool add) { Base::readyStep(directionOf(add)); }
     void sendStep(bool add)
     {
         if constexpr (requires(Derived & action, RequestDirection direction) { action.sendChange(direction); }) {
-            // The add step is the forward one of an add action and the reverse one of a remove action.
-            this->derived().sendChange(add == this->addFlag_ ? RequestDirection::forward : RequestDirection::reverse);
+            this->derived().sendChange(directionOf(add));
         } else if constexpr (requires(Derived & action, ISARequest & request) { action.sendChange(request); }) {
             const platform::com::ComPtr<ISARequest> request = add ? createAddRequest() : createRemoveRequest();
             this->derived().sendChange(*request);

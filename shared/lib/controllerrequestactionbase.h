@@ -1,9 +1,16 @@
 // CControllerRequestActionBase: the fields every element action shares above CBaseRequestAction.
 // N is the element kind the controller's events carry as their first argument (a table, a group,
-// a sort...; 0 where the family has none). The element is the action's own deep clone, never the
-// caller's object; the index is -1 ("append" for an add) until a target is set; the two request
-// ids are -1 until the concrete action's constructor sets them; the add flag is set for an add
-// action and cleared for a remove action, which is the same class run the other way round.
+// a sort...; 0 where the family has none); an action that learns its kind only when prepared (a
+// filter action: the record or the group filter) sets it with setItemKind. The element is the
+// action's own deep clone, never the caller's object; the index is -1 ("append" for an add) until a
+// target is set; the two request ids are -1 until the concrete action's constructor sets them; the
+// add flag is set for an add action and cleared for a remove action, which is the same class run
+// the other way round.
+//
+// The concrete action may supply `void readyToSend(RequestDirection direction)`: the add/remove and
+// modify templates run it first in each step, before the before-change event, so that a step that
+// cannot run (nothing to put in, no link to the server) fails before anyone hears of it. The
+// direction is the step's: forward for a do, reverse for an undo.
 #pragma once
 
 #include <optional>
@@ -25,8 +32,6 @@ class CControllerRequestActionBase : public CBaseRequestAction<Derived, Controll
     static_assert(std::is_base_of_v<IDispatch, Element>, "elements travel in events and requests as IDispatch");
 
 public:
-    static constexpr LONG itemType = N;
-
     // The index the element took; only an add action has one to give.
     HRESULT get_Index(LONG* index)
     {
@@ -51,6 +56,8 @@ protected:
         secondRequestId_ = second;
     }
     void setAddFlag(bool add) noexcept { addFlag_ = add; }
+    // The kind the events carry, where it is known only at run time; under the action's lock.
+    void setItemKind(LONG kind) noexcept { itemKind_ = kind; }
     // A RequestOption for the action's requests; none is set unless the action asks.
     void setRequestOption(LONG option) noexcept { requestOption_ = option; }
 
@@ -66,11 +73,19 @@ protected:
     {
         return deepClone(element, this->unit(), static_cast<LONG>(where.line()));
     }
+    // The concrete action's check before a step, where it has one.
+    void readyStep(RequestDirection direction)
+    {
+        if constexpr (requires(Derived & action) { action.readyToSend(direction); }) {
+            this->derived().readyToSend(direction);
+        }
+    }
     static IDispatch* dispatchOf(Element* element) noexcept { return element; }
     static IDispatch* dispatchOf(const platform::com::ComPtr<Element>& element) noexcept { return element.get(); }
 
     platform::com::ComPtr<Element> element_;
     LONG index_ = -1;
+    LONG itemKind_ = N;
     LONG firstRequestId_ = -1;
     LONG secondRequestId_ = -1;
     bool addFlag_ = true;

@@ -12,6 +12,12 @@
 // Its requests are ElementRequests carrying the content put in; an action whose server wants both
 // fields declares `static constexpr bool replacesField = true` and sends a ReplaceFieldRequest (the
 // field put in, then the field it replaces) instead.
+//
+// Before each step the action's readyToSend runs, where it has one (controllerrequestactionbase.h).
+// OnChanged names the element the step changed; an action whose controller may put another object
+// in its place (or one where there was none) declares `static constexpr bool namesElementAfterChange
+// = true`, and OnChanged names the element at the index after the change (the one before, should
+// there be none). CommitModify runs the step through the action's own commitDo or commitUndo.
 #pragma once
 
 #include "platform/com/ComPtr.h"
@@ -44,10 +50,7 @@ public:
     }
     HRESULT CommitModify(VARIANT_BOOL reverse)
     {
-        return this->frame([&] {
-            commitModify(reverse != VARIANT_FALSE);
-            return S_OK;
-        });
+        return reverse != VARIANT_FALSE ? this->CommitUndo() : this->CommitDo();
     }
     HRESULT CreateModifyRequest(ISARequest** request, VARIANT_BOOL reverse)
     {
@@ -74,11 +77,17 @@ protected:
     {
         static_assert(ChangeEvents<Controller>, "the controller raises the change events");
         const platform::com::ComPtr<Controller> controller = this->controller();
+        this->readyStep(reverse ? RequestDirection::reverse : RequestDirection::forward);
         const platform::com::ComPtr<Element> current = this->derived().getElement(this->index_);
         const platform::com::ComPtr<Element>& content = reverse ? oldElement_ : this->element_;
-        raiseVeto(controller->fireChanging(N, this->index_, this->dispatchOf(current)));
+        raiseVeto(controller->fireChanging(this->itemKind_, this->index_, this->dispatchOf(current)));
         this->derived().replaceElement(this->index_, content.get());
-        controller->notifyChanged(N, this->index_, this->dispatchOf(current));
+        if constexpr (requires { Derived::namesElementAfterChange; }) {
+            const platform::com::ComPtr<Element> changed = this->derived().getElement(this->index_);
+            controller->notifyChanged(this->itemKind_, this->index_, this->dispatchOf(changed ? changed : current));
+        } else {
+            controller->notifyChanged(this->itemKind_, this->index_, this->dispatchOf(current));
+        }
     }
 
     platform::com::ComPtr<ISARequest> createModifyRequest(bool reverse)

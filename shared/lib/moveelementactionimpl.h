@@ -51,20 +51,20 @@ public:
         static_assert(MoveEvents<Controller>, "the controller raises the move events");
         const platform::com::ComPtr<Controller> controller = this->controller();
         const platform::com::ComPtr<Element> current = this->derived().getElement(from_);
-        raiseVeto(controller->fireMoving(N, from_, to_, this->dispatchOf(current)));
+        raiseVeto(controller->fireMoving(this->itemKind_, from_, to_, this->dispatchOf(current)));
         const LONG newIndex = this->derived().moveElement(from_, to_);
         // The undo and its request move back from where the element really went.
         to_ = newIndex;
-        controller->fireMoved(N, from_, newIndex, this->dispatchOf(current));
+        controller->fireMoved(this->itemKind_, from_, newIndex, this->dispatchOf(current));
     }
     void commitUndo()
     {
         static_assert(MoveEvents<Controller>, "the controller raises the move events");
         const platform::com::ComPtr<Controller> controller = this->controller();
         const platform::com::ComPtr<Element> current = this->derived().getElement(to_);
-        raiseVeto(controller->fireMoving(N, to_, from_, this->dispatchOf(current)));
+        raiseVeto(controller->fireMoving(this->itemKind_, to_, from_, this->dispatchOf(current)));
         static_cast<void>(this->derived().moveElement(to_, from_));
-        controller->fireMoved(N, to_, from_, this->dispatchOf(current));
+        controller->fireMoved(this->itemKind_, to_, from_, this->dispatchOf(current));
     }
     platform::com::ComPtr<ISARequest> createDoRequest() { return createMoveRequest(false); }
     platform::com::ComPtr<ISARequest> createUndoRequest() { return createMoveRequest(true); }

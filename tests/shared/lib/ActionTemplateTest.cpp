@@ -109,6 +109,55 @@ TEST(ActionTemplateCloneTest, AnElementIsClonedThroughTheInterfaceItsCloneAnswer
     EXPECT_FALSE(tolvark::deepClone(static_cast<ISubItem*>(nullptr), "test", 1));
 }
 
+// A modify action that checks each step before it runs, learns the kind its events carry at run
+// time, and whose controller puts a new object in the element's place (so OnChanged names the one
+// there after the change). It counts its own steps, which wrap the template's.
+class CRecheckedModifyAction final
+    : public tolvark::CModifyElementActionImpl<CRecheckedModifyAction, ITestItem, CNamesController, nameKind> {
+    using Template = tolvark::CModifyElementActionImpl<CRecheckedModifyAction, ITestItem, CNamesController, nameKind>;
+
+public:
+    static constexpr std::string_view unitName = "recheckedmodifyaction";
+    static constexpr bool namesElementAfterChange = true;
+
+    void replaceElement(LONG index, ITestItem* content)
+    {
+        controller()->removeItem(index);
+        controller()->insertItem(index, newItem(nameOf(content)).get());
+    }
+    ComPtr<ITestItem> getElement(LONG index) { return controller()->itemAt(index); }
+    void readyToSend(tolvark::RequestDirection direction)
+    {
+        directions.push_back(direction);
+        if (refuse) {
+            throw _com_error(E_POINTER);
+        }
+    }
+    void commitDo()
+    {
+        ++ownSteps;
+        Template::commitDo();
+    }
+    void commitUndo()
+    {
+        ++ownSteps;
+        Template::commitUndo();
+    }
+    void useKind(LONG kind)
+    {
+        locked([&] { setItemKind(kind); });
+    }
+
+    std::vector<tolvark::RequestDirection> directions;
+    bool refuse = false;
+    int ownSteps = 0;
+
+private:
+    friend platform::com::ClassAccess;
+    CRecheckedModifyAction() { setRequestIds(904, -1); }
+    ~CRecheckedModifyAction() override = default;
+};
+
 class ActionTemplateTest : public ErrorTest {
 protected:
     void SetUp() override
@@ -364,6 +413,65 @@ TEST_F(ActionTemplateTest, AModifyAndItsUndoChangeTheSameObjectInPlace)
     for (const SinkCall& call : sink_->calls()) {
         EXPECT_EQ(identityOf(call.args[2].get().punkVal), identityOf(b.get()));
     }
+}
+
+TEST_F(ActionTemplateTest, AModifyStepIsCheckedFirstAndAnnouncesTheKindAndTheObjectTheActionSays)
+{
+    using tolvark::RequestDirection;
+    ComPtr<CRecheckedModifyAction> modify = newAction<CRecheckedModifyAction>(*controller_);
+    modify->useKind(7);
+    ASSERT_EQ(modify->SetModifyTarget(1, newItem(u"Z").get()), S_OK);
+    const ComPtr<ITestItem> b = controller_->itemAt(1);
+
+    // A step its check refuses is never announced and changes nothing.
+    modify->refuse = true;
+    EXPECT_EQ(modify->CommitModify(VARIANT_FALSE), E_POINTER);
+    EXPECT_EQ(controller_->names(), (Names{u"A", u"B", u"C"}));
+    EXPECT_TRUE(events().empty());
+    SetErrorInfo(0, nullptr);
+
+    modify->refuse = false;
+    ASSERT_EQ(modify->CommitModify(VARIANT_FALSE), S_OK);
+    const ComPtr<ITestItem> z = controller_->itemAt(1);
+    ASSERT_EQ(modify->CommitModify(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(controller_->names(), (Names{u"A", u"B", u"C"}));
+    EXPECT_EQ(modify->directions, (std::vector<RequestDirection>{RequestDirection::forward, RequestDirection::forward,
+                                                                 RequestDirection::reverse}));
+    EXPECT_EQ(modify->ownSteps, 3) << "CommitModify runs the action's own steps";
+    EXPECT_EQ(events(), (Texts{"OnChanging(7,1,B)", "OnChanged(7,1,Z)", "OnChanging(7,1,Z)", "OnChanged(7,1,B)"}));
+
+    // OnChanging names the object there before the step, OnChanged the one there after it.
+    const std::vector<SinkCall> calls = sink_->calls();
+    ASSERT_EQ(calls.size(), 4U);
+    EXPECT_EQ(identityOf(calls[0].args[2].get().punkVal), identityOf(b.get()));
+    EXPECT_EQ(identityOf(calls[1].args[2].get().punkVal), identityOf(z.get()));
+    EXPECT_NE(identityOf(z.get()), identityOf(b.get()));
+    EXPECT_EQ(identityOf(calls[2].args[2].get().punkVal), identityOf(z.get()));
+    EXPECT_EQ(identityOf(calls[3].args[2].get().punkVal), identityOf(controller_->itemAt(1).get()));
+}
+
+TEST_F(ActionTemplateTest, AnAddRemoveStepIsCheckedFirstEachWayAndTheKindIsTheOneSetLast)
+{
+    // The add/remove action's check refuses the step that would go without an element.
+    ComPtr<CNameAction> remove = newAction<CNameAction>(*controller_, false);
+    remove->useKind(5);
+    ASSERT_EQ(remove->SetRemoveTarget(2), S_OK);
+    ComPtr<ISARequestAction> requestAction = requestActionOf(remove);
+    ASSERT_EQ(remove->CommitRemove(), S_OK);
+    ASSERT_EQ(remove->CommitAdd(), S_OK);
+    EXPECT_EQ(remove->checked, (std::vector<tolvark::RequestDirection>{tolvark::RequestDirection::forward,
+                                                                       tolvark::RequestDirection::reverse}))
+        << "the remove step is this action's do, the add step its undo";
+    EXPECT_EQ(events(), (Texts{"OnRemoving(5,2,C)", "OnRemoved(5,2,C)", "OnAdding(5,2,C)", "OnAdded(5,2,C)"}));
+
+    remove->refuseWithoutElement = true;
+    remove->dropElement();
+    const std::size_t before = events().size();
+    EXPECT_EQ(requestAction->CommitDo(), E_POINTER);
+    EXPECT_EQ(requestAction->CommitUndo(), E_POINTER);
+    EXPECT_EQ(events().size(), before) << "neither step was announced";
+    EXPECT_EQ(controller_->names(), (Names{u"A", u"B", u"C"}));
+    SetErrorInfo(0, nullptr);
 }
 
 TEST_F(ActionTemplateTest, AnActionThatSendsItselfSendsAfterTheVetoAndBeforeTheChange)

@@ -270,6 +270,26 @@ public:
         return locked([&] { return element_; });
     }
     void useOption(LONG option) { setRequestOption(option); }
+    void useKind(LONG kind)
+    {
+        locked([&] { setItemKind(kind); });
+    }
+    void dropElement()
+    {
+        locked([&] { element_ = nullptr; });
+    }
+
+    // Run first in each step: each direction checked, and a step without an element refused when
+    // refuseWithoutElement is set.
+    void readyToSend(tolvark::RequestDirection direction)
+    {
+        checked.push_back(direction);
+        if (refuseWithoutElement && !element_) {
+            throw _com_error(E_POINTER);
+        }
+    }
+    std::vector<tolvark::RequestDirection> checked;
+    bool refuseWithoutElement = false;
 
 private:
     friend platform::com::ClassAccess;

@@ -356,6 +356,42 @@ TEST_F(DataDefActionFilterTest, AnAddToADefinitionWithoutThatFilterFailsBeforeAn
     EXPECT_EQ(undoable(), 0U);
 }
 
+TEST_F(DataDefActionFilterTest, TheCommitCallsRunTheLocalStepsAndReadTheTextAfterEachForwardOne)
+{
+    useDefinition(twoItemDefinition());
+    const std::string start = filterText(local().get(), groupFilterKind);
+    const auto textAfter = [](auto& action) {
+        ComBstr text;
+        EXPECT_EQ(action.get_TextAfter(text.receive()), S_OK);
+        return text.toUtf8();
+    };
+
+    const auto add = tolvark::newAddFieldRangeItemAction(ctl(), 1024);
+    ASSERT_EQ(add->InitForFilterItem(groupFilterKind, localFilter(groupFilterKind).get()), S_OK);
+    ASSERT_EQ(add->SetAddTarget(-1, rangeItem(u"ID", 5).get()), S_OK);
+    ASSERT_EQ(add->CommitAdd(), S_OK);
+    const std::string added = filterText(local().get(), groupFilterKind);
+    EXPECT_NE(added, start);
+    EXPECT_EQ(textAfter(*add), added);
+    ASSERT_EQ(add->CommitRemove(), S_OK);
+    EXPECT_EQ(filterText(local().get(), groupFilterKind), start);
+    EXPECT_EQ(textAfter(*add), added) << "only a forward step reads the text";
+
+    const auto modify = tolvark::newModifyFieldRangeItemAction(ctl(), 1024);
+    ASSERT_EQ(modify->InitForFilter(groupFilterKind, localFilter(groupFilterKind).get()), S_OK);
+    ASSERT_EQ(modify->SetModifyTarget(0, rangeItem(u"ID", 7).get()), S_OK);
+    ASSERT_EQ(modify->CommitModify(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(textAfter(*modify), filterText(local().get(), groupFilterKind));
+    ASSERT_EQ(modify->CommitModify(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(filterText(local().get(), groupFilterKind), start);
+
+    EXPECT_EQ(heardText(), expand(withKind("Adding(#,-1,[ID 5]) Added(#,3,[ID 5]) Removing(#,3,[ID 5]) "
+                                           "Removed(#,3,[ID 5]) Changing(#,0,[ID 1]) Changed(#,0,[ID 7]) "
+                                           "Changing(#,0,[ID 7]) Changed(#,0,[ID 1])",
+                                           kind::groupFilter)));
+    EXPECT_TRUE(filterSends().lines.empty()) << "a commit call changes the local copy only";
+}
+
 // ---- A text that cannot be read after the change ----
 
 struct UnreadableCase {
