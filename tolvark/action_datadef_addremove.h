@@ -49,6 +49,8 @@ class CDataDefAddRemoveActionT final
     : public CAddRemoveElementActionImpl<CDataDefAddRemoveActionT<Items, AddId, RemoveId>, typename Items::Element,
                                          CDataDefController, Items::kind> {
 public:
+    // The description of the collection it changes (action_datadef_items.h).
+    using Description = Items;
     using Element = typename Items::Element;
     static constexpr std::string_view unitName = "action_datadef_addremove";
 

@@ -1,13 +1,16 @@
 // The collections of the data definition that the add/remove, move and modify actions change, each
 // described once: the model interface its items are held under, the item kind the controller's
-// events carry, and the controller operations that reach it. The action families
-// (action_datadef_addremove.h, action_datadef_move.h, action_datadef_modify.h) are templates over
-// these descriptions, so a collection's operations are named in one place. Every operation throws
-// _com_error as the controller raises it.
+// events carry, the data definition's getter of the collection, whether a fill of the definition
+// (UpdateData) appends its items or puts each at the index it had in the source, and the controller
+// operations that reach it. The action families (action_datadef_addremove.h, action_datadef_move.h,
+// action_datadef_modify.h) are templates over these descriptions, and the controller's bulk
+// emptying and filling run over them, so a collection's operations are named in one place. Every
+// operation throws _com_error as the controller raises it.
 #pragma once
 
 #include "platform/com/ComPtr.h"
 #include "platform/reportserver/ModelInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
 #include "tolvark/datadefcontroller.h"
@@ -18,6 +21,8 @@ namespace tolvark::datadef_items {
 struct ResultFields {
     using Element = sa::IPQXField;
     static constexpr LONG kind = datadef_type::resultField;
+    static constexpr auto collection = &sa::IPQXDataDefinition::get_ResultFields;
+    static constexpr bool fillAppends = false;
 
     static platform::com::ComPtr<Element> get(CDataDefController& controller, LONG index);
     static LONG insert(CDataDefController& controller, LONG index, Element* element);
@@ -29,6 +34,8 @@ struct ResultFields {
 struct Groups {
     using Element = sa::IPQXGroup;
     static constexpr LONG kind = datadef_type::group;
+    static constexpr auto collection = &sa::IPQXDataDefinition::get_Groups;
+    static constexpr bool fillAppends = false;
 
     static platform::com::ComPtr<Element> get(CDataDefController& controller, LONG index);
     static LONG insert(CDataDefController& controller, LONG index, Element* element);
@@ -40,6 +47,8 @@ struct Groups {
 struct Sorts {
     using Element = sa::IPQXSort;
     static constexpr LONG kind = datadef_type::sort;
+    static constexpr auto collection = &sa::IPQXDataDefinition::get_Sorts;
+    static constexpr bool fillAppends = false;
 
     static platform::com::ComPtr<Element> get(CDataDefController& controller, LONG index);
     static LONG insert(CDataDefController& controller, LONG index, Element* element);
@@ -48,10 +57,13 @@ struct Sorts {
     static void modifyAt(CDataDefController& controller, LONG index, Element* element);
 };
 
-// Parameter fields keep their order as the client gave it: they are never moved.
+// Parameter fields keep their order as the client gave it: they are never moved, and a fill appends
+// them after those the definition holds already (a report's own prompts).
 struct ParameterFields {
     using Element = sa::IPQXParameterField;
     static constexpr LONG kind = datadef_type::parameterField;
+    static constexpr auto collection = &sa::IPQXDataDefinition::get_ParameterFields;
+    static constexpr bool fillAppends = true;
 
     static platform::com::ComPtr<Element> get(CDataDefController& controller, LONG index);
     static LONG insert(CDataDefController& controller, LONG index, Element* element);
@@ -65,10 +77,12 @@ struct ParameterFieldCurrentValues : ParameterFields {
     static constexpr LONG kind = datadef_type::parameterFieldCurrentValues;
 };
 
-// Formula fields: like parameter fields, never moved.
+// Formula fields: like parameter fields, never moved and appended by a fill.
 struct FormulaFields {
     using Element = sa::IPQXFormulaField;
     static constexpr LONG kind = datadef_type::formulaField;
+    static constexpr auto collection = &sa::IPQXDataDefinition::get_FormulaFields;
+    static constexpr bool fillAppends = true;
 
     static platform::com::ComPtr<Element> get(CDataDefController& controller, LONG index);
     static LONG insert(CDataDefController& controller, LONG index, Element* element);

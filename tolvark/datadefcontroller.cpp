@@ -4,6 +4,8 @@
 #include "tolvark/datadefcontroller.h"
 #include "tolvark/datadefcontroller_parts.h"
 
+#include <type_traits>
+
 #include "platform/com/Activation.h"
 #include "platform/com/UndoInterfaces.h"
 #include "shared/lib/submitaction.h"
@@ -353,31 +355,11 @@ void CDataDefController::resetData(bool clientOnly)
     }
     // The kinds go in the reverse of UpdateData's order, so that undone one by one they come back
     // in its order: a group before the summaries of it, the result fields before the sorts on them.
-    for (LONG i = countOf(sorts()) - 1; i >= 0; --i) {
-        const ComPtr<CRemoveSortAction> action = newRemoveSortAction(*this, lcid);
-        call([&] { return action->SetRemoveTarget(i); });
-        SubmitAction(unitOf(action), clientOnly);
-    }
-    for (LONG i = countOf(resultFields()) - 1; i >= 0; --i) {
-        const ComPtr<CRemoveResultFieldAction> action = newRemoveResultFieldAction(*this, lcid);
-        call([&] { return action->SetRemoveTarget(i); });
-        SubmitAction(unitOf(action), clientOnly);
-    }
-    for (LONG i = countOf(groups()) - 1; i >= 0; --i) {
-        const ComPtr<CRemoveGroupAction> action = newRemoveGroupAction(*this, lcid);
-        call([&] { return action->SetRemoveTarget(i); });
-        SubmitAction(unitOf(action), clientOnly);
-    }
-    for (LONG i = countOf(formulaFields()) - 1; i >= 0; --i) {
-        const ComPtr<CRemoveFormulaFieldAction> action = newRemoveFormulaFieldAction(*this, lcid);
-        call([&] { return action->SetRemoveTarget(i); });
-        SubmitAction(unitOf(action), clientOnly);
-    }
-    for (LONG i = countOf(parameterFields()) - 1; i >= 0; --i) {
-        const ComPtr<CRemoveParameterFieldAction> action = newRemoveParameterFieldAction(*this, lcid);
-        call([&] { return action->SetRemoveTarget(i); });
-        SubmitAction(unitOf(action), clientOnly);
-    }
+    removeEach(newRemoveSortAction, clientOnly, lcid);
+    removeEach(newRemoveResultFieldAction, clientOnly, lcid);
+    removeEach(newRemoveGroupAction, clientOnly, lcid);
+    removeEach(newRemoveFormulaFieldAction, clientOnly, lcid);
+    removeEach(newRemoveParameterFieldAction, clientOnly, lcid);
 }
 
 HRESULT CDataDefController::UpdateData(sa::IPQXDataDefinition* DataDefinition, VARIANT_BOOL bClientOnly)
@@ -403,7 +385,53 @@ ComPtr<Collection> sourceCollection(sa::IPQXDataDefinition& source,
     return collection;
 }
 
+template <typename Collection, typename Item>
+Item* itemTypeOf(HRESULT (Collection::*)(LONG, Item**));
+
+// What a collection's get_Item gives.
+template <typename Collection>
+using ItemOf = std::remove_pointer_t<decltype(itemTypeOf(&Collection::get_Item))>;
+
 }  // namespace
+
+template <typename Action>
+void CDataDefController::removeEach(ComPtr<Action> (*newRemove)(CDataDefController&, LCID), bool clientOnly, LCID lcid)
+{
+    const auto items = sourceCollection(*definition(), Action::Description::collection);
+    for (LONG i = countOf(items) - 1; i >= 0; --i) {
+        const ComPtr<Action> action = newRemove(*this, lcid);
+        call([&] { return action->SetRemoveTarget(i); });
+        SubmitAction(unitOf(action), clientOnly);
+    }
+}
+
+template <typename Action>
+void CDataDefController::addEach(sa::IPQXDataDefinition& source, ComPtr<Action> (*newAdd)(CDataDefController&, LCID),
+                                 bool clientOnly, LCID lcid)
+{
+    using Items = typename Action::Description;
+    using Element = typename Items::Element;
+    const auto items = sourceCollection(source, Items::collection);
+    if (!items) {
+        return;
+    }
+    using Item = ItemOf<std::remove_reference_t<decltype(*items)>>;
+    const LONG count = countOf(items);
+    for (LONG i = 0; i < count; ++i) {
+        ComPtr<Item> item;
+        call([&] { return items->get_Item(i, item.put()); });
+        // A collection of plain fields may hold a field of another kind: that one is added as none.
+        ComPtr<Element> element;
+        if constexpr (std::is_same_v<Item, Element>) {
+            element = std::move(item);
+        } else {
+            element = as<Element>(item.get());
+        }
+        const ComPtr<Action> action = newAdd(*this, lcid);
+        call([&] { return action->SetAddTarget(Items::fillAppends ? -1 : i, element.get()); });
+        SubmitAction(unitOf(action), clientOnly);
+    }
+}
 
 void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientOnly)
 {
@@ -437,65 +465,11 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
 
     const LCID lcid = localeId();
     // Each item gets an action of its own, made and set up just before its submission.
-    if (const ComPtr<sa::IPQXFields> parameters =
-            sourceCollection(*source, &sa::IPQXDataDefinition::get_ParameterFields)) {
-        const LONG count = countOf(parameters);
-        for (LONG i = 0; i < count; ++i) {
-            ComPtr<sa::IPQXField> item;
-            call([&] { return parameters->get_Item(i, item.put()); });
-            ComPtr<sa::IPQXParameterField> parameter;
-            if (item) {
-                item->QueryInterface(sa::IPQXParameterField::iid, parameter.putVoid());
-            }
-            const ComPtr<CAddParameterFieldAction> action = newAddParameterFieldAction(*this, lcid);
-            call([&] { return action->SetAddTarget(-1, parameter.get()); });
-            SubmitAction(unitOf(action), clientOnly);
-        }
-    }
-    if (const ComPtr<sa::IPQXFields> formulas = sourceCollection(*source, &sa::IPQXDataDefinition::get_FormulaFields)) {
-        const LONG count = countOf(formulas);
-        for (LONG i = 0; i < count; ++i) {
-            ComPtr<sa::IPQXField> item;
-            call([&] { return formulas->get_Item(i, item.put()); });
-            ComPtr<sa::IPQXFormulaField> formula;
-            if (item) {
-                item->QueryInterface(sa::IPQXFormulaField::iid, formula.putVoid());
-            }
-            const ComPtr<CAddFormulaFieldAction> action = newAddFormulaFieldAction(*this, lcid);
-            call([&] { return action->SetAddTarget(-1, formula.get()); });
-            SubmitAction(unitOf(action), clientOnly);
-        }
-    }
-    if (const ComPtr<sa::IPQXGroups> items = sourceCollection(*source, &sa::IPQXDataDefinition::get_Groups)) {
-        const LONG count = countOf(items);
-        for (LONG i = 0; i < count; ++i) {
-            ComPtr<sa::IPQXGroup> group;
-            call([&] { return items->get_Item(i, group.put()); });
-            const ComPtr<CAddGroupAction> action = newAddGroupAction(*this, lcid);
-            call([&] { return action->SetAddTarget(i, group.get()); });
-            SubmitAction(unitOf(action), clientOnly);
-        }
-    }
-    if (const ComPtr<sa::IPQXFields> items = sourceCollection(*source, &sa::IPQXDataDefinition::get_ResultFields)) {
-        const LONG count = countOf(items);
-        for (LONG i = 0; i < count; ++i) {
-            ComPtr<sa::IPQXField> field;
-            call([&] { return items->get_Item(i, field.put()); });
-            const ComPtr<CAddResultFieldAction> action = newAddResultFieldAction(*this, lcid);
-            call([&] { return action->SetAddTarget(i, field.get()); });
-            SubmitAction(unitOf(action), clientOnly);
-        }
-    }
-    if (const ComPtr<sa::IPQXSorts> items = sourceCollection(*source, &sa::IPQXDataDefinition::get_Sorts)) {
-        const LONG count = countOf(items);
-        for (LONG i = 0; i < count; ++i) {
-            ComPtr<sa::IPQXSort> sort;
-            call([&] { return items->get_Item(i, sort.put()); });
-            const ComPtr<CAddSortAction> action = newAddSortAction(*this, lcid);
-            call([&] { return action->SetAddTarget(i, sort.get()); });
-            SubmitAction(unitOf(action), clientOnly);
-        }
-    }
+    addEach(*source, newAddParameterFieldAction, clientOnly, lcid);
+    addEach(*source, newAddFormulaFieldAction, clientOnly, lcid);
+    addEach(*source, newAddGroupAction, clientOnly, lcid);
+    addEach(*source, newAddResultFieldAction, clientOnly, lcid);
+    addEach(*source, newAddSortAction, clientOnly, lcid);
     for (const LONG filterKind : {filter_kind::record, filter_kind::group}) {
         ComPtr<sa::IPQXFilter> sourceFilter;
         call([&] {

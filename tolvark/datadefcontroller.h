@@ -449,6 +449,14 @@ private:
     // The members' bodies; each throws _com_error.
     void resetData(bool clientOnly);
     void updateData(sa::IPQXDataDefinition* source, bool clientOnly);
+    // Every item of the collection of Action (a data-definition add/remove action) removed, the last
+    // first; every item of source's added. Each by an action of its own, made by the creator just
+    // before its submission.
+    template <typename Action>
+    void removeEach(platform::com::ComPtr<Action> (*newRemove)(CDataDefController&, LCID), bool clientOnly, LCID lcid);
+    template <typename Action>
+    void addEach(sa::IPQXDataDefinition& source, platform::com::ComPtr<Action> (*newAdd)(CDataDefController&, LCID),
+                 bool clientOnly, LCID lcid);
 
     // The resolvers: each gives the definition's own object for a client's, or raises messageId
     // (with the HRESULT that goes with it) when there is none. Nothing is changed.
