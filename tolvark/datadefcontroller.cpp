@@ -159,98 +159,64 @@ CDataDefController::~CDataDefController()
     groupFilterController_.reset();
 }
 
-template <typename Facade>
-CControllerObject<Facade>& CDataDefController::subController(ControllerObjectPtr<Facade>& slot)
-{
-    return *locked([&] {
-        if (!slot) {
-            slot = makeControllerObject<Facade>(this);
-        }
-        return slot.get();
-    });
-}
-
-namespace {
-
-// Hands out the sub-controller's interface with a reference of the client's.
-template <typename Facade, typename I>
-HRESULT handOut(CControllerObject<Facade>& object, I** controller) noexcept
-{
-    return object.QueryInterface(platform::com::iidOf<I>(), reinterpret_cast<void**>(controller));
-}
-
-}  // namespace
-
-HRESULT CDataDefController::get_ResultFieldController(IPQXResultFieldController** controller)
+template <typename Facade, typename I, typename... FilterKind>
+HRESULT CDataDefController::handOutSubController(ControllerObjectPtr<Facade>& slot, I** controller,
+                                                 FilterKind... filterKind)
 {
     if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
         return hr;
     }
-    return lockFreeFrame([&] { return handOut(subController(resultFieldController_), controller); });
+    return lockFreeFrame([&] {
+        CControllerObject<Facade>& made = *locked([&] {
+            if (!slot) {
+                slot = makeControllerObject<Facade>(this);
+            }
+            return slot.get();
+        });
+        (made.setFilterKind(filterKind), ...);
+        // The client's reference is one of the sub-controller's own.
+        return made.QueryInterface(platform::com::iidOf<I>(), reinterpret_cast<void**>(controller));
+    });
+}
+
+HRESULT CDataDefController::get_ResultFieldController(IPQXResultFieldController** controller)
+{
+    return handOutSubController(resultFieldController_, controller);
 }
 
 HRESULT CDataDefController::get_SummaryFieldController(IPQXSummaryFieldController** controller)
 {
-    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] { return handOut(subController(summaryFieldController_), controller); });
+    return handOutSubController(summaryFieldController_, controller);
 }
 
 HRESULT CDataDefController::get_GroupController(IPQXGroupController** controller)
 {
-    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] { return handOut(subController(groupController_), controller); });
+    return handOutSubController(groupController_, controller);
 }
 
 HRESULT CDataDefController::get_SortController(IPQXSortController** controller)
 {
-    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] { return handOut(subController(sortController_), controller); });
+    return handOutSubController(sortController_, controller);
 }
 
 HRESULT CDataDefController::get_FormulaFieldController(IPQXFormulaFieldController** controller)
 {
-    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] { return handOut(subController(formulaFieldController_), controller); });
+    return handOutSubController(formulaFieldController_, controller);
 }
 
 HRESULT CDataDefController::get_ParameterFieldController(IPQXParameterFieldController** controller)
 {
-    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] { return handOut(subController(parameterFieldController_), controller); });
+    return handOutSubController(parameterFieldController_, controller);
 }
 
 HRESULT CDataDefController::get_RecordFilterController(IPQXFilterController** controller)
 {
-    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        CControllerObject<CFilterController>& made = subController(recordFilterController_);
-        made.setFilterKind(filter_kind::record);
-        return handOut(made, controller);
-    });
+    return handOutSubController(recordFilterController_, controller, filter_kind::record);
 }
 
 HRESULT CDataDefController::get_GroupFilterController(IPQXFilterController** controller)
 {
-    if (HRESULT hr = checkPointer(controller); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        CControllerObject<CFilterController>& made = subController(groupFilterController_);
-        made.setFilterKind(filter_kind::group);
-        return handOut(made, controller);
-    });
+    return handOutSubController(groupFilterController_, controller, filter_kind::group);
 }
 
 // ---- Events ----

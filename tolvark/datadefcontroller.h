@@ -428,9 +428,10 @@ private:
     // Deletes the sub-controllers it made (their references died with the last of its own).
     ~CDataDefController() override;
 
-    // The sub-controller in slot, made and attached on first use; under the lock.
-    template <typename Facade>
-    CControllerObject<Facade>& subController(ControllerObjectPtr<Facade>& slot);
+    // A getter of a sub-controller: the one in slot (made and attached on first use, under the
+    // lock) as I, with a reference of the client's; a filter controller is told its filter kind.
+    template <typename Facade, typename I, typename... FilterKind>
+    HRESULT handOutSubController(ControllerObjectPtr<Facade>& slot, I** controller, FilterKind... filterKind);
 
     // The data definition; raises E_POINTER when there is none.
     platform::com::ComPtr<sa::IPQXDataDefinition> definition();
