@@ -226,6 +226,9 @@ public:
     LONG GetResultFieldIndex(const VARIANT& field);
     // The result-field index of a summary given as an object or by its position among the summaries.
     LONG ValidateMoveResultField(const VARIANT& field);
+    // The result-field index of each summary in the order of the result fields: a summary's position
+    // among the summaries, as the summary controller counts them, is its place here.
+    std::vector<LONG> SummaryIndexes();
     LONG GetGroupIndex(const VARIANT& group);
     LONG GetSortIndex(const VARIANT& sort);
     LONG GetParameterFieldIndex(const VARIANT& field);

@@ -339,14 +339,9 @@ LONG CDataDefController::ValidateMoveResultField(const VARIANT& field)
     }
     if (!argument.isObject) {
         // The summary controller counts summaries only: the n-th summary among the result fields.
-        const ComPtr<sa::IPQXFields> fields = resultFields();
-        const LONG count = countOf(fields.get());
-        for (LONG i = 0, summaries = 0; i < count; ++i) {
-            ComPtr<sa::IPQXField> item;
-            call([&] { return fields->get_Item(i, item.put()); });
-            if (as<sa::IPQXSummaryField>(item.get()) && summaries++ == argument.index) {
-                return i;
-            }
+        const std::vector<LONG> summaries = SummaryIndexes();
+        if (static_cast<std::size_t>(argument.index) < summaries.size()) {
+            return summaries[static_cast<std::size_t>(argument.index)];
         }
         fail(qxErrFieldNotFound, notAResultFieldMessage);
     }
@@ -359,6 +354,21 @@ LONG CDataDefController::ValidateMoveResultField(const VARIANT& field)
         fail(qxErrFieldNotFound, notAResultFieldMessage);
     }
     return index;
+}
+
+std::vector<LONG> CDataDefController::SummaryIndexes()
+{
+    const ComPtr<sa::IPQXFields> fields = resultFields();
+    const LONG count = countOf(fields.get());
+    std::vector<LONG> summaries;
+    for (LONG i = 0; i < count; ++i) {
+        ComPtr<sa::IPQXField> item;
+        call([&] { return fields->get_Item(i, item.put()); });
+        if (as<sa::IPQXSummaryField>(item.get())) {
+            summaries.push_back(i);
+        }
+    }
+    return summaries;
 }
 
 LONG CDataDefController::GetGroupIndex(const VARIANT& group)

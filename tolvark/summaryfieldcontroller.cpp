@@ -2,9 +2,11 @@
 // owner's result-field operations.
 #include "tolvark/summaryfieldcontroller.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
-#include "shared/lib/throwiffailed.h"
 #include "tolvark/datadefcontroller.h"
 
 namespace tolvark {
@@ -13,45 +15,13 @@ namespace {
 
 using platform::com::ComPtr;
 
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
+// How many of the summaries stand before the result field at resultIndex; all of them for an
+// index not known (-1).
+LONG summariesBefore(const std::vector<LONG>& summaries, LONG resultIndex)
 {
-    return static_cast<LONG>(where.line());
-}
-
-bool isSummary(sa::IPQXField* field) noexcept
-{
-    ComPtr<sa::IPQXSummaryField> summary;
-    return field != nullptr && SUCCEEDED(field->QueryInterface(sa::IPQXSummaryField::iid, summary.putVoid())) &&
-           summary;
-}
-
-ComPtr<sa::IPQXFields> resultFieldsOf(CDataDefController& owner)
-{
-    ComPtr<sa::IPQXDataDefinition> definition;
-    ThrowIfFailed(CSummaryFieldController::unitName, lineHere(), owner.get_DataDefinition(definition.put()));
-    if (!definition) {
-        throw _com_error(E_POINTER);
-    }
-    ComPtr<sa::IPQXFields> fields;
-    ThrowIfFailed(CSummaryFieldController::unitName, lineHere(), definition->get_ResultFields(fields.put()));
-    return fields;
-}
-
-// How many of the result fields before `end` are summaries (all of them for end -1).
-LONG summariesBefore(sa::IPQXFields& fields, LONG end)
-{
-    LONG count = 0;
-    ThrowIfFailed(CSummaryFieldController::unitName, lineHere(), fields.get_Count(&count));
-    if (end >= 0 && end < count) {
-        count = end;
-    }
-    LONG summaries = 0;
-    for (LONG i = 0; i < count; ++i) {
-        ComPtr<sa::IPQXField> field;
-        ThrowIfFailed(CSummaryFieldController::unitName, lineHere(), fields.get_Item(i, field.put()));
-        summaries += isSummary(field.get()) ? 1 : 0;
-    }
-    return summaries;
+    const auto end =
+        resultIndex < 0 ? summaries.end() : std::lower_bound(summaries.begin(), summaries.end(), resultIndex);
+    return static_cast<LONG>(end - summaries.begin());
 }
 
 }  // namespace
@@ -74,20 +44,14 @@ const platform::com::DispatchTable<CSummaryFieldController>& CSummaryFieldContro
 HRESULT CSummaryFieldController::Add(LONG IndexToAdd, sa::IPQXField* SummaryField, LONG* pnIndexAdded)
 {
     return ownerFrame([&](CDataDefController& owner) {
-        const ComPtr<sa::IPQXFields> fields = resultFieldsOf(owner);
         // A summary position within the summaries stands for the result field there; any other
         // position appends.
-        LONG resultIndex = -1;
-        if (IndexToAdd >= 0 && IndexToAdd < summariesBefore(*fields, -1)) {
-            VARIANT position;
-            VariantInit(&position);
-            position.vt = VT_I4;
-            position.lVal = IndexToAdd;
-            resultIndex = owner.ValidateMoveResultField(position);
-        }
-        const LONG added = owner.AddResultField(resultIndex, SummaryField);
+        const std::vector<LONG> summaries = owner.SummaryIndexes();
+        const bool atSummary = IndexToAdd >= 0 && static_cast<std::size_t>(IndexToAdd) < summaries.size();
+        const LONG added =
+            owner.AddResultField(atSummary ? summaries[static_cast<std::size_t>(IndexToAdd)] : -1, SummaryField);
         if (pnIndexAdded != nullptr) {
-            *pnIndexAdded = summariesBefore(*fields, added);
+            *pnIndexAdded = summariesBefore(owner.SummaryIndexes(), added);
         }
         return S_OK;
     });
