@@ -19,6 +19,7 @@ namespace tolvark {
 
 using platform::com::ComBstr;
 using platform::com::ComPtr;
+using platform::com::ComVariant;
 
 namespace {
 
@@ -30,14 +31,6 @@ constexpr LONG navigateToReportPartRequest = 271;
 constexpr LONG getTriggeredAlertsRequest = 273;
 
 constexpr char16_t partSeparator = u';';
-
-VARIANT textVariant(const ComBstr& text) noexcept
-{
-    VARIANT value;
-    value.vt = VT_BSTR;
-    value.bstrVal = text.get();
-    return value;
-}
 
 }  // namespace
 
@@ -149,8 +142,8 @@ HRESULT QXReportSource::NavigateToReportPart(IPQXReportPartNavigationRequestCont
             objectName = readText(*part, &sa::IPQXReportPart::get_ObjectName);
             dataContext = readText(*part, &sa::IPQXReportPart::get_DataContext);
         }
-        putBagValue(*bag, u"ObjectName", textVariant(objectName));
-        putBagValue(*bag, u"DataContext", textVariant(dataContext));
+        putBagValue(*bag, u"ObjectName", ComVariant(objectName.view()).get());
+        putBagValue(*bag, u"DataContext", ComVariant(dataContext.view()).get());
 
         const Ptr<sa::IPQXPropertyBag> reply = bagOf(send(navigateToReportPartRequest, bag.get()).get());
         const LONG page = bagLong(*reply, u"PageNumber");

@@ -2,6 +2,7 @@
 // request context's (log-ons, parameter values, record selection formula) through the held
 // controllers, the public members that set log-ons and parameter values, and the prompting
 // information a viewer asks for.
+#include <cstdint>
 #include <optional>
 
 #include "platform/reportserver/RequestClassInterfaces.h"
@@ -13,6 +14,7 @@ namespace tolvark {
 
 using platform::com::ComBstr;
 using platform::com::ComPtr;
+using platform::com::ComVariant;
 
 namespace {
 
@@ -180,18 +182,12 @@ ComPtr<sa::IPQXPropertyBag> QXReportSource::promptBag(IPQXPromptingRequestInfo* 
         create<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", u"PQXPropertyBag");
     // The flags travel as longs (VARIANT_TRUE is -1); the controllers read any non-zero as true.
     const auto flag = [&](std::u16string_view name, HRESULT (IPQXPromptingRequestInfo::*getter)(VARIANT_BOOL*)) {
-        VARIANT value;
-        value.vt = VT_I4;
-        value.lVal = readValue(*info, getter);
-        putBagValue(*bag, name, value);
+        putBagValue(*bag, name, ComVariant(static_cast<std::int32_t>(readValue(*info, getter))).get());
     };
     flag(u"All", &IPQXPromptingRequestInfo::get_All);
     flag(u"IncludeOndemandSubreport", &IPQXPromptingRequestInfo::get_IncludeOndemandSubreport);
     const ComBstr reportName = readText(*info, &IPQXPromptingRequestInfo::get_ReportName);
-    VARIANT name;
-    name.vt = VT_BSTR;
-    name.bstrVal = reportName.get();
-    putBagValue(*bag, u"ReportName", name);
+    putBagValue(*bag, u"ReportName", ComVariant(reportName.view()).get());
     return bag;
 }
 

@@ -2,6 +2,7 @@
 // searches, drill-downs and exports. Each brings its context's state in line, makes one
 // FetchReportViewingRequest with the data definition, the node's group path, the call's own
 // arguments and the subreport's, sends it and converts the reply.
+#include <cstdint>
 #include <vector>
 
 #include "platform/reportserver/RequestClassInterfaces.h"
@@ -112,10 +113,8 @@ ComPtr<sa::IPQXGroupPath> QXReportSource::maxNodeCountsPath(const VARIANT& count
     }
     const Ptr<sa::IPQXGroupPath> path = create<sa::IPQXGroupPath>(CLSID_GroupPath, u"GroupPath");
     for (const LONG value : values) {
-        VARIANT level;
-        level.vt = VT_I4;
-        level.lVal = value;
-        call([&] { return path->Add(level); });
+        const ComVariant level(static_cast<std::int32_t>(value));
+        call([&] { return path->Add(level.get()); });
     }
     return path;
 }

@@ -141,6 +141,9 @@ HRESULT ConnectionInfo::put_Attributes(sa::IPQXPropertyBag* attributes)
 
 HRESULT ConnectionInfo::finalConstruct() noexcept
 {
+    if (isCloneTarget()) {
+        return S_OK;  // the clone's copy brings its own
+    }
     com::ComPtr<sa::IPQXPropertyBag> attributes;
     if (HRESULT hr = PropertyBag::Create(nullptr, sa::IPQXPropertyBag::iid, attributes.putVoid()); FAILED(hr)) {
         return hr;

@@ -158,6 +158,9 @@ const com::DispatchTable<DataDefinition>& DataDefinition::dispatchTable()
 
 HRESULT DataDefinition::finalConstruct() noexcept
 {
+    if (isCloneTarget()) {
+        return S_OK;  // the clone's copy brings its own
+    }
     DataDefinitionState made;
     HRESULT hr = makeHeld<Fields>(made.resultFields);
     if (SUCCEEDED(hr)) {

@@ -63,6 +63,9 @@ const com::DispatchTable<Database>& Database::dispatchTable()
 
 HRESULT Database::finalConstruct() noexcept
 {
+    if (isCloneTarget()) {
+        return S_OK;  // the clone's copy brings its own
+    }
     com::ComPtr<sa::IPQXTables> tables;
     com::ComPtr<sa::IPQXTableLinks> links;
     if (HRESULT hr = makeHeld<Tables>(tables); FAILED(hr)) {

@@ -193,6 +193,9 @@ const com::DispatchTable<FieldRangeFilterItem>& FieldRangeFilterItem::dispatchTa
 
 HRESULT FieldRangeFilterItem::finalConstruct() noexcept
 {
+    if (isCloneTarget()) {
+        return S_OK;  // the clone's copy brings its own
+    }
     com::ComPtr<sa::IPQXValues> values;
     if (HRESULT hr = makeHeld<Values>(values); FAILED(hr)) {
         return hr;

@@ -66,6 +66,9 @@ const com::DispatchTable<FieldRangeListFilterItem>& FieldRangeListFilterItem::di
 
 HRESULT FieldRangeListFilterItem::finalConstruct() noexcept
 {
+    if (isCloneTarget()) {
+        return S_OK;  // the clone's copy brings its own
+    }
     com::ComPtr<sa::IPQXFilterItems> items;
     if (HRESULT hr = makeHeld<FilterItems>(items); FAILED(hr)) {
         return hr;

@@ -88,6 +88,9 @@ const com::DispatchTable<Filter>& Filter::dispatchTable()
 
 HRESULT Filter::finalConstruct() noexcept
 {
+    if (isCloneTarget()) {
+        return S_OK;  // the clone's copy brings its own
+    }
     com::ComPtr<sa::IPQXFilterItems> items;
     if (HRESULT hr = makeHeld<FilterItems>(items); FAILED(hr)) {
         return hr;

@@ -109,6 +109,12 @@ struct SlotOperand<HRESULT (Owner::*)(Operand*, VARIANT_BOOL)> {
 template <typename Interface>
 using ComparedInterface = typename SlotOperand<decltype(&Interface::CopyTo)>::type;
 
+// Set by Clone around the making of its new object and taken by that object's constructor (so
+// objects the new one makes in its finalConstruct do not see it): the copy replaces the new
+// object's whole content at once, so the default nested objects a class makes would be made only
+// to be released.
+inline thread_local bool makingCloneTarget = false;
+
 }  // namespace detail
 
 // A copy of a text as a new BSTR for an out-parameter.
@@ -138,7 +144,9 @@ public:
         }
         *clone = nullptr;
         com::ComPtr<Cloned> made;
+        detail::makingCloneTarget = true;
         HRESULT hr = Derived::Create(nullptr, com::iidOf<Cloned>(), made.putVoid());
+        detail::makingCloneTarget = false;  // when the making failed before the constructor ran
         if (FAILED(hr)) {
             return hr;
         }
@@ -267,8 +275,12 @@ public:
     }
 
 protected:
-    ModelObject() : moduleLock_(reportServerModule()) {}
+    ModelObject() : moduleLock_(reportServerModule()), cloneTarget_(std::exchange(detail::makingCloneTarget, false)) {}
     ~ModelObject() override = default;
+
+    // The new object of a Clone, whose content the copy replaces right after it is made: a class
+    // that makes default nested objects in its finalConstruct skips them for it.
+    bool isCloneTarget() const noexcept { return cloneTarget_; }
 
     // Runs f on the state under the lock; f must not call other objects.
     template <typename F>
@@ -427,6 +439,7 @@ private:
     }
 
     com::ModuleLock moduleLock_;
+    bool cloneTarget_;
     mutable std::mutex mutex_;
     State state_;
 };

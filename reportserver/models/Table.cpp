@@ -88,6 +88,9 @@ const com::DispatchTable<Table>& Table::dispatchTable()
 
 HRESULT Table::finalConstruct() noexcept
 {
+    if (isCloneTarget()) {
+        return S_OK;  // the clone's copy brings its own
+    }
     com::ComPtr<sa::IPQXFields> fields;
     com::ComPtr<sa::IPQXFields> parameterFields;
     if (HRESULT hr = makeHeld<Fields>(fields); FAILED(hr)) {

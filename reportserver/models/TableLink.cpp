@@ -114,6 +114,9 @@ const com::DispatchTable<TableLink>& TableLink::dispatchTable()
 
 HRESULT TableLink::finalConstruct() noexcept
 {
+    if (isCloneTarget()) {
+        return S_OK;  // the clone's copy brings its own
+    }
     com::ComPtr<sa::IPQXStrings> sources;
     com::ComPtr<sa::IPQXStrings> targets;
     if (HRESULT hr = makeHeld<Strings>(sources); FAILED(hr)) {

@@ -201,6 +201,30 @@ TEST_F(DataDefModelDefinitionTest, ADeepCloneClonesAllSevenPartsAndAShallowOneSh
     EXPECT_FALSE(sameObject(partsOf(viewed.get()).sorts.get(), original.sorts.get()));
 }
 
+// A clone's new object makes no default collections (the copy brings them): a clone of a new
+// definition still holds five of its own, and so does a definition made right after a clone.
+TEST_F(DataDefModelDefinitionTest, CloningLeavesEveryDefinitionWithCollectionsOfItsOwn)
+{
+    const auto fresh = create<sa::IPQXDataDefinition>(CLSID_DataDefinition);
+    for (const bool deep : {true, false}) {
+        SCOPED_TRACE(deep);
+        const auto clone = cloneOf(fresh.get(), deep);
+        const auto after = create<sa::IPQXDataDefinition>(CLSID_DataDefinition);
+        const Parts source = partsOf(fresh.get());
+        for (const auto& made : {clone, after}) {
+            const Parts parts = partsOf(made.get());
+            IUnknown* const collections[] = {parts.resultFields.get(), parts.groups.get(), parts.sorts.get(),
+                                             parts.formulaFields.get(), parts.parameterFields.get()};
+            for (IUnknown* collection : collections) {
+                EXPECT_NE(collection, nullptr);
+            }
+        }
+        EXPECT_EQ(sameObject(partsOf(clone.get()).groups.get(), source.groups.get()), !deep);
+        EXPECT_FALSE(sameObject(partsOf(after.get()).groups.get(), source.groups.get()));
+        EXPECT_TRUE(equal(clone.get(), fresh.get()));
+    }
+}
+
 TEST_F(DataDefModelDefinitionTest, EveryPartCountsForEquality)
 {
     using Change = std::function<void(sa::IPQXDataDefinition*)>;
