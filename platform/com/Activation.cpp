@@ -114,11 +114,14 @@ private:
 // the thread ends; the libraries behind them stay loaded.
 class ThreadResolvedClasses {
 public:
-    ComPtr<IUnknown> find(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation) const noexcept
+    // Borrowed, not counted: the entry holds its reference until this thread resolves another class,
+    // which it cannot do while it queries the one found. A counted copy was two of the four atomic
+    // steps a creation spends on its class object.
+    IUnknown* find(REFCLSID clsid, const RegistryStore& store, std::uint64_t generation) const noexcept
     {
         for (const Entry& entry : entries_) {
             if (entry.generation == generation && entry.store == &store && entry.clsid == clsid) {
-                return entry.classObject;
+                return entry.classObject.get();
             }
         }
         return nullptr;
@@ -203,7 +206,7 @@ HRESULT resolveClassObject(RegistryStore& store, REFCLSID clsid, REFIID riid, vo
     // makes the next call look again.
     const std::uint64_t generation = store.generation(classCacheRecheck);
     ThreadResolvedClasses& recent = threadResolvedClasses;
-    if (const ComPtr<IUnknown> cached = recent.find(clsid, store, generation)) {
+    if (IUnknown* const cached = recent.find(clsid, store, generation)) {
         return cached->QueryInterface(riid, ppv);
     }
     if (ComPtr<IUnknown> cached = resolvedClasses().findCurrent(clsid, store, generation)) {

@@ -37,6 +37,33 @@
 // are raised with no lock of the object held (sinks may call back, from this or another thread).
 //
 // A whole controller, with the lock-free frame, is shown in shared/lib/controller.h.
+//
+// Other shapes. Every class is a ComClass (in the controller library a tolvark::Controller, or a
+// tolvark::InternalObject for the undo units and CReverseAction, which nothing marshals), except
+// these, whose life or identity is another object's, so that ComObject's own count and interface
+// list cannot serve them. Each writes its IUnknown as the example named, and no other class writes
+// QueryInterface, AddRef or Release out:
+//   A part counted on its owner, with an identity of its own: a sub-controller (ControllerFacade,
+//     CControllerObject in shared/lib/controllerobject.h) and a connection point (ConnectionPoint.h).
+//     AddRef and Release go to the owner, which deletes the part in its own final release; the
+//     part's QueryInterface answers its own interfaces. Copy CControllerObject: the owner holds the
+//     part in a ControllerObjectPtr, and a part detached from its owner answers E_UNEXPECTED.
+//
+//         class CWidgetController : public ControllerFacade<COwner, CWidgetController, IPQXWidgetController>
+//         ControllerObjectPtr<CWidgetController> widgets_ = makeControllerObject<CWidgetController>(this);
+//
+//   A face answered only in some state of its object: a member sub-object whose QueryInterface,
+//     AddRef, Release and IDispatch are its object's, handed out from the object's queryOther while
+//     the state holds (the interface list is answered always). Copy Table::Face
+//     (reportserver/models/Table.h): one template over the face's interface, its own members forward
+//     to the object.
+//
+//         HRESULT queryOther(REFIID riid, void** ppv) noexcept override   // parameterized only
+//
+//   An event sink whose events interface is known only when it is advised: ComObject<Sink, IDispatch>
+//     answering that IID from queryOther, its Invoke forwarding to its owner's dispatch table
+//     through a weak link, so it has no table of its own to be a ComClass with. Copy SinkObject, or
+//     better use it: ControllerEventSink (shared/lib/controllereventsink.h) wires one per interface.
 #pragma once
 
 #include <cstddef>

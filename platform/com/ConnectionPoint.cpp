@@ -106,23 +106,32 @@ using PointEnumerator = SnapshotEnumerator<IEnumConnectionPoints, IConnectionPoi
 
 }  // namespace
 
-// Counts one firing in progress for its whole length, so Advise keeps to appending meanwhile, and
-// fixes how many positions it walks. It picks the first sink under the same lock: most events have
-// one sink, and the lock is the larger part of what a firing costs beside the sink's own work.
+// Fixes how many positions a firing walks and picks the first sink, under one lock: most events
+// have one sink, and the lock is the larger part of what a firing costs beside the sink's own work.
+// A firing that has further positions to read is counted as in progress for its whole length, so
+// Advise keeps to appending meanwhile. One with a single position has read all it needs under
+// the lock and is not counted: the count's two atomic steps were a third of such a firing.
 class ConnectionPoint::Firing {
 public:
     explicit Firing(ConnectionPoint& point) : point_(point)
     {
         CriticalSectionLock hold(point_.lock_);
-        point_.firing_.fetch_add(1, std::memory_order_relaxed);
         positions_ = point_.connections_.size();
         if (positions_ > 0) {
             first_ = point_.connections_[0].sink;
         }
+        if (positions_ > 1) {
+            point_.firing_.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     // Its reads of the list were made under the lock, which orders them before any later
     // compaction; the count itself carries nothing, so relaxed is enough.
-    ~Firing() { point_.firing_.fetch_sub(1, std::memory_order_relaxed); }
+    ~Firing()
+    {
+        if (positions_ > 1) {
+            point_.firing_.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
     Firing(const Firing&) = delete;
     Firing& operator=(const Firing&) = delete;
 

@@ -108,7 +108,8 @@ private:
     CriticalSection& lock_;  // the container's, shared by all its connection points
     const IID events_;
     std::vector<Connection> connections_;
-    // Firings in progress, nested or on other threads. Raised under the lock together with the
+    // Firings in progress that read the list after they start (those of more than one position),
+    // nested or on other threads. Raised under the lock together with the
     // count of positions, so Advise never compacts the list under a firing that has started;
     // lowered without it, as a firing that ends has nothing left to read.
     std::atomic<unsigned> firing_{0};

@@ -2,7 +2,8 @@
 // controller or value object of the library is its dispatch table and its behaviour. It supplies
 // the final-construct step (LocaleID 1024, the free-threaded marshaler aggregated under the
 // controlling unknown), IMarshal through that marshaler, the module lock, and raiseVeto for a
-// before-change event's veto. The class names its source unit in `unitName`.
+// before-change event's veto. The class names its source unit in `unitName`. An object that never
+// leaves the library (an undo unit) stands on InternalObject below: the same without the marshaler.
 //
 // Value objects stand on the same base (ValueObject below): they hold the lock but take it in no
 // operation, so they use the lock-free frame or, for a setter that only stores, no frame at all. An
@@ -78,14 +79,26 @@
 
 namespace tolvark {
 
+// An object that stays inside the library and the agent it drives (an undo unit, an action turned
+// round): the class kit and SAObject's frames, lock, LocaleID and module lock, without the
+// free-threaded marshaler or aggregation. Nothing outside marshals it, and it is made once per
+// change, where a marshaler would double what its making costs. A template of one, so a member of
+// SAObject is named `this->checkPointer(...)` inside another template built on it.
 template <typename Derived, typename Dual, typename... Parts>
-class Controller : public platform::com::ComClass<Derived, Dual, Parts...>, public SAObject {
+class InternalObject : public platform::com::ComClass<Derived, Dual, Parts...>, public SAObject {
+protected:
+    InternalObject() : SAObject(Derived::unitName) {}
+    ~InternalObject() override = default;
+};
+
+template <typename Derived, typename Dual, typename... Parts>
+class Controller : public InternalObject<Derived, Dual, Parts...> {
 public:
     // Every object of the library may be aggregated; the marshaler then joins the outer object.
     static constexpr bool aggregatable = true;
 
 protected:
-    Controller() : SAObject(Derived::unitName) {}
+    Controller() = default;
     ~Controller() override = default;
 
     // Raises the veto of a before-change event as this method's error: the sink's code, with its
@@ -100,8 +113,8 @@ protected:
     }
 
 private:
-    HRESULT finalConstruct() noexcept override { return constructObject(this->controllingUnknown()); }
-    HRESULT queryOther(REFIID riid, void** ppv) noexcept override { return queryMarshaler(riid, ppv); }
+    HRESULT finalConstruct() noexcept override { return this->constructObject(this->controllingUnknown()); }
+    HRESULT queryOther(REFIID riid, void** ppv) noexcept override { return this->queryMarshaler(riid, ppv); }
 };
 
 // A value object: the same parts; it raises no events.

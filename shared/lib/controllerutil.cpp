@@ -2,7 +2,6 @@
 // handing a request to the remote agent.
 #include "shared/lib/controllerutil.h"
 
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -27,9 +26,9 @@ std::u16string descriptionOf(const _com_error& error)
 
 }  // namespace
 
-ControllerUtil::ControllerUtil(platform::com::CriticalSection&, std::string_view unit,
+ControllerUtil::ControllerUtil(platform::com::CriticalSection& ownerLock, std::string_view unit,
                                const LocaleIdHolder& localeId) noexcept
-    : unit_(unit), localeId_(localeId)
+    : ownerLock_(ownerLock), unit_(unit), localeId_(localeId)
 {
 }
 
@@ -41,7 +40,7 @@ void ControllerUtil::putRemoteAgent(IUnknown* agent) noexcept
     // the interface leaves `held` empty, which clears the property.
     ComPtr<ISARemoteAgent> held = ComPtr<IUnknown>(agent).as<ISARemoteAgent>(ISARemoteAgent::iid);
     {
-        std::lock_guard lock(referencesLock_);
+        platform::com::CriticalSectionLock lock(ownerLock_);
         agent_.swap(held);
     }
     // The old agent is released here, with no lock held.
@@ -49,7 +48,7 @@ void ControllerUtil::putRemoteAgent(IUnknown* agent) noexcept
 
 ComPtr<ISARemoteAgent> ControllerUtil::remoteAgent() const noexcept
 {
-    std::lock_guard lock(referencesLock_);
+    platform::com::CriticalSectionLock lock(ownerLock_);
     return agent_;
 }
 
@@ -57,14 +56,14 @@ void ControllerUtil::putUndoManager(IUnknown* manager) noexcept
 {
     ComPtr<IOleUndoManager> held = ComPtr<IUnknown>(manager).as<IOleUndoManager>(IOleUndoManager::iid);
     {
-        std::lock_guard lock(referencesLock_);
+        platform::com::CriticalSectionLock lock(ownerLock_);
         manager_.swap(held);
     }
 }
 
 ComPtr<IOleUndoManager> ControllerUtil::undoManager() const noexcept
 {
-    std::lock_guard lock(referencesLock_);
+    platform::com::CriticalSectionLock lock(ownerLock_);
     return manager_;
 }
 

@@ -19,19 +19,19 @@
 //         });
 //     }
 //
-// The agent is read under the owner's lock and used with no lock held, through a counted copy
-// taken for the whole operation: the agent may call back into the controller from any thread.
+// The agent and the undo manager are kept under the owner's critical section, taken only for a swap
+// or a counted copy, as every member of a controller is read in its lock-free frame; the agent is
+// used with no lock held, through the copy taken for the whole operation: it may call back into the
+// controller from any thread.
 // Every operation raises _com_error: no agent is qxErrInternal with message 16897 in the owner's
 // language, a failing agent call its own code and error information chained at the caller's unit
 // and line (each operation takes the caller's line as its last, defaulted, argument).
 #pragma once
 
-#include <atomic>
 #include <concepts>
 #include <optional>
 #include <source_location>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "platform/com/Activation.h"
@@ -63,9 +63,8 @@ class ControllerUtil {
 public:
     using Where = std::source_location;
 
-    // The owner's lock is the one its methods take; the two references held here have a small lock
-    // of their own (see referencesLock_). unit and localeId are the owner's and must outlive this
-    // object (they are its members). The LocaleID is read at each raise.
+    // The owner's lock guards the two references held here. ownerLock, unit and localeId are the
+    // owner's and must outlive this object (they are its members). The LocaleID is read at each raise.
     ControllerUtil(platform::com::CriticalSection& ownerLock, std::string_view unit,
                    const LocaleIdHolder& localeId) noexcept;
     ~ControllerUtil();
@@ -144,30 +143,13 @@ private:
     std::optional<_com_error> takeBack(ISARemoteAgent& agent, ISARequestAction& action, RequestDirection direction,
                                        LONG count, const Where& where) const;
 
+    // Held only for a swap or a counted copy (an AddRef); the object that leaves is released after
+    // it, so no call that could come back runs under it.
+    platform::com::CriticalSection& ownerLock_;
     std::string_view unit_;
     const LocaleIdHolder& localeId_;
-    // Every send copies the agent out, so the two references have a lock of their own rather than
-    // the owner's recursive critical section: a flag taken with one exchange, since it is held only
-    // for a swap or a counted copy (an AddRef), a few instructions. The object that leaves is
-    // released after it, so no call that could come back runs under it, and it nests inside the
-    // owner's lock without a cycle. A thread that finds it taken yields rather than burn its slice
-    // while the holder may be descheduled.
-    class ReferencesLock {
-    public:
-        void lock() noexcept
-        {
-            while (busy_.test_and_set(std::memory_order_acquire)) {
-                std::this_thread::yield();
-            }
-        }
-        void unlock() noexcept { busy_.clear(std::memory_order_release); }
-
-    private:
-        std::atomic_flag busy_;
-    };
-    mutable ReferencesLock referencesLock_;
-    platform::com::ComPtr<ISARemoteAgent> agent_;     // guarded by referencesLock_
-    platform::com::ComPtr<IOleUndoManager> manager_;  // guarded by referencesLock_
+    platform::com::ComPtr<ISARemoteAgent> agent_;     // guarded by ownerLock_
+    platform::com::ComPtr<IOleUndoManager> manager_;  // guarded by ownerLock_
 };
 
 namespace detail {

@@ -22,7 +22,7 @@
 #include "platform/com/Hresult.h"
 #include "platform/com/UndoInterfaces.h"
 #include "platform/reportserver/RequestInterfaces.h"
-#include "shared/lib/saobject.h"
+#include "shared/lib/controller.h"
 
 // The undo-unit side of an action, as a controller sees it.
 struct ISAOleUndoUnit : IUnknown {
@@ -86,15 +86,16 @@ private:
 
 // The undo-unit part of every action and of SAOleUndoUnit. Primary is the class's own interface,
 // derived from ISAOleUndoUnit; Others are further interfaces for ComClass's list. Derived names its
-// source unit in `unitName` and supplies get_RequestAction.
+// source unit in `unitName` and supplies get_RequestAction. An internal object: the undo manager
+// and the agent hold it, nothing marshals it.
 template <typename Derived, typename Primary, typename... Others>
-class SAOleUndoUnitBase : public platform::com::ComClass<Derived, Primary, IOleUndoUnit, Others...>, public SAObject {
+class SAOleUndoUnitBase : public InternalObject<Derived, Primary, IOleUndoUnit, Others...> {
     static_assert(std::is_base_of_v<ISAOleUndoUnit, Primary>, "an undo unit's interface extends ISAOleUndoUnit");
 
 public:
     HRESULT get_Processor(ISARemoteAgent** processor) override
     {
-        if (HRESULT hr = checkPointer(processor); FAILED(hr)) {
+        if (HRESULT hr = this->checkPointer(processor); FAILED(hr)) {
             return hr;
         }
         return core_.processor.copyTo(processor);
@@ -104,10 +105,10 @@ public:
         core_.processor = platform::com::ComPtr<ISARemoteAgent>(processor);
         return S_OK;
     }
-    HRESULT put_RequestAction(ISARequestAction*) override { return reportError(E_FAIL); }
+    HRESULT put_RequestAction(ISARequestAction*) override { return this->reportError(E_FAIL); }
     HRESULT get_Direct(VARIANT_BOOL* direct) override
     {
-        if (HRESULT hr = checkPointer(direct); FAILED(hr)) {
+        if (HRESULT hr = this->checkPointer(direct); FAILED(hr)) {
             return hr;
         }
         *direct = core_.direct ? VARIANT_TRUE : VARIANT_FALSE;
@@ -120,7 +121,7 @@ public:
     }
     HRESULT Execute(IOleUndoManager* undoManager) override
     {
-        if (HRESULT hr = core_.prepareExecute(langId()); FAILED(hr)) {
+        if (HRESULT hr = core_.prepareExecute(this->langId()); FAILED(hr)) {
             return hr;
         }
         return Do(undoManager);
@@ -128,8 +129,8 @@ public:
 
     HRESULT Do(IOleUndoManager* undoManager) override
     {
-        return lockFreeFrame([&] {
-            core_.run(static_cast<Derived&>(*this), static_cast<Derived&>(*this), undoManager, langId());
+        return this->lockFreeFrame([&] {
+            core_.run(static_cast<Derived&>(*this), static_cast<Derived&>(*this), undoManager, this->langId());
             return S_OK;
         });
     }
@@ -144,7 +145,7 @@ public:
     HRESULT GetUnitType(CLSID* clsid, LONG* id) override
     {
         if (clsid == nullptr || id == nullptr) {
-            return reportError(E_POINTER);
+            return this->reportError(E_POINTER);
         }
         *clsid = CLSID{};
         *id = 0;
@@ -153,10 +154,10 @@ public:
     HRESULT OnNextAdd() override { return S_OK; }
 
     // The language the unit's own errors are raised in; the controller's, when it sets it.
-    void setLocaleId(LCID localeId) noexcept { LocaleID = localeId; }
+    void setLocaleId(LCID localeId) noexcept { this->LocaleID = localeId; }
 
 protected:
-    SAOleUndoUnitBase() : SAObject(Derived::unitName) {}
+    SAOleUndoUnitBase() = default;
     ~SAOleUndoUnitBase() override = default;
 
 private:
@@ -182,7 +183,7 @@ private:
 
 // An action turned round: its commits and its requests exchanged, the results passed on as they
 // are. Undoing a direct unit commits one of these.
-class CReverseAction final : public platform::com::ComClass<CReverseAction, ISARequestAction>, public SAObject {
+class CReverseAction final : public InternalObject<CReverseAction, ISARequestAction> {
 public:
     static constexpr std::string_view unitName = "saoleundounit";
     static const platform::com::DispatchTable<CReverseAction>& dispatchTable()
@@ -197,10 +198,7 @@ public:
 
 private:
     friend platform::com::ClassAccess;
-    explicit CReverseAction(platform::com::ComPtr<ISARequestAction> action)
-        : SAObject(unitName), action_(std::move(action))
-    {
-    }
+    explicit CReverseAction(platform::com::ComPtr<ISARequestAction> action) : action_(std::move(action)) {}
     ~CReverseAction() override = default;
 
     const platform::com::ComPtr<ISARequestAction> action_;

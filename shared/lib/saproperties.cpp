@@ -135,10 +135,10 @@ ComPtr<sa::IPQXPropertyCollection> propertiesOf(IUnknown* modelObject)
 
 ComPtr<CSAProperties> CSAProperties::CreateInstance()
 {
-    ISAObject* created = nullptr;
-    check(Create(nullptr, ISAObject::iid, reinterpret_cast<void**>(&created)));
+    ComPtr<ISAObject> created;
+    check(Create(nullptr, ISAObject::iid, created.putVoid()));
     ComPtr<CSAProperties> result;
-    result.attach(static_cast<CSAProperties*>(created));
+    result.attach(static_cast<CSAProperties*>(created.detach()));
     return result;
 }
 

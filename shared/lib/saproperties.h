@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "platform/com/ComObject.h"
+#include "platform/com/ComClass.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
 #include "platform/com/CriticalSection.h"
@@ -24,7 +24,7 @@
 #include "shared/lib/sabstr.h"
 #include "shared/lib/safearrayholder.h"
 
-class CSAProperties final : public platform::com::ComObject<CSAProperties, ISAObject> {
+class CSAProperties final : public platform::com::ComClass<CSAProperties, ISAObject> {
 public:
     // A new, empty set. A failed creation is raised.
     static platform::com::ComPtr<CSAProperties> CreateInstance();
@@ -58,7 +58,7 @@ public:
     SafeArrayHolder ToArray() const;
 
 private:
-    friend class platform::com::ComObject<CSAProperties, ISAObject>;
+    friend platform::com::ClassAccess;
 
     struct Entry {
         SABstr name;

@@ -423,6 +423,41 @@ TEST_F(ConnectionPointTest, ChangesToTheListDuringAFiring)
     }
 }
 
+// A firing of one sink reads the list only when it starts, so Advise may compact the list under it.
+TEST_F(ConnectionPointTest, TheOnlySinkChangesTheListDuringAFiring)
+{
+    for (const bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "the sink leaves and a new one takes its slot" : "the sink adds a sink");
+        std::vector<int> log;
+        Sink only(kEvents, 1), late(kEvents, 2);
+        only.logInto(&log);
+        late.logInto(&log);
+        const DWORD cookie = advise(&only);
+        DWORD lateCookie = 0;
+        only.onInvoke = [&](DISPPARAMS&) {
+            if (lateCookie == 0) {
+                if (leaves) {
+                    EXPECT_EQ(point_->Unadvise(cookie), S_OK);
+                }
+                EXPECT_EQ(point_->Advise(&late, &lateCookie), S_OK);
+            }
+        };
+
+        host_->raise(0);
+        EXPECT_EQ(log, std::vector<int>{1});
+        log.clear();
+        host_->raise(0);
+        EXPECT_EQ(log, leaves ? std::vector<int>{2} : (std::vector<int>{1, 2}));
+
+        if (!leaves) {
+            EXPECT_EQ(point_->Unadvise(cookie), S_OK);
+        }
+        EXPECT_EQ(point_->Unadvise(lateCookie), S_OK);
+        EXPECT_EQ(only.refs(), 0);
+        EXPECT_EQ(late.refs(), 0);
+    }
+}
+
 TEST_F(ConnectionPointTest, GeneralFireStopsWhenThePredicateSaysSo)
 {
     std::vector<int> log;
