@@ -2,7 +2,6 @@
 #include "tolvark/action_datadef_filter.h"
 
 #include <exception>
-#include <source_location>
 #include <utility>
 
 #include "platform/reportserver/RequestClassInterfaces.h"
@@ -16,11 +15,6 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 
 namespace {
-
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
 
 bool namesAFilter(LONG filterKind) noexcept
 {
@@ -181,7 +175,7 @@ void CFilterRelatedActionBase<Derived, Shape>::commitAddStep() requires AddRemov
     if (!this->element_ || !controller->GetFilter(filterKind_)) {
         // No item to add (never given one, or given none), or no filter to add it to: nobody is
         // told of an add that cannot happen.
-        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(), lineHere());
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit());
     }
     raiseVeto(controller->fireAdding(itemType_, this->index_, this->element_.get()));
     const LONG newIndex = this->derived().insertElement(this->index_, this->element_.get());
@@ -224,7 +218,7 @@ void CFilterRelatedActionBase<Derived, Shape>::commitModifyStep(bool reverse) re
     const auto& content = reverse ? this->oldElement_ : this->element_;
     if (!content && !Derived::allowsNoContent) {
         // Nothing to put in: fail before anyone hears of a change.
-        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(), lineHere());
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit());
     }
     const auto current = this->derived().getElement(this->index_);
     raiseVeto(controller->fireChanging(itemType_, this->index_, current.get()));

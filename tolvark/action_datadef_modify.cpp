@@ -1,8 +1,6 @@
 // The data definition's modify actions (see action_datadef_modify.h).
 #include "tolvark/action_datadef_modify.h"
 
-#include <source_location>
-
 #include "shared/lib/newaction.h"
 #include "shared/lib/sa_error.h"
 #include "shared/lib/veto.h"
@@ -60,8 +58,7 @@ void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::step(bool reverse)
     // Both contents are needed whichever way the step goes: a change that could not be taken back
     // is refused as well. Refused before OnChanging, so no sink hears of a change that cannot run.
     if (!this->element_ || !this->oldElement_) {
-        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(),
-                                 static_cast<LONG>(std::source_location::current().line()));
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit());
     }
     const ComPtr<CDataDefController> controller = this->controller();
     const ComPtr<Element> current = getElement(this->index_);
@@ -112,8 +109,7 @@ void CModifySubreportParameterFieldCurrentValuesAction::replaceElement(LONG, Ele
 
 ComPtr<sa::IPQXParameterField> CModifySubreportParameterFieldCurrentValuesAction::getElement(LONG)
 {
-    sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unit(),
-                             static_cast<LONG>(std::source_location::current().line()));
+    sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unit());
 }
 
 HRESULT CModifySubreportParameterFieldCurrentValuesAction::CommitModify(VARIANT_BOOL reverse)

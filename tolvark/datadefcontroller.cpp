@@ -4,7 +4,6 @@
 #include "tolvark/datadefcontroller.h"
 #include "tolvark/datadefcontroller_parts.h"
 
-#include "platform/com/Activation.h"
 #include "platform/com/UndoInterfaces.h"
 #include "shared/lib/submitaction.h"
 #include "shared/lib/throwiffailed.h"
@@ -123,7 +122,7 @@ LCID CDataDefController::localeId()
 
 void CDataDefController::fail(HRESULT hr, UINT messageId, std::source_location where)
 {
-    sa_error::ThrowErrorId(langId(), hr, messageId, unitName, static_cast<LONG>(where.line()));
+    sa_error::ThrowErrorId(langId(), hr, messageId, unitName, nullptr, where);
 }
 
 // ---- Transactions ----
@@ -344,7 +343,7 @@ void CDataDefController::resetData(bool clientOnly)
         if (!GetFilter(filterKind)) {
             continue;
         }
-        for (LONG i = countOf(filterItems(filterKind)) - 1; i >= 0; --i) {
+        for (LONG i = countOf(filterItems(filterKind), CDataDefController::unitName) - 1; i >= 0; --i) {
             const ComPtr<CRemoveFieldRangeItemAction> action = newRemoveFieldRangeItemAction(*this, lcid);
             call([&] { return action->InitForFilterItem(filterKind, GetFilter(filterKind).get()); });
             call([&] { return action->SetRemoveTarget(i); });
@@ -353,27 +352,27 @@ void CDataDefController::resetData(bool clientOnly)
     }
     // The kinds go in the reverse of UpdateData's order, so that undone one by one they come back
     // in its order: a group before the summaries of it, the result fields before the sorts on them.
-    for (LONG i = countOf(sorts()) - 1; i >= 0; --i) {
+    for (LONG i = countOf(sorts(), CDataDefController::unitName) - 1; i >= 0; --i) {
         const ComPtr<CRemoveSortAction> action = newRemoveSortAction(*this, lcid);
         call([&] { return action->SetRemoveTarget(i); });
         SubmitAction(unitOf(action), clientOnly);
     }
-    for (LONG i = countOf(resultFields()) - 1; i >= 0; --i) {
+    for (LONG i = countOf(resultFields(), CDataDefController::unitName) - 1; i >= 0; --i) {
         const ComPtr<CRemoveResultFieldAction> action = newRemoveResultFieldAction(*this, lcid);
         call([&] { return action->SetRemoveTarget(i); });
         SubmitAction(unitOf(action), clientOnly);
     }
-    for (LONG i = countOf(groups()) - 1; i >= 0; --i) {
+    for (LONG i = countOf(groups(), CDataDefController::unitName) - 1; i >= 0; --i) {
         const ComPtr<CRemoveGroupAction> action = newRemoveGroupAction(*this, lcid);
         call([&] { return action->SetRemoveTarget(i); });
         SubmitAction(unitOf(action), clientOnly);
     }
-    for (LONG i = countOf(formulaFields()) - 1; i >= 0; --i) {
+    for (LONG i = countOf(formulaFields(), CDataDefController::unitName) - 1; i >= 0; --i) {
         const ComPtr<CRemoveFormulaFieldAction> action = newRemoveFormulaFieldAction(*this, lcid);
         call([&] { return action->SetRemoveTarget(i); });
         SubmitAction(unitOf(action), clientOnly);
     }
-    for (LONG i = countOf(parameterFields()) - 1; i >= 0; --i) {
+    for (LONG i = countOf(parameterFields(), CDataDefController::unitName) - 1; i >= 0; --i) {
         const ComPtr<CRemoveParameterFieldAction> action = newRemoveParameterFieldAction(*this, lcid);
         call([&] { return action->SetRemoveTarget(i); });
         SubmitAction(unitOf(action), clientOnly);
@@ -399,7 +398,7 @@ ComPtr<Collection> sourceCollection(sa::IPQXDataDefinition& source,
                                     HRESULT (sa::IPQXDataDefinition::*getter)(Collection**))
 {
     ComPtr<Collection> collection;
-    ThrowIfFailed(CDataDefController::unitName, lineHere(), (source.*getter)(collection.put()));
+    ThrowIfFailed(CDataDefController::unitName, (source.*getter)(collection.put()));
     return collection;
 }
 
@@ -409,14 +408,8 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
 {
     requireAgentUnless(clientOnly);
     if (!locked([&] { return dataDefinition_; })) {
-        ComPtr<sa::IPQXDataDefinition> made;
-        SetErrorInfo(0, nullptr);
-        const HRESULT hr = CoCreateInstance(CLSID_DataDefinition, nullptr, modelClassContext,
-                                            sa::IPQXDataDefinition::iid, made.putVoid());
-        sa_error::CheckHResult(unitName, lineHere(), hr, u"DataDefinition");
-        if (!made) {
-            raise(E_NOINTERFACE, 0);
-        }
+        ComPtr<sa::IPQXDataDefinition> made =
+            createModelObject<sa::IPQXDataDefinition>(CLSID_DataDefinition, u"DataDefinition", unitName);
         // Two first writers may both have made one: the first kept stays.
         locked([&] {
             if (!dataDefinition_) {
@@ -428,9 +421,11 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
     // Only the parameter fields may be there already (a report's own prompts): the new ones follow
     // them. Anything else would mix two definitions.
     const auto filterCount = [&](LONG filterKind) {
-        return GetFilter(filterKind) ? countOf(filterItems(filterKind)) : 0;
+        return GetFilter(filterKind) ? countOf(filterItems(filterKind), CDataDefController::unitName) : 0;
     };
-    if (countOf(formulaFields()) > 0 || countOf(resultFields()) > 0 || countOf(sorts()) > 0 || countOf(groups()) > 0 ||
+    if (countOf(formulaFields(), CDataDefController::unitName) > 0 ||
+        countOf(resultFields(), CDataDefController::unitName) > 0 ||
+        countOf(sorts(), CDataDefController::unitName) > 0 || countOf(groups(), CDataDefController::unitName) > 0 ||
         filterCount(filter_kind::record) > 0 || filterCount(filter_kind::group) > 0) {
         fail(qxErrInternal, definitionNotEmptyMessage);
     }
@@ -439,7 +434,7 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
     // Each item gets an action of its own, made and set up just before its submission.
     if (const ComPtr<sa::IPQXFields> parameters =
             sourceCollection(*source, &sa::IPQXDataDefinition::get_ParameterFields)) {
-        const LONG count = countOf(parameters);
+        const LONG count = countOf(parameters, CDataDefController::unitName);
         for (LONG i = 0; i < count; ++i) {
             ComPtr<sa::IPQXField> item;
             call([&] { return parameters->get_Item(i, item.put()); });
@@ -453,7 +448,7 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
         }
     }
     if (const ComPtr<sa::IPQXFields> formulas = sourceCollection(*source, &sa::IPQXDataDefinition::get_FormulaFields)) {
-        const LONG count = countOf(formulas);
+        const LONG count = countOf(formulas, CDataDefController::unitName);
         for (LONG i = 0; i < count; ++i) {
             ComPtr<sa::IPQXField> item;
             call([&] { return formulas->get_Item(i, item.put()); });
@@ -467,7 +462,7 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
         }
     }
     if (const ComPtr<sa::IPQXGroups> items = sourceCollection(*source, &sa::IPQXDataDefinition::get_Groups)) {
-        const LONG count = countOf(items);
+        const LONG count = countOf(items, CDataDefController::unitName);
         for (LONG i = 0; i < count; ++i) {
             ComPtr<sa::IPQXGroup> group;
             call([&] { return items->get_Item(i, group.put()); });
@@ -477,7 +472,7 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
         }
     }
     if (const ComPtr<sa::IPQXFields> items = sourceCollection(*source, &sa::IPQXDataDefinition::get_ResultFields)) {
-        const LONG count = countOf(items);
+        const LONG count = countOf(items, CDataDefController::unitName);
         for (LONG i = 0; i < count; ++i) {
             ComPtr<sa::IPQXField> field;
             call([&] { return items->get_Item(i, field.put()); });
@@ -487,7 +482,7 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
         }
     }
     if (const ComPtr<sa::IPQXSorts> items = sourceCollection(*source, &sa::IPQXDataDefinition::get_Sorts)) {
-        const LONG count = countOf(items);
+        const LONG count = countOf(items, CDataDefController::unitName);
         for (LONG i = 0; i < count; ++i) {
             ComPtr<sa::IPQXSort> sort;
             call([&] { return items->get_Item(i, sort.put()); });
@@ -506,21 +501,14 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
         if (sourceFilter) {
             call([&] { return sourceFilter->get_Items(items.put()); });
         }
-        const LONG count = countOf(items);
+        const LONG count = countOf(items, CDataDefController::unitName);
         if (count == 0) {
             continue;
         }
         if (!GetFilter(filterKind)) {
             // A new definition may come without filters: the items need one to land in, and an
             // empty filter says nothing the server would have to be told.
-            const ComPtr<sa::IPQXFilter> empty = [&] {
-                ComPtr<sa::IPQXFilter> made;
-                SetErrorInfo(0, nullptr);
-                const HRESULT hr =
-                    CoCreateInstance(CLSID_Filter, nullptr, modelClassContext, sa::IPQXFilter::iid, made.putVoid());
-                sa_error::CheckHResult(unitName, lineHere(), hr, u"Filter");
-                return made;
-            }();
+            const ComPtr<sa::IPQXFilter> empty = createModelObject<sa::IPQXFilter>(CLSID_Filter, u"Filter", unitName);
             const ComPtr<sa::IPQXDataDefinition> target = definition();
             call([&] {
                 return filterKind == filter_kind::record ? target->put_RecordFilter(empty.get())

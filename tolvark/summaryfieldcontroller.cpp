@@ -13,11 +13,6 @@ namespace {
 
 using platform::com::ComPtr;
 
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
-
 bool isSummary(sa::IPQXField* field) noexcept
 {
     ComPtr<sa::IPQXSummaryField> summary;
@@ -28,12 +23,12 @@ bool isSummary(sa::IPQXField* field) noexcept
 ComPtr<sa::IPQXFields> resultFieldsOf(CDataDefController& owner)
 {
     ComPtr<sa::IPQXDataDefinition> definition;
-    ThrowIfFailed(CSummaryFieldController::unitName, lineHere(), owner.get_DataDefinition(definition.put()));
+    ThrowIfFailed(CSummaryFieldController::unitName, owner.get_DataDefinition(definition.put()));
     if (!definition) {
         throw _com_error(E_POINTER);
     }
     ComPtr<sa::IPQXFields> fields;
-    ThrowIfFailed(CSummaryFieldController::unitName, lineHere(), definition->get_ResultFields(fields.put()));
+    ThrowIfFailed(CSummaryFieldController::unitName, definition->get_ResultFields(fields.put()));
     return fields;
 }
 
@@ -41,14 +36,14 @@ ComPtr<sa::IPQXFields> resultFieldsOf(CDataDefController& owner)
 LONG summariesBefore(sa::IPQXFields& fields, LONG end)
 {
     LONG count = 0;
-    ThrowIfFailed(CSummaryFieldController::unitName, lineHere(), fields.get_Count(&count));
+    ThrowIfFailed(CSummaryFieldController::unitName, fields.get_Count(&count));
     if (end >= 0 && end < count) {
         count = end;
     }
     LONG summaries = 0;
     for (LONG i = 0; i < count; ++i) {
         ComPtr<sa::IPQXField> field;
-        ThrowIfFailed(CSummaryFieldController::unitName, lineHere(), fields.get_Item(i, field.put()));
+        ThrowIfFailed(CSummaryFieldController::unitName, fields.get_Item(i, field.put()));
         summaries += isSummary(field.get()) ? 1 : 0;
     }
     return summaries;

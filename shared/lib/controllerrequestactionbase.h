@@ -64,7 +64,7 @@ protected:
     platform::com::ComPtr<Element> cloneOf(Element* element,
                                            std::source_location where = std::source_location::current()) const
     {
-        return deepClone(element, this->unit(), static_cast<LONG>(where.line()));
+        return deepClone(element, this->unit(), where);
     }
     static IDispatch* dispatchOf(Element* element) noexcept { return element; }
     static IDispatch* dispatchOf(const platform::com::ComPtr<Element>& element) noexcept { return element.get(); }
