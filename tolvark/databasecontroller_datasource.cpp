@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/com/ComBstr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/com/Variant.h"
 #include "platform/reportserver/AdoRecordset.h"
 #include "shared/lib/adoconvert.h"
@@ -18,6 +19,7 @@ namespace {
 using database_parts::tableNotFoundMessage;
 using platform::com::ComBstr;
 using platform::com::ComPtr;
+using platform::com::ComVariant;
 namespace events = dispid::database_events;
 
 constexpr LONG addDataSourceRequest = 200;
