@@ -1,8 +1,6 @@
 // The data definition's add and remove actions (see action_datadef_addremove.h).
 #include "tolvark/action_datadef_addremove.h"
 
-#include <source_location>
-
 #include "shared/lib/newaction.h"
 #include "shared/lib/sa_error.h"
 
@@ -46,8 +44,7 @@ void CDataDefAddRemoveActionT<Items, AddId, RemoveId>::readyToSend(RequestDirect
     // step would hand the controller nothing and the remove step could not be taken back: refuse
     // either before a sink hears of it.
     if (!this->element_) {
-        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(),
-                                 static_cast<LONG>(std::source_location::current().line()));
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit());
     }
 }
 

@@ -2,7 +2,6 @@
 #include "tolvark/action_datadef_filter.h"
 
 #include <exception>
-#include <source_location>
 #include <utility>
 
 #include "platform/reportserver/RequestClassInterfaces.h"
@@ -15,11 +14,6 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 
 namespace {
-
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
 
 bool namesAFilter(LONG filterKind) noexcept
 {
@@ -228,7 +222,7 @@ void CModifyFieldRangeItemAction::readyToSend(RequestDirection direction)
 {
     if (!(direction == RequestDirection::forward ? element_ : oldElement_)) {
         // Nothing to put in: fail before anyone hears of a change.
-        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(), lineHere());
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit());
     }
 }
 
@@ -277,7 +271,7 @@ void CFieldRangeItemActionT<Add>::readyToSend(RequestDirection direction)
     if (addStep && (!this->element_ || !this->controller()->GetFilter(this->filterKind_))) {
         // No item to add (never given one, or given none), or no filter to add it to: nobody is
         // told of an add that cannot happen.
-        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(), lineHere());
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit());
     }
 }
 

@@ -1,8 +1,6 @@
 // The data definition's modify actions (see action_datadef_modify.h).
 #include "tolvark/action_datadef_modify.h"
 
-#include <source_location>
-
 #include "shared/lib/newaction.h"
 #include "shared/lib/sa_error.h"
 
@@ -37,8 +35,7 @@ void CDataDefModifyActionT<Items, ModifyId, ReplacesField>::readyToSend(RequestD
 {
     // Refused before OnChanging, so no sink hears of a change that cannot run.
     if (!this->element_ || !this->oldElement_) {
-        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit(),
-                                 static_cast<LONG>(std::source_location::current().line()));
+        sa_error::ThrowErrorText(this->langId(), E_POINTER, nullptr, this->unit());
     }
 }
 
@@ -82,8 +79,7 @@ void CModifySubreportParameterFieldCurrentValuesAction::replaceElement(LONG, Ele
 
 ComPtr<sa::IPQXParameterField> CModifySubreportParameterFieldCurrentValuesAction::getElement(LONG)
 {
-    sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unit(),
-                             static_cast<LONG>(std::source_location::current().line()));
+    sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unit());
 }
 
 void CModifySubreportParameterFieldCurrentValuesAction::commitDo()

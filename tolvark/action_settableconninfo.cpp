@@ -1,8 +1,6 @@
 // The connection-information and table-location actions (see action_settableconninfo.h).
 #include "tolvark/action_settableconninfo.h"
 
-#include <source_location>
-
 #include "platform/com/Unknown.h"
 #include "shared/lib/actionhooks.h"
 #include "shared/lib/sa_error.h"
@@ -21,11 +19,6 @@ using platform::com::ComPtr;
 using platform::com::VetoResult;
 
 namespace {
-
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
 
 // The connection-information actions' events name no position: a log-on is no member of a list.
 constexpr LONG noIndex = -1;
@@ -49,10 +42,10 @@ HRESULT CSetTableConnInfoAction::SetTarget(sa::IPQXTable* table, sa::IPQXConnect
         ComPtr<sa::IPQXConnectionInfo> current;
         call([&] { return table->get_ConnectionInfo(current.put()); });
         // A table without one keeps old_ null, so that undo leaves it without one again.
-        ComPtr<sa::IPQXConnectionInfo> oldClone = deepClone(current.get(), unit(), lineHere());
-        ComPtr<sa::IPQXConnectionInfo> newClone = deepClone(newInfo, unit(), lineHere());
+        ComPtr<sa::IPQXConnectionInfo> oldClone = deepClone(current.get(), unit());
+        ComPtr<sa::IPQXConnectionInfo> newClone = deepClone(newInfo, unit());
         if (!newClone) {
-            sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit(), lineHere());
+            sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit());
         }
         table_ = ComPtr<sa::IPQXTable>(table);
         old_ = std::move(oldClone);
@@ -64,7 +57,7 @@ HRESULT CSetTableConnInfoAction::SetTarget(sa::IPQXTable* table, sa::IPQXConnect
 VetoResult CSetTableConnInfoAction::commit(bool reverse)
 {
     if (!table_) {
-        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit(), lineHere());
+        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit());
     }
     const ComPtr<CDatabaseController> controller = this->controller();
     VetoResult veto = controller->fireChanging(databaseItemConnInfo, noIndex, table_.get());
@@ -72,7 +65,7 @@ VetoResult CSetTableConnInfoAction::commit(bool reverse)
         return veto;
     }
     // The table gets a clone of its own: the action's copy must stay as it is for the next step.
-    const ComPtr<sa::IPQXConnectionInfo> info = deepClone((reverse ? old_ : new_).get(), unit(), lineHere());
+    const ComPtr<sa::IPQXConnectionInfo> info = deepClone((reverse ? old_ : new_).get(), unit());
     call([&] { return table_->put_ConnectionInfo(info.get()); });
     controller->notifyChanged(databaseItemConnInfo, noIndex, table_.get());
     return {};
@@ -81,14 +74,14 @@ VetoResult CSetTableConnInfoAction::commit(bool reverse)
 ComPtr<ISARequest> CSetTableConnInfoAction::createRequest(bool reverse)
 {
     if (!table_) {
-        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit(), lineHere());
+        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit());
     }
     const auto request = makeRequest<ISAConnectionInfoRequest>(CLSID_ConnectionInfoRequest, connectionInfoRequestId);
     ComBstr alias;
     call([&] { return table_->get_Alias(alias.receive()); });
     set([&] { return request->put_TableAlias(alias.get()); });
     if (const ComPtr<sa::IPQXConnectionInfo>& side = reverse ? old_ : new_) {
-        const ComPtr<sa::IPQXConnectionInfo> sent = deepClone(side.get(), unit(), lineHere());
+        const ComPtr<sa::IPQXConnectionInfo> sent = deepClone(side.get(), unit());
         set([&] { return request->put_ConnectionInfo(sent.get()); });
     }
     return ComPtr<ISARequest>(request.get());
@@ -105,10 +98,10 @@ HRESULT CUpdateConnInfoAction::SetTarget(sa::IPQXConnectionInfo* current, sa::IP
         return hr;
     }
     return frame([&] {
-        ComPtr<sa::IPQXConnectionInfo> oldClone = deepClone(current, unit(), lineHere());
-        ComPtr<sa::IPQXConnectionInfo> newClone = deepClone(newInfo, unit(), lineHere());
+        ComPtr<sa::IPQXConnectionInfo> oldClone = deepClone(current, unit());
+        ComPtr<sa::IPQXConnectionInfo> newClone = deepClone(newInfo, unit());
         if (!newClone) {
-            sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit(), lineHere());
+            sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit());
         }
         target_ = ComPtr<sa::IPQXConnectionInfo>(current);
         old_ = std::move(oldClone);
@@ -120,7 +113,7 @@ HRESULT CUpdateConnInfoAction::SetTarget(sa::IPQXConnectionInfo* current, sa::IP
 VetoResult CUpdateConnInfoAction::commit(bool reverse)
 {
     if (!new_) {
-        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit(), lineHere());
+        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit());
     }
     const ComPtr<CDatabaseController> controller = this->controller();
     VetoResult veto = controller->fireChanging(databaseItemConnInfo, noIndex, target_.get());
@@ -139,7 +132,7 @@ ComPtr<ISARequest> CUpdateConnInfoAction::createRequest(bool reverse)
 {
     const auto request = makeRequest<ISAConnectionInfoRequest>(CLSID_ConnectionInfoRequest, connectionInfoRequestId);
     if (const ComPtr<sa::IPQXConnectionInfo>& side = reverse ? old_ : new_) {
-        const ComPtr<sa::IPQXConnectionInfo> sent = deepClone(side.get(), unit(), lineHere());
+        const ComPtr<sa::IPQXConnectionInfo> sent = deepClone(side.get(), unit());
         set([&] { return request->put_ConnectionInfo(sent.get()); });
     }
     return ComPtr<ISARequest>(request.get());
@@ -153,7 +146,7 @@ CSetTableLocationAction::~CSetTableLocationAction() = default;
 VetoResult CSetTableLocationAction::commit(bool reverse)
 {
     if (!currentClone_ || !newClone_) {
-        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit(), lineHere());
+        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit());
     }
     const ComPtr<CDatabaseController> controller = this->controller();
     requireAgent(*controller, langId(), unit());
@@ -164,7 +157,7 @@ VetoResult CSetTableLocationAction::commit(bool reverse)
     call([&] { return currentClone_->get_Alias(alias.receive()); });
     const ComPtr<sa::IPQXTable> local = controller->tableByAlias(alias.get());
     if (!local) {
-        sa_error::ThrowErrorText(langId(), E_INVALIDARG, nullptr, unit(), lineHere());
+        sa_error::ThrowErrorText(langId(), E_INVALIDARG, nullptr, unit());
     }
 
     VetoResult veto = controller->fireChanging(databaseItemTable, noIndex, local.get());
@@ -192,7 +185,7 @@ VetoResult CSetTableLocationAction::commit(bool reverse)
         // A table without connection information is given a clone of the source's. Going forward
         // a source without one leaves the table's as it is; going back it means the table had none
         // before the change, so the one the change brought goes again.
-        const ComPtr<sa::IPQXConnectionInfo> fresh = deepClone(from.get(), unit(), lineHere());
+        const ComPtr<sa::IPQXConnectionInfo> fresh = deepClone(from.get(), unit());
         call([&] { return local->put_Name(name.get()); });
         if (from) {
             ComPtr<sa::IPQXConnectionInfo> to;

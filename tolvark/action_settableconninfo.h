@@ -21,11 +21,9 @@
 // build. A subreport's table-location action derives from it and adds only its commit.
 #pragma once
 
-#include <source_location>
 #include <string_view>
 #include <utility>
 
-#include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComClass.h"
 #include "platform/com/ComPtr.h"
@@ -37,6 +35,7 @@
 #include "shared/lib/actionhooks.h"
 #include "shared/lib/baserequestaction.h"
 #include "shared/lib/controllerutil.h"
+#include "shared/lib/modelobject.h"
 #include "shared/lib/reversiblerequestaction.h"
 #include "shared/lib/sa_error.h"
 
@@ -153,28 +152,6 @@ platform::com::ComPtr<CSetTableLocationAction> newSetTableLocationAction(CDataba
 
 // ---- CSetTableLocationActionBase: the template members ----
 
-namespace location_detail {
-
-inline LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
-
-// A new object of class clsid under Interface; a failure, or a class without the interface, is
-// raised in unit under the class's name.
-template <typename Interface>
-platform::com::ComPtr<Interface> create(REFCLSID clsid, std::u16string_view className, std::string_view unit,
-                                        std::source_location where = std::source_location::current())
-{
-    platform::com::ComPtr<Interface> made;
-    SetErrorInfo(0, nullptr);
-    const HRESULT hr = CoCreateInstance(clsid, nullptr, requestClassContext, Interface::iid, made.putVoid());
-    sa_error::CheckHResult(unit, lineHere(where), SUCCEEDED(hr) && !made ? E_NOINTERFACE : hr, className);
-    return made;
-}
-
-}  // namespace location_detail
-
 template <typename Derived, typename Controller>
 HRESULT CSetTableLocationActionBase<Derived, Controller>::SetParameters(BSTR reportName, sa::IPQXTable* currentTable,
                                                                         sa::IPQXTable* newTable)
@@ -188,11 +165,10 @@ HRESULT CSetTableLocationActionBase<Derived, Controller>::SetParameters(BSTR rep
     return this->frame([&] {
         // Clones taken now: the current table is usually the controller's own object, which the
         // step itself changes, so only a clone still says where the table pointed before.
-        const LONG line = location_detail::lineHere();
-        platform::com::ComPtr<sa::IPQXTable> currentClone = deepClone(currentTable, this->unit(), line);
-        platform::com::ComPtr<sa::IPQXTable> newClone = deepClone(newTable, this->unit(), line);
+        platform::com::ComPtr<sa::IPQXTable> currentClone = deepClone(currentTable, this->unit());
+        platform::com::ComPtr<sa::IPQXTable> newClone = deepClone(newTable, this->unit());
         if (!currentClone || !newClone) {
-            sa_error::ThrowErrorText(this->langId(), E_UNEXPECTED, nullptr, this->unit(), line);
+            sa_error::ThrowErrorText(this->langId(), E_UNEXPECTED, nullptr, this->unit());
         }
         reportName_ = platform::com::ComBstr(reportName);
         currentTable_ = platform::com::ComPtr<sa::IPQXTable>(currentTable);
@@ -207,9 +183,9 @@ platform::com::ComPtr<ISARequest> CSetTableLocationActionBase<Derived, Controlle
 {
     if (!currentClone_ || !newClone_) {
         // Never given its tables: there is no location to send.
-        sa_error::ThrowErrorText(this->langId(), E_UNEXPECTED, nullptr, this->unit(), location_detail::lineHere());
+        sa_error::ThrowErrorText(this->langId(), E_UNEXPECTED, nullptr, this->unit());
     }
-    const auto bag = location_detail::create<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", this->unit());
+    const auto bag = createModelObject<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", this->unit());
     const auto put = [&](const char16_t* name, VARIANT value) {
         const platform::com::ComBstr key(name);
         this->set([&] { return bag->put_Value(key.get(), value); });
@@ -224,8 +200,7 @@ platform::com::ComPtr<ISARequest> CSetTableLocationActionBase<Derived, Controlle
     value.pdispVal = reverse ? currentClone_.get() : newClone_.get();
     put(u"NewTable", value);
 
-    const auto request =
-        location_detail::create<ISAGenericRequest>(CLSID_GenericRequest, u"GenericRequest", this->unit());
+    const auto request = createModelObject<ISAGenericRequest>(CLSID_GenericRequest, u"GenericRequest", this->unit());
     this->set([&] { return request->put_RequestCommandId(tableLocationRequestId); });
     this->set([&] { return request->put_PropertyBag(bag.get()); });
     return platform::com::ComPtr<ISARequest>(request.get());

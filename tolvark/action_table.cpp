@@ -1,7 +1,6 @@
 // The database controller's table, table-link and alias actions (see action_table.h).
 #include "tolvark/action_table.h"
 
-#include <source_location>
 #include <string_view>
 
 #include "platform/com/Unknown.h"
@@ -19,15 +18,6 @@ using database_actions::sameObject;
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::com::VetoResult;
-
-namespace {
-
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
-
-}  // namespace
 
 // ---- CTableActionT ----
 
@@ -175,7 +165,7 @@ HRESULT CModifyAliasAction::SetFieldHeading(sa::IPQXTable* table, LONG tableInde
     }
     return frame([&] {
         // The request names the field as it is now, so that later edits change no request.
-        ComPtr<sa::IPQXDatabaseField> clone = deepClone(field, unit(), lineHere());
+        ComPtr<sa::IPQXDatabaseField> clone = deepClone(field, unit());
         table_ = ComPtr<sa::IPQXTable>(table);
         field_ = ComPtr<sa::IPQXDatabaseField>(field);
         fieldClone_ = std::move(clone);
@@ -192,7 +182,7 @@ VetoResult CModifyAliasAction::commit(bool reverse)
 {
     if (!table_) {
         // Never given a target: there is nothing to rename.
-        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit(), lineHere());
+        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit());
     }
     const ComPtr<CDatabaseController> controller = this->controller();
     requireAgent(*controller, langId(), unit());

@@ -31,7 +31,7 @@ constexpr std::string_view unit = "connectioninfomatch";
 template <typename Outgoing>
 void call(Outgoing&& outgoing, std::source_location where = std::source_location::current())
 {
-    sa_error::Call(unit, static_cast<LONG>(where.line()), std::forward<Outgoing>(outgoing));
+    sa_error::Call(unit, std::forward<Outgoing>(outgoing), where);
 }
 
 ComVariant readValue(sa::IPQXPropertyBag* bag, std::u16string_view name)

@@ -17,7 +17,7 @@ bool CCopyFieldInUseFilter::Accept(sa::IPQXField* field) const
         return false;
     }
     VARIANT_BOOL inUse = VARIANT_FALSE;
-    ThrowIfFailed(unitName, __LINE__, parameter->get_InUse(&inUse));
+    ThrowIfFailed(unitName, parameter->get_InUse(&inUse));
     // The flag is a Boolean: any set value counts, whichever true a writer used.
     return inUse != VARIANT_FALSE;
 }

@@ -17,10 +17,10 @@ bool CCopyFieldWithoutCurrentValues::Accept(sa::IPQXField* field) const
         return false;
     }
     ComPtr<sa::IPQXValues> values;
-    ThrowIfFailed(unitName, __LINE__, parameter->get_CurrentValues(values.put()));
+    ThrowIfFailed(unitName, parameter->get_CurrentValues(values.put()));
     LONG count = 0;
     if (values) {
-        ThrowIfFailed(unitName, __LINE__, values->get_Count(&count));
+        ThrowIfFailed(unitName, values->get_Count(&count));
     }
     return count == 0;
 }

@@ -2,7 +2,6 @@
 // submit, and the modify action's steps on the kept collection.
 #include "tolvark/customfunctioncontroller.h"
 
-#include <source_location>
 #include <string_view>
 
 #include "platform/com/ComBstr.h"
@@ -10,6 +9,7 @@
 #include "platform/com/Variant.h"
 #include "shared/lib/sabstr.h"
 #include "shared/lib/sabstrformat.h"
+#include "shared/lib/variantutil.h"
 
 namespace tolvark {
 
@@ -29,38 +29,6 @@ constexpr UINT syntaxInvalidMessage = 17092;
 constexpr LONG unsupportedSyntax = -1;
 constexpr LONG firstSyntax = 1;
 constexpr LONG secondSyntax = 2;
-
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
-
-// The VARIANT a by-reference VARIANT points at, followed to the end.
-const VARIANT& innermost(const VARIANT& value) noexcept
-{
-    const VARIANT* current = &value;
-    while (current->vt == (VT_BYREF | VT_VARIANT) && current->pvarVal != nullptr) {
-        current = current->pvarVal;
-    }
-    return *current;
-}
-
-// The function object a VARIANT holds, or none.
-ComPtr<sa::IPQXCustomFunction> functionIn(const VARIANT& value) noexcept
-{
-    ComPtr<sa::IPQXCustomFunction> function;
-    IUnknown* object = nullptr;
-    if (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH) {
-        object = value.punkVal;
-    } else if ((value.vt == (VT_BYREF | VT_UNKNOWN) || value.vt == (VT_BYREF | VT_DISPATCH)) &&
-               value.ppunkVal != nullptr) {
-        object = *value.ppunkVal;
-    }
-    if (object != nullptr) {
-        object->QueryInterface(sa::IPQXCustomFunction::iid, function.putVoid());
-    }
-    return function;
-}
 
 }  // namespace
 
@@ -110,17 +78,14 @@ HRESULT CCustomFunctionController::Modify(VARIANT OldCustomFunction, sa::IPQXCus
         // The function to replace, by its object's name or by the name given as text.
         // A name given as text is used where it is (the caller keeps it for the call); only a name
         // read from a function object needs a string of its own.
-        const VARIANT& old = innermost(OldCustomFunction);
         ComBstr readName;
         BSTR oldName = nullptr;
-        if (const ComPtr<sa::IPQXCustomFunction> oldFunction = functionIn(old)) {
+        ComPtr<sa::IPQXCustomFunction> oldFunction;
+        if (variantutil::GetObjectInterface(OldCustomFunction, sa::IPQXCustomFunction::iid, oldFunction.putVoid()) &&
+            oldFunction) {
             call([&] { return oldFunction->get_Name(readName.receive()); });
             oldName = readName.get();
-        } else if (old.vt == VT_BSTR) {
-            oldName = old.bstrVal;
-        } else if (old.vt == (VT_BYREF | VT_BSTR) && old.pbstrVal != nullptr) {
-            oldName = *old.pbstrVal;
-        } else {
+        } else if (!variantutil::GetText(OldCustomFunction, &oldName)) {
             raise(E_INVALIDARG, 0);
         }
         const std::u16string_view oldNameText = platform::com::bstrView(oldName);
@@ -132,7 +97,7 @@ HRESULT CCustomFunctionController::Modify(VARIANT OldCustomFunction, sa::IPQXCus
         call([&] { return functions->FindByName(oldName, &index); });
         if (index < 0) {
             const SABstr text = (SABstrFormat(langId(), unknownFunctionMessage) << SABstr(oldNameText)).Format();
-            sa_error::ThrowErrorText(langId(), qxErrInvalidCustomFunction, text.c_str(), unitName, lineHere());
+            sa_error::ThrowErrorText(langId(), qxErrInvalidCustomFunction, text.c_str(), unitName);
         }
 
         // The new function keeps the name and is written in a syntax the report knows.
@@ -155,7 +120,7 @@ HRESULT CCustomFunctionController::Modify(VARIANT OldCustomFunction, sa::IPQXCus
 
         ComPtr<ISAOleUndoUnit> unit;
         const HRESULT made = CModifyCustomFunctionAction::Create(nullptr, ISAOleUndoUnit::iid, unit.putVoid());
-        sa_error::CheckHResult(unitName, lineHere(), made, u"CModifyCustomFunctionAction");
+        sa_error::CheckHResult(unitName, made, u"CModifyCustomFunctionAction");
         const ComPtr<CModifyCustomFunctionAction> action(static_cast<CModifyCustomFunctionAction*>(unit.get()));
         action->setLocaleId(locked([&] { return LocaleID; }));
         action->put_Controller(this);
@@ -180,12 +145,12 @@ ComPtr<sa::IPQXCustomFunction> CCustomFunctionController::functionAt(LONG index)
     const ComPtr<sa::IPQXCustomFunctions> functions = locked([&] { return functions_; });
     if (!functions) {
         // An action only exists after Modify read the collection; nothing else reaches here.
-        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unitName, lineHere());
+        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unitName);
     }
     ComPtr<sa::IPQXCustomFunction> function;
     call([&] { return functions->get_Item(index, function.put()); });
     if (!function) {
-        sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unitName, lineHere());
+        sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unitName);
     }
     return function;
 }
@@ -193,7 +158,7 @@ ComPtr<sa::IPQXCustomFunction> CCustomFunctionController::functionAt(LONG index)
 void CCustomFunctionController::copyInto(LONG index, sa::IPQXCustomFunction* content)
 {
     if (content == nullptr) {
-        sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unitName, lineHere());
+        sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unitName);
     }
     const ComPtr<sa::IPQXCustomFunction> item = functionAt(index);
     // The copy is the one step made under the lock, so a reader of the kept collection on another

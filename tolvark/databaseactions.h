@@ -1,6 +1,6 @@
 // What the database controller's action units share when they make and run their actions: the
-// creators' common body (shared/lib/newaction.h), the agent check of an action that sends its own request, and the identity
-// test of two interface pointers. Internal to those units; no other unit includes it.
+// creators' common body (shared/lib/newaction.h), the agent check of an action that sends its own request, and the
+// identity test of two interface pointers. Internal to those units; no other unit includes it.
 #pragma once
 
 #include <source_location>
@@ -9,8 +9,8 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Unknown.h"
 #include "shared/lib/controllerutil.h"
-#include "shared/lib/sa_error.h"
 #include "shared/lib/newaction.h"
+#include "shared/lib/sa_error.h"
 #include "shared/lib/saoleundounit.h"
 #include "tolvark/databasecontroller.h"
 
@@ -38,7 +38,7 @@ inline void requireAgent(CDatabaseController& controller, LANGID langId, std::st
                          std::source_location where = std::source_location::current())
 {
     if (!controller.server().remoteAgent()) {
-        sa_error::ThrowErrorId(langId, qxErrInternal, remoteAgentNotSetMessage, unit, static_cast<LONG>(where.line()));
+        sa_error::ThrowErrorId(langId, qxErrInternal, remoteAgentNotSetMessage, unit, nullptr, where);
     }
 }
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/UndoInterfaces.h"
 #include "platform/com/Variant.h"
 #include "shared/lib/sabstrformat.h"
 #include "shared/lib/submitaction.h"
 #include "shared/lib/undogroup.h"
+#include "shared/lib/variantutil.h"
 #include "tolvark/action_table.h"
 #include "tolvark/databasecontroller_parts.h"
 
@@ -32,37 +32,6 @@ constexpr UINT databaseNotEmptyMessage = 16952;
 
 // The characters a table alias may not hold: they would break the formulas that name the table.
 constexpr std::u16string_view aliasForbiddenCharacters = u"`~!@#$%^&*()-=+[]{},.?:;'\"\\";
-
-bool equalNoCase(BSTR a, BSTR b)
-{
-    return SABstr::Equal(SABstr::fromBstr(a), SABstr::fromBstr(b), true);
-}
-
-// The object a VARIANT holds (following references), or null; isObject says whether it holds an
-// object at all (null included) or a value of another type.
-IUnknown* objectIn(const VARIANT& value, bool& isObject) noexcept
-{
-    const VARIANT* current = &value;
-    while (current->vt == (VT_BYREF | VT_VARIANT) && current->pvarVal != nullptr) {
-        current = current->pvarVal;
-    }
-    isObject = true;
-    if (current->vt == VT_UNKNOWN || current->vt == VT_DISPATCH) {
-        return current->punkVal;
-    }
-    if ((current->vt == (VT_BYREF | VT_UNKNOWN) || current->vt == (VT_BYREF | VT_DISPATCH)) &&
-        current->ppunkVal != nullptr) {
-        return *current->ppunkVal;
-    }
-    isObject = false;
-    return nullptr;
-}
-
-// Whether an optional argument was left out: never given, given as missing, or null.
-bool leftOut(const VARIANT& value) noexcept
-{
-    return value.vt == VT_EMPTY || value.vt == VT_NULL || (value.vt == VT_ERROR && value.scode == DISP_E_PARAMNOTFOUND);
-}
 
 }  // namespace
 
@@ -134,14 +103,7 @@ ComPtr<sa::IPQXDatabase> CDatabaseController::database(bool create)
     if (ComPtr<sa::IPQXDatabase> held = locked([&] { return database_; }); held || !create) {
         return held;
     }
-    ComPtr<sa::IPQXDatabase> made;
-    SetErrorInfo(0, nullptr);
-    const HRESULT hr =
-        CoCreateInstance(CLSID_Database, nullptr, modelClassContext, sa::IPQXDatabase::iid, made.putVoid());
-    sa_error::CheckHResult(unitName, lineHere(), hr, u"Database");
-    if (!made) {
-        raise(E_NOINTERFACE, 0);
-    }
+    ComPtr<sa::IPQXDatabase> made = createModelObject<sa::IPQXDatabase>(CLSID_Database, u"Database", unitName);
     // Two first writers may both have made one: the first kept stays.
     return locked([&] {
         if (!database_) {
@@ -213,7 +175,7 @@ void CDatabaseController::fail(HRESULT hr, UINT messageId, std::initializer_list
         format << insert;
     }
     const SABstr text = format.Format();
-    sa_error::ThrowErrorText(langId(), hr, text.c_str(), unitName, static_cast<LONG>(where.line()));
+    sa_error::ThrowErrorText(langId(), hr, text.c_str(), unitName, nullptr, where);
 }
 
 // ---- Transactions ----
@@ -244,13 +206,8 @@ HRESULT CDatabaseController::AddTable(sa::IPQXTable* Table, VARIANT RelatedTable
 void CDatabaseController::addTable(sa::IPQXTable* table, const VARIANT& relatedLinks)
 {
     ComPtr<sa::IPQXTableLinks> related;
-    if (!leftOut(relatedLinks)) {
-        bool isObject = false;
-        IUnknown* object = objectIn(relatedLinks, isObject);
-        if (!isObject ||
-            (object != nullptr && FAILED(object->QueryInterface(sa::IPQXTableLinks::iid, related.putVoid())))) {
-            raise(E_INVALIDARG, 0);
-        }
+    if (!variantutil::GetOptionalObject(relatedLinks, sa::IPQXTableLinks::iid, related.putVoid())) {
+        raise(E_INVALIDARG, 0);
     }
 
     ComBstr name;

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComVariant.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
+#include "shared/lib/actionhooks.h"
 #include "shared/lib/hostserviceflag.h"
 #include "tolvark/action_settableconninfo.h"
 #include "tolvark/connectioninfomatch.h"
@@ -35,6 +35,9 @@ using Info = ComPtr<sa::IPQXConnectionInfo>;
 using Infos = ComPtr<sa::IPQXConnectionInfos>;
 using Bag = ComPtr<sa::IPQXPropertyBag>;
 
+// The controller's unit, in which the helpers below raise the model's failures.
+constexpr std::string_view unitName = CDatabaseController::unitName;
+
 constexpr LONG connectionInfosRequestId = 212;
 // Log-ons of this kind belong to the server alone: never listed, copied from or logged on here.
 constexpr LONG serverOnlyKind = 4;
@@ -45,47 +48,18 @@ constexpr std::u16string_view includeOnDemandKey = u"IncludeOndemandSubreport";
 constexpr std::u16string_view reportNameKey = u"ReportName";
 constexpr std::u16string_view connectionInfosKey = u"ConnInfos";
 
-// A call on a model object, raised at the caller's line of this unit.
-template <typename Fn>
-void check(Fn&& fn, std::source_location where = std::source_location::current())
-{
-    sa_error::Call(CDatabaseController::unitName, static_cast<LONG>(where.line()), std::forward<Fn>(fn));
-}
-
-// A new model object of the class; a failure (or no object) raised with the class's name.
-template <typename I>
-ComPtr<I> createModel(REFCLSID clsid, std::u16string_view className,
-                      std::source_location where = std::source_location::current())
-{
-    ComPtr<I> made;
-    SetErrorInfo(0, nullptr);
-    HRESULT hr = CoCreateInstance(clsid, nullptr, modelClassContext, I::iid, made.putVoid());
-    if (SUCCEEDED(hr) && !made) {
-        hr = E_NOINTERFACE;
-    }
-    sa_error::CheckHResult(CDatabaseController::unitName, static_cast<LONG>(where.line()), hr, className);
-    return made;
-}
-
 LONG kindOf(sa::IPQXConnectionInfo& info)
 {
     LONG kind = 0;
-    check([&] { return info.get_Kind(&kind); });
+    sa_error::Call(unitName, [&] { return info.get_Kind(&kind); });
     return kind;
 }
 
 bool sameInfo(sa::IPQXConnectionInfo& first, sa::IPQXConnectionInfo* second)
 {
     VARIANT_BOOL equal = VARIANT_FALSE;
-    check([&] { return first.Equals(second, &equal); });
+    sa_error::Call(unitName, [&] { return first.Equals(second, &equal); });
     return equal != VARIANT_FALSE;
-}
-
-Info deepClone(sa::IPQXConnectionInfo& info)
-{
-    Info clone;
-    check([&] { return info.Clone(VARIANT_TRUE, clone.put()); });
-    return clone;
 }
 
 // Gives target the user name and password of source.
@@ -93,38 +67,29 @@ void copyCredentials(sa::IPQXConnectionInfo& source, sa::IPQXConnectionInfo& tar
 {
     ComBstr userName;
     ComBstr password;
-    check([&] { return source.get_UserName(userName.receive()); });
-    check([&] { return source.get_Password(password.receive()); });
-    check([&] { return target.put_UserName(userName.get()); });
-    check([&] { return target.put_Password(password.get()); });
+    sa_error::Call(unitName, [&] { return source.get_UserName(userName.receive()); });
+    sa_error::Call(unitName, [&] { return source.get_Password(password.receive()); });
+    sa_error::Call(unitName, [&] { return target.put_UserName(userName.get()); });
+    sa_error::Call(unitName, [&] { return target.put_Password(password.get()); });
 }
 
 // A deep clone of info carrying userName and password.
 Info withCredentials(sa::IPQXConnectionInfo& info, BSTR userName, BSTR password)
 {
-    Info copy = deepClone(info);
-    check([&] { return copy->put_UserName(userName); });
-    check([&] { return copy->put_Password(password); });
+    Info copy = deepClone(&info, unitName);
+    sa_error::Call(unitName, [&] { return copy->put_UserName(userName); });
+    sa_error::Call(unitName, [&] { return copy->put_Password(password); });
     return copy;
-}
-
-LONG countOf(sa::IPQXConnectionInfos* infos)
-{
-    LONG count = 0;
-    if (infos != nullptr) {
-        check([&] { return infos->get_Count(&count); });
-    }
-    return count;
 }
 
 // The entries of a collection (none for null), in order; null entries are left out.
 std::vector<Info> entriesOf(sa::IPQXConnectionInfos* infos)
 {
     std::vector<Info> entries;
-    const LONG count = countOf(infos);
+    const LONG count = countOf(infos, unitName);
     for (LONG i = 0; i < count; ++i) {
         Info entry;
-        check([&] { return infos->get_Item(i, entry.put()); });
+        sa_error::Call(unitName, [&] { return infos->get_Item(i, entry.put()); });
         if (entry) {
             entries.push_back(entry);
         }
@@ -137,22 +102,22 @@ std::vector<Info> entriesOf(sa::IPQXConnectionInfos* infos)
 bool readFlag(sa::IPQXPropertyBag& bag, std::u16string_view name, bool fallback)
 {
     ComVariant value;
-    check([&] { return bag.get_Value(ComBstr(name).get(), value.receive()); });
+    sa_error::Call(unitName, [&] { return bag.get_Value(ComBstr(name).get(), value.receive()); });
     if (value.type() == VT_EMPTY || value.type() == VT_NULL) {
         return fallback;
     }
-    check([&] { return value.changeType(VT_BOOL); });
+    sa_error::Call(unitName, [&] { return value.changeType(VT_BOOL); });
     return value.get().boolVal != VARIANT_FALSE;
 }
 
 ComBstr readText(sa::IPQXPropertyBag& bag, std::u16string_view name)
 {
     ComVariant value;
-    check([&] { return bag.get_Value(ComBstr(name).get(), value.receive()); });
+    sa_error::Call(unitName, [&] { return bag.get_Value(ComBstr(name).get(), value.receive()); });
     if (value.type() == VT_EMPTY || value.type() == VT_NULL) {
         return ComBstr();
     }
-    check([&] { return value.changeType(VT_BSTR); });
+    sa_error::Call(unitName, [&] { return value.changeType(VT_BSTR); });
     return ComBstr(platform::com::bstrView(value.get().bstrVal));
 }
 
@@ -166,13 +131,13 @@ struct LogOnQuery {
 
 void putValue(sa::IPQXPropertyBag& bag, std::u16string_view name, const ComVariant& value)
 {
-    check([&] { return bag.put_Value(ComBstr(name).get(), value.get()); });
+    sa_error::Call(unitName, [&] { return bag.put_Value(ComBstr(name).get(), value.get()); });
 }
 
 // Request 212 is a plain read: the bag of its four values is the request object itself.
 Bag logOnRequest(const LogOnQuery& query)
 {
-    const Bag bag = createModel<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag");
+    const Bag bag = createModelObject<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", unitName);
     putValue(*bag, subreportOnlyKey, ComVariant(query.subreportOnly));
     putValue(*bag, allKey, ComVariant(query.all));
     putValue(*bag, includeOnDemandKey, ComVariant(query.includeOnDemand));
@@ -187,13 +152,13 @@ Infos replyConnectionInfos(IPQXResultInfo* result)
         return {};
     }
     ComPtr<IUnknown> reply;
-    check([&] { return result->get_ReplyObject(reply.put()); });
+    sa_error::Call(unitName, [&] { return result->get_ReplyObject(reply.put()); });
     Bag bag;
     if (!reply || FAILED(reply->QueryInterface(sa::IPQXPropertyBag::iid, bag.putVoid())) || !bag) {
         return {};
     }
     ComVariant value;
-    check([&] { return bag->get_Value(ComBstr(connectionInfosKey).get(), value.receive()); });
+    sa_error::Call(unitName, [&] { return bag->get_Value(ComBstr(connectionInfosKey).get(), value.receive()); });
     const VARIANT& held = value.get();
     Infos infos;
     if ((held.vt == VT_DISPATCH || held.vt == VT_UNKNOWN) && held.punkVal != nullptr) {
@@ -324,7 +289,8 @@ ComPtr<sa::IPQXConnectionInfos> CDatabaseController::getConnectionInfos(sa::IPQX
     };
 
     const auto localList = [&] {
-        const Infos list = createModel<sa::IPQXConnectionInfos>(CLSID_ConnectionInfos, u"ConnectionInfos");
+        const Infos list =
+            createModelObject<sa::IPQXConnectionInfos>(CLSID_ConnectionInfos, u"ConnectionInfos", unitName);
         std::vector<Info> listed;
         for (const Info& info : knownLogons()) {
             const bool seen = std::ranges::any_of(listed, [&](const Info& entry) {
@@ -332,7 +298,7 @@ ComPtr<sa::IPQXConnectionInfos> CDatabaseController::getConnectionInfos(sa::IPQX
             });
             if (!seen) {
                 listed.push_back(info);
-                call([&] { return list->Add(deepClone(*info).get()); });
+                call([&] { return list->Add(deepClone(info.get(), unitName).get()); });
             }
         }
         return list;
@@ -357,7 +323,7 @@ ComPtr<sa::IPQXConnectionInfos> CDatabaseController::getConnectionInfos(sa::IPQX
         call([&] { return reply->Clone(VARIANT_TRUE, result.put()); });
     }
     if (!result) {
-        return createModel<sa::IPQXConnectionInfos>(CLSID_ConnectionInfos, u"ConnectionInfos");
+        return createModelObject<sa::IPQXConnectionInfos>(CLSID_ConnectionInfos, u"ConnectionInfos", unitName);
     }
     // The server does not know what the client typed in: credentials known here go along.
     const std::vector<Info> entries = entriesOf(result.get());
@@ -388,7 +354,7 @@ void CDatabaseController::setConnectionInfos(sa::IPQXConnectionInfos* infos)
             if (sameInfo(*current, entry.get())) {
                 continue;
             }
-            const Info changed = deepClone(*current);
+            const Info changed = deepClone(current.get(), unitName);
             copyCredentials(*entry, *changed);
             // A loose match that already carries these credentials has nothing to change.
             if (sameInfo(*current, changed.get())) {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/com/Variant.h"
 #include "platform/reportserver/AdoRecordset.h"
 #include "shared/lib/adoconvert.h"
@@ -16,11 +16,10 @@ namespace tolvark {
 
 namespace {
 
-using database_parts::lineHere;
-using database_parts::modelClassContext;
 using database_parts::tableNotFoundMessage;
 using platform::com::ComBstr;
 using platform::com::ComPtr;
+using platform::com::ComVariant;
 namespace events = dispid::database_events;
 
 constexpr LONG addDataSourceRequest = 200;
@@ -34,25 +33,6 @@ constexpr UINT tableNotInDataSourceMessage = 17085;
 bool given(BSTR alias) noexcept
 {
     return !platform::com::bstrView(alias).empty();
-}
-
-// Borrowed for the length of one call: the callee copies what it keeps.
-VARIANT textVariant(BSTR text) noexcept
-{
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = text;
-    return value;
-}
-
-VARIANT objectVariant(IDispatch* object) noexcept
-{
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_DISPATCH;
-    value.pdispVal = object;
-    return value;
 }
 
 }  // namespace
@@ -194,23 +174,18 @@ void CDatabaseController::setDataSource(IDispatch* dataSource, BSTR oldAlias, BS
         }
     }
 
-    ComPtr<sa::IPQXPropertyBag> bag;
-    SetErrorInfo(0, nullptr);
-    const HRESULT made =
-        CoCreateInstance(CLSID_PropertyBag, nullptr, modelClassContext, sa::IPQXPropertyBag::iid, bag.putVoid());
-    sa_error::CheckHResult(unitName, lineHere(), made, u"PropertyBag");
-    if (!bag) {
-        raise(E_NOINTERFACE, 0);
-    }
+    ComPtr<sa::IPQXPropertyBag> bag =
+        createModelObject<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", unitName);
     // The server reads an absent alias as "", never as a missing entry.
-    const ComBstr oldText(platform::com::bstrView(oldAlias));
-    const ComBstr newText(platform::com::bstrView(newAlias));
+    const ComVariant oldText(platform::com::bstrView(oldAlias));
+    const ComVariant newText(platform::com::bstrView(newAlias));
+    const ComVariant object(static_cast<IDispatch*>(dataSet.get()));
     const ComBstr oldKey(u"OldTableAlias");
     const ComBstr newKey(u"NewTableAlias");
     const ComBstr objectKey(u"DataSourceObj");
-    call([&] { return bag->put_Value(oldKey.get(), textVariant(oldText.get())); });
-    call([&] { return bag->put_Value(newKey.get(), textVariant(newText.get())); });
-    call([&] { return bag->put_Value(objectKey.get(), objectVariant(dataSet.get())); });
+    call([&] { return bag->put_Value(oldKey.get(), oldText.get()); });
+    call([&] { return bag->put_Value(newKey.get(), newText.get()); });
+    call([&] { return bag->put_Value(objectKey.get(), object.get()); });
     server().SendRequest(setDataSourceRequest, 0, bag.get());
 
     // The report's tables stay as they are: the server alone reads its rows from the new source.

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
 #include "platform/reportserver/models/StringsInterfaces.h"
 #include "shared/lib/actionhooks.h"
+#include "shared/lib/modelobject.h"
 #include "shared/lib/submitaction.h"
 #include "tolvark/action_table.h"
 #include "tolvark/smartlinking.h"
@@ -20,6 +20,9 @@ namespace {
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 
+// The controller's unit, in which the helpers below raise the model's failures.
+constexpr std::string_view unitName = CDatabaseController::unitName;
+
 constexpr UINT linkNotFoundMessage = 16930;
 constexpr UINT oldLinkMismatchMessage = 16966;
 constexpr UINT linkTablesChangedMessage = 17000;
@@ -29,9 +32,6 @@ constexpr UINT targetFieldsInvalidMessage = 17004;
 constexpr UINT fieldCountsDifferMessage = 17009;
 constexpr UINT notLinkFieldMessage = 17017;
 constexpr UINT advancedJoinMessage = 17112;
-
-// The model's classes, like the request classes, may live in any kind of server.
-constexpr DWORD modelClassContext = requestClassContext;
 
 // Join types 0 to 8 are supported; 9 is a kind the server cannot join.
 constexpr LONG advancedJoinType = 9;
@@ -45,20 +45,14 @@ struct LinkText {
     ComPtr<sa::IPQXStrings> targetNames;
 };
 
-template <typename Call>
-void callAt(Call&& outgoing, std::source_location where = std::source_location::current())
-{
-    sa_error::Call(CDatabaseController::unitName, static_cast<LONG>(where.line()), std::forward<Call>(outgoing));
-}
-
 LinkText readLink(sa::IPQXTableLink& link)
 {
     LinkText text;
-    callAt([&] { return link.get_SourceTableAlias(text.source.receive()); });
-    callAt([&] { return link.get_TargetTableAlias(text.target.receive()); });
-    callAt([&] { return link.get_JoinType(&text.joinType); });
-    callAt([&] { return link.get_SourceFieldNames(text.sourceNames.put()); });
-    callAt([&] { return link.get_TargetFieldNames(text.targetNames.put()); });
+    sa_error::Call(unitName, [&] { return link.get_SourceTableAlias(text.source.receive()); });
+    sa_error::Call(unitName, [&] { return link.get_TargetTableAlias(text.target.receive()); });
+    sa_error::Call(unitName, [&] { return link.get_JoinType(&text.joinType); });
+    sa_error::Call(unitName, [&] { return link.get_SourceFieldNames(text.sourceNames.put()); });
+    sa_error::Call(unitName, [&] { return link.get_TargetFieldNames(text.targetNames.put()); });
     return text;
 }
 
@@ -69,11 +63,11 @@ std::vector<SABstr> namesOf(sa::IPQXStrings* names)
         return result;
     }
     LONG count = 0;
-    callAt([&] { return names->get_Count(&count); });
+    sa_error::Call(unitName, [&] { return names->get_Count(&count); });
     result.reserve(static_cast<std::size_t>(count));
     for (LONG i = 0; i < count; ++i) {
         ComBstr name;
-        callAt([&] { return names->get_Item(i, name.receive()); });
+        sa_error::Call(unitName, [&] { return names->get_Item(i, name.receive()); });
         result.push_back(SABstr(name.view()));
     }
     return result;
@@ -83,16 +77,16 @@ std::vector<SABstr> namesOf(sa::IPQXStrings* names)
 ComPtr<sa::IPQXField> fieldNamed(sa::IPQXTable& table, const SABstr& name, LCID localeId)
 {
     ComPtr<sa::IPQXFields> fields;
-    callAt([&] { return table.get_Fields(fields.put()); });
+    sa_error::Call(unitName, [&] { return table.get_Fields(fields.put()); });
     if (!fields) {
         return {};
     }
     const ComBstr text(name.view());
     LONG index = -1;
-    callAt([&] { return fields->FindByName(text.get(), localeId, &index); });
+    sa_error::Call(unitName, [&] { return fields->FindByName(text.get(), localeId, &index); });
     ComPtr<sa::IPQXField> field;
     if (index >= 0) {
-        callAt([&] { return fields->get_Item(index, field.put()); });
+        sa_error::Call(unitName, [&] { return fields->get_Item(index, field.put()); });
     }
     return field;
 }
@@ -105,7 +99,7 @@ bool isLinkField(sa::IPQXField& field)
         return true;
     }
     VARIANT_BOOL linkField = VARIANT_TRUE;
-    callAt([&] { return databaseField->get_IsLinkField(&linkField); });
+    sa_error::Call(unitName, [&] { return databaseField->get_IsLinkField(&linkField); });
     return linkField != VARIANT_FALSE;
 }
 
@@ -114,27 +108,27 @@ smartlinking::Table plainTable(sa::IPQXTable& table)
 {
     smartlinking::Table plain;
     ComBstr alias;
-    callAt([&] { return table.get_Alias(alias.receive()); });
+    sa_error::Call(unitName, [&] { return table.get_Alias(alias.receive()); });
     plain.alias = SABstr(alias.view());
     ComPtr<sa::IPQXFields> fields;
-    callAt([&] { return table.get_Fields(fields.put()); });
+    sa_error::Call(unitName, [&] { return table.get_Fields(fields.put()); });
     LONG count = 0;
     if (fields) {
-        callAt([&] { return fields->get_Count(&count); });
+        sa_error::Call(unitName, [&] { return fields->get_Count(&count); });
     }
     plain.fields.reserve(static_cast<std::size_t>(count));
     for (LONG i = 0; i < count; ++i) {
         ComPtr<sa::IPQXField> field;
-        callAt([&] { return fields->get_Item(i, field.put()); });
+        sa_error::Call(unitName, [&] { return fields->get_Item(i, field.put()); });
         if (!field) {
             continue;
         }
         smartlinking::Field entry;
         ComBstr name;
-        callAt([&] { return field->get_Name(name.receive()); });
+        sa_error::Call(unitName, [&] { return field->get_Name(name.receive()); });
         entry.name = SABstr(name.view());
         LONG kind = 0;
-        callAt([&] { return field->get_ValueKind(&kind); });
+        sa_error::Call(unitName, [&] { return field->get_ValueKind(&kind); });
         entry.valueKind = kind;
         entry.linkField = isLinkField(*field);
         plain.fields.push_back(std::move(entry));
@@ -144,30 +138,22 @@ smartlinking::Table plainTable(sa::IPQXTable& table)
 
 ComPtr<sa::IPQXStrings> newStrings(const SABstr& first)
 {
-    ComPtr<sa::IPQXStrings> strings;
-    SetErrorInfo(0, nullptr);
-    const HRESULT hr =
-        CoCreateInstance(CLSID_Strings, nullptr, modelClassContext, sa::IPQXStrings::iid, strings.putVoid());
-    sa_error::CheckHResult(CDatabaseController::unitName, __LINE__, hr, u"Strings");
+    ComPtr<sa::IPQXStrings> strings = createModelObject<sa::IPQXStrings>(CLSID_Strings, u"Strings", unitName);
     const ComBstr text(first.view());
-    callAt([&] { return strings->Add(text.get()); });
+    sa_error::Call(unitName, [&] { return strings->Add(text.get()); });
     return strings;
 }
 
 ComPtr<sa::IPQXTableLink> newLink(const SABstr& source, const SABstr& target, const SABstr& sourceField,
                                   const SABstr& targetField)
 {
-    ComPtr<sa::IPQXTableLink> link;
-    SetErrorInfo(0, nullptr);
-    const HRESULT hr =
-        CoCreateInstance(CLSID_TableLink, nullptr, modelClassContext, sa::IPQXTableLink::iid, link.putVoid());
-    sa_error::CheckHResult(CDatabaseController::unitName, __LINE__, hr, u"TableLink");
+    ComPtr<sa::IPQXTableLink> link = createModelObject<sa::IPQXTableLink>(CLSID_TableLink, u"TableLink", unitName);
     const ComBstr sourceText(source.view());
     const ComBstr targetText(target.view());
-    callAt([&] { return link->put_SourceTableAlias(sourceText.get()); });
-    callAt([&] { return link->put_TargetTableAlias(targetText.get()); });
-    callAt([&] { return link->put_SourceFieldNames(newStrings(sourceField).get()); });
-    callAt([&] { return link->put_TargetFieldNames(newStrings(targetField).get()); });
+    sa_error::Call(unitName, [&] { return link->put_SourceTableAlias(sourceText.get()); });
+    sa_error::Call(unitName, [&] { return link->put_TargetTableAlias(targetText.get()); });
+    sa_error::Call(unitName, [&] { return link->put_SourceFieldNames(newStrings(sourceField).get()); });
+    sa_error::Call(unitName, [&] { return link->put_TargetFieldNames(newStrings(targetField).get()); });
     return link;
 }
 
@@ -198,7 +184,7 @@ void CDatabaseController::addTableLink(sa::IPQXTableLink* link)
 
     // The two tables are linked already: the new pairs join the existing link, as a change of it.
     const ComPtr<sa::IPQXTableLink> existing = linkAt(index);
-    const ComPtr<sa::IPQXTableLink> merged = deepClone(existing.get(), unitName, static_cast<LONG>(__LINE__));
+    const ComPtr<sa::IPQXTableLink> merged = deepClone(existing.get(), unitName);
     if (!merged) {
         raise(E_UNEXPECTED, 0);
     }

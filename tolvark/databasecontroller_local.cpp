@@ -13,7 +13,6 @@ namespace tolvark {
 
 namespace {
 
-using database_parts::lineHere;
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 namespace events = dispid::database_events;
@@ -195,7 +194,7 @@ void CDatabaseController::ApplyAliasLocally(LONG tableIndex, BSTR newAlias)
 void CDatabaseController::ApplyFieldHeadingLocally(sa::IPQXDatabaseField* field, BSTR heading)
 {
     if (field == nullptr) {
-        sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unitName, lineHere());
+        sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unitName);
     }
     call([&] { return field->put_HeadingText(heading); });
 }

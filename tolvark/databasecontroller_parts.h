@@ -2,25 +2,16 @@
 // the small helpers every part uses. Internal to the controller; no other unit includes it.
 #pragma once
 
-#include <source_location>
-
 #include "platform/com/ComPtr.h"
-#include "shared/lib/saoleundounit.h"
 #include "shared/lib/controllerutil.h"
+#include "shared/lib/modelobject.h"
+#include "shared/lib/saoleundounit.h"
 
 namespace tolvark::database_parts {
 
 inline constexpr UINT tableNameMissingMessage = 17098;
 inline constexpr UINT aliasEmptyMessage = 16967;
 inline constexpr UINT tableNotFoundMessage = 16931;
-
-// The model's classes, like the request classes, may live in any kind of server.
-inline constexpr DWORD modelClassContext = requestClassContext;
-
-inline LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
 
 // An action as the undo unit the controller submits.
 template <typename Action>

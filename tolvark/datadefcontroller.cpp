@@ -125,7 +125,7 @@ LCID CDataDefController::localeId()
 
 void CDataDefController::fail(HRESULT hr, UINT messageId, std::source_location where)
 {
-    sa_error::ThrowErrorId(langId(), hr, messageId, unitName, static_cast<LONG>(where.line()));
+    sa_error::ThrowErrorId(langId(), hr, messageId, unitName, nullptr, where);
 }
 
 // ---- Transactions ----
@@ -312,7 +312,7 @@ void CDataDefController::resetData(bool clientOnly)
         if (!GetFilter(filterKind)) {
             continue;
         }
-        for (LONG i = countOf(filterItems(filterKind)) - 1; i >= 0; --i) {
+        for (LONG i = countOf(filterItems(filterKind), CDataDefController::unitName) - 1; i >= 0; --i) {
             const ComPtr<CRemoveFieldRangeItemAction> action = newRemoveFieldRangeItemAction(*this, lcid);
             call([&] { return action->InitForFilterItem(filterKind, GetFilter(filterKind).get()); });
             call([&] { return action->SetRemoveTarget(i); });
@@ -347,7 +347,7 @@ ComPtr<Collection> sourceCollection(sa::IPQXDataDefinition& source,
                                     HRESULT (sa::IPQXDataDefinition::*getter)(Collection**))
 {
     ComPtr<Collection> collection;
-    ThrowIfFailed(CDataDefController::unitName, lineHere(), (source.*getter)(collection.put()));
+    ThrowIfFailed(CDataDefController::unitName, (source.*getter)(collection.put()));
     return collection;
 }
 
@@ -403,14 +403,8 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
 {
     requireAgentUnless(clientOnly);
     if (!locked([&] { return dataDefinition_; })) {
-        ComPtr<sa::IPQXDataDefinition> made;
-        SetErrorInfo(0, nullptr);
-        const HRESULT hr = CoCreateInstance(CLSID_DataDefinition, nullptr, modelClassContext,
-                                            sa::IPQXDataDefinition::iid, made.putVoid());
-        sa_error::CheckHResult(unitName, lineHere(), hr, u"DataDefinition");
-        if (!made) {
-            raise(E_NOINTERFACE, 0);
-        }
+        ComPtr<sa::IPQXDataDefinition> made =
+            createModelObject<sa::IPQXDataDefinition>(CLSID_DataDefinition, u"DataDefinition", unitName);
         // Two first writers may both have made one: the first kept stays.
         locked([&] {
             if (!dataDefinition_) {
@@ -422,9 +416,11 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
     // Only the parameter fields may be there already (a report's own prompts): the new ones follow
     // them. Anything else would mix two definitions.
     const auto filterCount = [&](LONG filterKind) {
-        return GetFilter(filterKind) ? countOf(filterItems(filterKind)) : 0;
+        return GetFilter(filterKind) ? countOf(filterItems(filterKind), CDataDefController::unitName) : 0;
     };
-    if (countOf(formulaFields()) > 0 || countOf(resultFields()) > 0 || countOf(sorts()) > 0 || countOf(groups()) > 0 ||
+    if (countOf(formulaFields(), CDataDefController::unitName) > 0 ||
+        countOf(resultFields(), CDataDefController::unitName) > 0 ||
+        countOf(sorts(), CDataDefController::unitName) > 0 || countOf(groups(), CDataDefController::unitName) > 0 ||
         filterCount(filter_kind::record) > 0 || filterCount(filter_kind::group) > 0) {
         fail(qxErrInternal, definitionNotEmptyMessage);
     }
@@ -446,21 +442,14 @@ void CDataDefController::updateData(sa::IPQXDataDefinition* source, bool clientO
         if (sourceFilter) {
             call([&] { return sourceFilter->get_Items(items.put()); });
         }
-        const LONG count = countOf(items);
+        const LONG count = countOf(items, CDataDefController::unitName);
         if (count == 0) {
             continue;
         }
         if (!GetFilter(filterKind)) {
             // A new definition may come without filters: the items need one to land in, and an
             // empty filter says nothing the server would have to be told.
-            const ComPtr<sa::IPQXFilter> empty = [&] {
-                ComPtr<sa::IPQXFilter> made;
-                SetErrorInfo(0, nullptr);
-                const HRESULT hr =
-                    CoCreateInstance(CLSID_Filter, nullptr, modelClassContext, sa::IPQXFilter::iid, made.putVoid());
-                sa_error::CheckHResult(unitName, lineHere(), hr, u"Filter");
-                return made;
-            }();
+            const ComPtr<sa::IPQXFilter> empty = createModelObject<sa::IPQXFilter>(CLSID_Filter, u"Filter", unitName);
             const ComPtr<sa::IPQXDataDefinition> target = definition();
             call([&] {
                 return filterKind == filter_kind::record ? target->put_RecordFilter(empty.get())

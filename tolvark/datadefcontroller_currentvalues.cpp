@@ -32,7 +32,7 @@ ComPtr<sa::IPQXValues> copyOf(sa::IPQXValues* values)
 {
     ComPtr<sa::IPQXValues> copy;
     if (values != nullptr) {
-        check(values->Clone(VARIANT_TRUE, copy.put()));
+        ThrowIfFailed(unitName, values->Clone(VARIANT_TRUE, copy.put()));
     }
     return copy;
 }
@@ -40,7 +40,7 @@ ComPtr<sa::IPQXValues> copyOf(sa::IPQXValues* values)
 ComBstr reportNameOf(sa::IPQXParameterField* field)
 {
     ComBstr name;
-    check(field->get_ReportName(name.receive()));
+    ThrowIfFailed(unitName, field->get_ReportName(name.receive()));
     return name;
 }
 
@@ -56,7 +56,7 @@ void CDataDefController::SetCurrentValues(BSTR reportName, BSTR fieldName, sa::I
         // hold; only the values differ, which makes it a change of current values.
         const ComPtr<sa::IPQXFields> parameters = parameterFields();
         LONG index = -1;
-        check(parameters->FindByName(fieldName, localeId(), &index));
+        ThrowIfFailed(unitName, parameters->FindByName(fieldName, localeId(), &index));
         if (index < 0) {
             raise(E_INVALIDARG, 0);
         }
@@ -65,7 +65,7 @@ void CDataDefController::SetCurrentValues(BSTR reportName, BSTR fieldName, sa::I
             raise(E_INVALIDARG, 0);
         }
         const ComPtr<sa::IPQXParameterField> changed = parameterClone(current.get());
-        check(changed->put_CurrentValues(copyOf(values).get()));
+        ThrowIfFailed(unitName, changed->put_CurrentValues(copyOf(values).get()));
         ModifyParameterField(index, changed.get());
         return;
     }
@@ -77,15 +77,13 @@ void CDataDefController::SetCurrentValues(BSTR reportName, BSTR fieldName, sa::I
         changed = parameterClone(cached.get());
         // The values are held to the same rules as a main-report parameter's: the cached field
         // says what the parameter takes. A field made new below knows nothing to check against.
-        check(changed->put_CurrentValues(copyOf(values).get()));
+        ThrowIfFailed(unitName, changed->put_CurrentValues(copyOf(values).get()));
         ValidateParameterField(changed.get(), cached.get());
     } else {
-        const HRESULT hr = CoCreateInstance(CLSID_ParameterField, nullptr, modelClassContext,
-                                            sa::IPQXParameterField::iid, changed.putVoid());
-        sa_error::CheckHResult(unitName, lineHere(), hr, u"ParameterField");
-        check(changed->put_Name(fieldName));
-        check(changed->put_ReportName(reportName));
-        check(changed->put_CurrentValues(copyOf(values).get()));
+        changed = createModelObject<sa::IPQXParameterField>(CLSID_ParameterField, u"ParameterField", unitName);
+        ThrowIfFailed(unitName, changed->put_Name(fieldName));
+        ThrowIfFailed(unitName, changed->put_ReportName(reportName));
+        ThrowIfFailed(unitName, changed->put_CurrentValues(copyOf(values).get()));
     }
     SetSubreportParameterCurrentValues(cached.get(), changed.get());
 }
@@ -127,8 +125,8 @@ void CDataDefController::UpdateSubreportCurrentValues(sa::IPQXParameterField* fr
         return;
     }
     ComPtr<sa::IPQXValues> values;
-    check(to->get_CurrentValues(values.put()));
-    check(target->put_CurrentValues(copyOf(values.get()).get()));
+    ThrowIfFailed(unitName, to->get_CurrentValues(values.put()));
+    ThrowIfFailed(unitName, target->put_CurrentValues(copyOf(values.get()).get()));
 }
 
 }  // namespace tolvark

@@ -16,6 +16,7 @@
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComVariant.h"
 #include "shared/lib/fieldutil.h"
+#include "shared/lib/sabstr.h"
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/action_datadef_filter.h"
 #include "tolvark/datadefcontroller.h"
@@ -40,20 +41,6 @@ constexpr UINT invalidParameterTypeMessage = 16996;
 constexpr UINT unsubscriptedArrayMessage = 16997;
 constexpr UINT subscriptRangeMessage = 16998;
 
-bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) noexcept
-{
-    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; };
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The operator text of an operator item; nothing for any other item.
 std::optional<std::u16string> operatorText(sa::IPQXFilterItem* item)
 {
@@ -62,13 +49,13 @@ std::optional<std::u16string> operatorText(sa::IPQXFilterItem* item)
         return std::nullopt;
     }
     ComBstr text;
-    check(op->get_Operator(text.receive()));
+    ThrowIfFailed(unitName, op->get_Operator(text.receive()));
     return std::u16string(text.view());
 }
 
 bool isConjunction(std::u16string_view text) noexcept
 {
-    return equalsIgnoringCase(text, u"AND") || equalsIgnoringCase(text, u"OR");
+    return equalAsciiNoCase(text, u"AND") || equalAsciiNoCase(text, u"OR");
 }
 
 // ---- Field-range item rules ----
@@ -210,13 +197,13 @@ void collectTexts(const VARIANT& value, std::vector<std::u16string>& texts)
                                                 : nullptr;
     if (const ComPtr<sa::IPQXDiscreteValue> discrete = as<sa::IPQXDiscreteValue>(object)) {
         platform::com::ComVariant inner;
-        check(discrete->get_Value(inner.receive()));
+        ThrowIfFailed(unitName, discrete->get_Value(inner.receive()));
         collectTexts(inner.get(), texts);
     } else if (const ComPtr<sa::IPQXRangeValue> range = as<sa::IPQXRangeValue>(object)) {
         platform::com::ComVariant begin;
         platform::com::ComVariant end;
-        check(range->get_BeginValue(begin.receive()));
-        check(range->get_EndValue(end.receive()));
+        ThrowIfFailed(unitName, range->get_BeginValue(begin.receive()));
+        ThrowIfFailed(unitName, range->get_EndValue(end.receive()));
         collectTexts(begin.get(), texts);
         collectTexts(end.get(), texts);
     }
@@ -275,7 +262,7 @@ void CDataDefController::ValidateFilterItem(LONG filterKind, sa::IPQXFilterItem*
         // A list goes into the filter as its items would, one by one.
         ComPtr<sa::IPQXFilterItems> items;
         call([&] { return list->get_Items(items.put()); });
-        const LONG count = countOf(items.get());
+        const LONG count = countOf(items.get(), unitName);
         for (LONG i = 0; i < count; ++i) {
             ComPtr<sa::IPQXFilterItem> inner;
             call([&] { return items->get_Item(i, inner.put()); });
@@ -311,7 +298,7 @@ void CDataDefController::ValidateFilterItem(LONG filterKind, sa::IPQXFilterItem*
 
     ComPtr<sa::IPQXValues> values;
     call([&] { return range->get_Values(values.put()); });
-    const LONG valueCount = countOf(values.get());
+    const LONG valueCount = countOf(values.get(), unitName);
     const LONG fixed = *rule.count == ValueCount::none ? 0 : *rule.count == ValueCount::one ? 1 : 2;
     if (*rule.count != ValueCount::any && valueCount != fixed) {
         fail(qxErrInvalidFilterItem, wrongValueCountMessage);
@@ -362,7 +349,7 @@ void CDataDefController::ValidateFilterItem(LONG filterKind, sa::IPQXFilterItem*
 LONG CDataDefController::RemoveFilterItemWithOperator(LONG filterKind, LONG index, bool repair)
 {
     const ComPtr<sa::IPQXFilterItems> items = filterItems(filterKind);
-    const LONG count = countOf(items.get());
+    const LONG count = countOf(items.get(), unitName);
     if (index < 0 || index >= count) {
         raise(DISP_E_BADINDEX, 0);
     }
@@ -472,7 +459,7 @@ void CDataDefController::MoveFilterItemChecked(LONG filterKind, LONG from, LONG 
 
 void CDataDefController::ModifyFilterItemChecked(LONG filterKind, LONG index, IUnknown* item)
 {
-    if (index < 0 || index >= countOf(filterItems(filterKind).get())) {
+    if (index < 0 || index >= countOf(filterItems(filterKind).get(), unitName)) {
         raise(DISP_E_BADINDEX, 0);
     }
     const ComPtr<sa::IPQXFilterItem> filterItem = as<sa::IPQXFilterItem>(item);

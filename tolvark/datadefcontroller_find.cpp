@@ -47,7 +47,7 @@ LONG indexByName(sa::IPQXFields* fields, BSTR name, LCID lcid)
         return -1;
     }
     LONG index = -1;
-    check(fields->FindByName(name, lcid, &index));
+    ThrowIfFailed(unitName, fields->FindByName(name, lcid, &index));
     return index;
 }
 
@@ -57,16 +57,16 @@ bool itemRefersTo(sa::IPQXFilterItem* item, BSTR name)
 {
     if (const ComPtr<sa::IPQXFieldRangeFilterItem> range = as<sa::IPQXFieldRangeFilterItem>(item)) {
         ComPtr<sa::IPQXField> field;
-        check(range->get_RangeField(field.put()));
+        ThrowIfFailed(unitName, range->get_RangeField(field.put()));
         return hasName(field.get(), name);
     }
     if (const ComPtr<sa::IPQXFieldRangeListFilterItem> list = as<sa::IPQXFieldRangeListFilterItem>(item)) {
         ComPtr<sa::IPQXFilterItems> items;
-        check(list->get_Items(items.put()));
-        const LONG count = countOf(items.get());
+        ThrowIfFailed(unitName, list->get_Items(items.put()));
+        const LONG count = countOf(items.get(), unitName);
         for (LONG i = 0; i < count; ++i) {
             ComPtr<sa::IPQXFilterItem> inner;
-            check(items->get_Item(i, inner.put()));
+            ThrowIfFailed(unitName, items->get_Item(i, inner.put()));
             if (as<sa::IPQXFieldRangeFilterItem>(inner.get()) && itemRefersTo(inner.get(), name)) {
                 return true;
             }
@@ -79,10 +79,10 @@ bool itemRefersTo(sa::IPQXFilterItem* item, BSTR name)
 template <typename Item, typename Collection, typename Match>
 LONG firstMatch(Collection* collection, LONG start, Match&& match)
 {
-    const LONG count = countOf(collection);
+    const LONG count = countOf(collection, unitName);
     for (LONG i = firstIndex(start); i < count; ++i) {
         ComPtr<Item> item;
-        check(collection->get_Item(i, item.put()));
+        ThrowIfFailed(unitName, collection->get_Item(i, item.put()));
         if (item && match(item.get())) {
             return i;
         }
@@ -100,7 +100,7 @@ struct IndexArgument {
 IndexArgument readIndexArgument(const VARIANT& argument)
 {
     ComVariant value;
-    check(value.copyFrom(argument));
+    ThrowIfFailed(unitName, value.copyFrom(argument));
     IndexArgument read;
     if (value.type() == VT_DISPATCH || value.type() == VT_UNKNOWN) {
         read.isObject = true;
@@ -108,7 +108,7 @@ IndexArgument readIndexArgument(const VARIANT& argument)
             value.type() == VT_DISPATCH ? as<IUnknown>(value.get().pdispVal) : as<IUnknown>(value.get().punkVal);
         return read;
     }
-    check(value.changeType(VT_I4));
+    ThrowIfFailed(unitName, value.changeType(VT_I4));
     read.index = value.get().lVal;
     return read;
 }
@@ -164,7 +164,7 @@ LONG CDataDefController::FindSummaryFieldBySummarizedField(LONG start, sa::IPQXF
             return false;
         }
         ComPtr<sa::IPQXField> summarized;
-        check(summary->get_SummarizedField(summarized.put()));
+        ThrowIfFailed(unitName, summary->get_SummarizedField(summarized.put()));
         return hasName(summarized.get(), name.get());
     });
 }
@@ -180,7 +180,7 @@ LONG CDataDefController::FindSummaryFieldByGroup(LONG start, sa::IPQXGroup* grou
             return false;
         }
         ComPtr<sa::IPQXGroup> summaryGroup;
-        check(summary->get_Group(summaryGroup.put()));
+        ThrowIfFailed(unitName, summary->get_Group(summaryGroup.put()));
         return summaryGroup && fieldutil::IsSameGroup(summaryGroup.get(), group);
     });
 }
@@ -196,7 +196,7 @@ LONG CDataDefController::FindGroupNameFieldByGroup(LONG start, sa::IPQXGroup* gr
             return false;
         }
         ComPtr<sa::IPQXGroup> named;
-        check(groupName->get_Group(named.put()));
+        ThrowIfFailed(unitName, groupName->get_Group(named.put()));
         return named && fieldutil::IsSameGroup(named.get(), group);
     });
 }
@@ -211,7 +211,7 @@ LONG CDataDefController::FindParameterField(LONG start, sa::IPQXField* field)
         const ComPtr<sa::IPQXParameterField> parameter = as<sa::IPQXParameterField>(item);
         VARIANT_BOOL equal = VARIANT_FALSE;
         if (parameter) {
-            check(parameter->Equals(wanted.get(), &equal));
+            ThrowIfFailed(unitName, parameter->Equals(wanted.get(), &equal));
         }
         return equal != VARIANT_FALSE;
     });
@@ -375,7 +375,7 @@ LONG CDataDefController::GetGroupIndex(const VARIANT& group)
 {
     const auto find = [&](sa::IPQXGroup* object) -> LONG {
         const ComPtr<sa::IPQXGroups> all = groups();
-        const LONG count = countOf(all.get());
+        const LONG count = countOf(all.get(), unitName);
         for (LONG i = 0; i < count; ++i) {
             ComPtr<sa::IPQXGroup> candidate;
             call([&] { return all->get_Item(i, candidate.put()); });

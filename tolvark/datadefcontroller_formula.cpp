@@ -43,23 +43,16 @@ constexpr LONG sqlConnectionKind = 1;
 constexpr LONG queryEngineConnectionKind = 5;
 constexpr std::u16string_view sqlDatabaseAttribute = u"QE_SQLDB";
 
-LONG countOf(sa::IPQXFields& fields)
-{
-    LONG count = 0;
-    check(fields.get_Count(&count));
-    return count;
-}
-
 // Whether one table's connection can run a database-syntax formula.
 bool connectionSupportsDatabaseSyntax(sa::IPQXTable& table)
 {
     ComPtr<sa::IPQXConnectionInfo> info;
-    check(table.get_ConnectionInfo(info.put()));
+    ThrowIfFailed(unitName, table.get_ConnectionInfo(info.put()));
     if (!info) {
         return false;
     }
     LONG kind = 0;
-    check(info->get_Kind(&kind));
+    ThrowIfFailed(unitName, info->get_Kind(&kind));
     if (kind == sqlConnectionKind) {
         return true;
     }
@@ -68,10 +61,10 @@ bool connectionSupportsDatabaseSyntax(sa::IPQXTable& table)
     }
     LONG sqlDatabase = -1;
     ComPtr<sa::IPQXPropertyBag> attributes;
-    check(info->get_Attributes(attributes.put()));
+    ThrowIfFailed(unitName, info->get_Attributes(attributes.put()));
     if (attributes) {
         ComVariant value;
-        check(attributes->get_Value(ComBstr(sqlDatabaseAttribute).get(), value.receive()));
+        ThrowIfFailed(unitName, attributes->get_Value(ComBstr(sqlDatabaseAttribute).get(), value.receive()));
         if (value.get().vt != VT_EMPTY && FAILED(variantutil::VariantToLong(value.get(), &sqlDatabase))) {
             sqlDatabase = -1;
         }
@@ -90,12 +83,12 @@ template <typename Fail, typename Supports>
 void checkNameAndSyntax(sa::IPQXFormulaField& formula, Fail&& fail, Supports&& supports)
 {
     ComBstr name;
-    check(formula.get_Name(name.receive()));
+    ThrowIfFailed(unitName, formula.get_Name(name.receive()));
     if (name.view().empty()) {
         fail(16991);
     }
     LONG syntax = 0;
-    check(formula.get_Syntax(&syntax));
+    ThrowIfFailed(unitName, formula.get_Syntax(&syntax));
     if (!isKnownSyntax(syntax)) {
         fail(16992);
     }
@@ -120,15 +113,15 @@ bool CDataDefController::CanSupportSyntax(LONG syntax)
         return false;
     }
     ComPtr<sa::IPQXTables> tables;
-    check(database->get_Tables(tables.put()));
+    ThrowIfFailed(unitName, database->get_Tables(tables.put()));
     if (!tables) {
         return false;
     }
     LONG count = 0;
-    check(tables->get_Count(&count));
+    ThrowIfFailed(unitName, tables->get_Count(&count));
     for (LONG i = 0; i < count; ++i) {
         ComPtr<sa::IPQXTable> table;
-        check(tables->get_Item(i, table.put()));
+        ThrowIfFailed(unitName, tables->get_Item(i, table.put()));
         if (!table || !connectionSupportsDatabaseSyntax(*table)) {
             return false;
         }
@@ -146,7 +139,7 @@ HRESULT CDataDefController::CheckFormula(sa::IPQXFormulaField* formula, BSTR* me
     }
     const ComPtr<ISAFormulaCheckRequest> request =
         CreateRequest<ISAFormulaCheckRequest>(CLSID_FormulaCheckRequest, formulaCheckRequestId, unitName);
-    check(request->put_Formula(formula));
+    ThrowIfFailed(unitName, request->put_Formula(formula));
     ComPtr<IPQXResultInfo> result;
     try {
         result = SendRequest(formulaCheckRequestId, 0, request.get());
@@ -164,18 +157,18 @@ HRESULT CDataDefController::CheckFormula(sa::IPQXFormulaField* formula, BSTR* me
     }
     ComPtr<IUnknown> reply;
     if (result) {
-        check(result->get_ReplyObject(reply.put()));
+        ThrowIfFailed(unitName, result->get_ReplyObject(reply.put()));
     }
     if (const ComPtr<sa::IPQXFormulaField> checked = as<sa::IPQXFormulaField>(reply.get())) {
         LONG valueKind = 0;
         LONG evaluationTime = 0;
         VARIANT_BOOL isArray = VARIANT_FALSE;
-        check(checked->get_ValueKind(&valueKind));
-        check(checked->get_EvaluationTime(&evaluationTime));
-        check(checked->get_IsArray(&isArray));
-        check(formula->put_ValueKind(valueKind));
-        check(formula->put_EvaluationTime(evaluationTime));
-        check(formula->put_IsArray(isArray));
+        ThrowIfFailed(unitName, checked->get_ValueKind(&valueKind));
+        ThrowIfFailed(unitName, checked->get_EvaluationTime(&evaluationTime));
+        ThrowIfFailed(unitName, checked->get_IsArray(&isArray));
+        ThrowIfFailed(unitName, formula->put_ValueKind(valueKind));
+        ThrowIfFailed(unitName, formula->put_EvaluationTime(evaluationTime));
+        ThrowIfFailed(unitName, formula->put_IsArray(isArray));
     }
     return S_OK;
 }
@@ -190,7 +183,7 @@ template <typename Check, typename FailText>
 void checkUnknownValueKind(sa::IPQXFormulaField& formula, Check&& checkFormula, FailText&& failText)
 {
     LONG valueKind = 0;
-    check(formula.get_ValueKind(&valueKind));
+    ThrowIfFailed(unitName, formula.get_ValueKind(&valueKind));
     if (valueKind != valueKindNotKnown) {
         return;
     }
@@ -215,34 +208,34 @@ LONG CDataDefController::AddFormulaField(sa::IPQXFormulaField* formula)
     checkUnknownValueKind(
         *formula, [&](BSTR* reason) { return CheckFormula(formula, reason); },
         [&](const ComBstr& reason) {
-            sa_error::ThrowErrorText(langId(), qxErrFormulaParseError, reason.get(), unitName, __LINE__);
+            sa_error::ThrowErrorText(langId(), qxErrFormulaParseError, reason.get(), unitName);
         });
     const ComPtr<CAddFormulaFieldAction> action = newAddFormulaFieldAction(*this, localeId());
-    check(action->SetAddTarget(-1, formula));
+    ThrowIfFailed(unitName, action->SetAddTarget(-1, formula));
     SubmitAction(unitOf(action), false);
     LONG index = -1;
-    check(action->get_Index(&index));
+    ThrowIfFailed(unitName, action->get_Index(&index));
     return index;
 }
 
 void CDataDefController::RemoveFormulaField(LONG index)
 {
     const ComPtr<sa::IPQXFields> formulas = formulaFields();
-    if (index < 0 || index >= countOf(*formulas)) {
+    if (index < 0 || index >= countOf(formulas, unitName)) {
         raise(DISP_E_BADINDEX, 0);
     }
     ComPtr<sa::IPQXField> formula;
-    check(formulas->get_Item(index, formula.put()));
+    ThrowIfFailed(unitName, formulas->get_Item(index, formula.put()));
     RemoveFieldUses(formula.get());
     // The uses went by actions of their own (whose sinks may have called back in): the formula is
     // removed where it stands now.
     LONG now = -1;
-    check(formulas->IndexOf(formula.get(), &now));
+    ThrowIfFailed(unitName, formulas->IndexOf(formula.get(), &now));
     if (now < 0) {
         return;
     }
     const ComPtr<CRemoveFormulaFieldAction> action = newRemoveFormulaFieldAction(*this, localeId());
-    check(action->SetRemoveTarget(now));
+    ThrowIfFailed(unitName, action->SetRemoveTarget(now));
     SubmitAction(unitOf(action), false);
 }
 
@@ -252,27 +245,27 @@ void CDataDefController::ModifyFormulaField(LONG index, sa::IPQXFormulaField* ne
         raise(E_POINTER, 0);
     }
     const ComPtr<sa::IPQXFields> formulas = formulaFields();
-    if (index < 0 || index >= countOf(*formulas)) {
+    if (index < 0 || index >= countOf(formulas, unitName)) {
         raise(DISP_E_BADINDEX, 0);
     }
     ComPtr<sa::IPQXField> old;
-    check(formulas->get_Item(index, old.put()));
+    ThrowIfFailed(unitName, formulas->get_Item(index, old.put()));
     const auto invalid = [&](UINT messageId) { fail(qxErrInvalidFormulaField, messageId); };
     checkNameAndSyntax(*newFormula, invalid, [&](LONG syntax) { return CanSupportSyntax(syntax); });
     ComBstr oldName;
     ComBstr newName;
-    check(old->get_Name(oldName.receive()));
-    check(newFormula->get_Name(newName.receive()));
+    ThrowIfFailed(unitName, old->get_Name(oldName.receive()));
+    ThrowIfFailed(unitName, newFormula->get_Name(newName.receive()));
     if (oldName.view() != newName.view()) {
         invalid(17097);
     }
     checkUnknownValueKind(
         *newFormula, [&](BSTR* reason) { return CheckFormula(newFormula, reason); },
         [&](const ComBstr& reason) {
-            sa_error::ThrowErrorText(langId(), qxErrFormulaParseError, reason.get(), unitName, __LINE__);
+            sa_error::ThrowErrorText(langId(), qxErrFormulaParseError, reason.get(), unitName);
         });
     const ComPtr<CModifyFormulaFieldAction> action = newModifyFormulaFieldAction(*this, localeId());
-    check(action->SetModifyTarget(index, newFormula));
+    ThrowIfFailed(unitName, action->SetModifyTarget(index, newFormula));
     SubmitAction(unitOf(action), false);
 }
 

@@ -41,7 +41,7 @@ bool isDatabaseBound(sa::IPQXField* field)
     }
     if (const ComPtr<sa::IPQXParameterField> parameter = as<sa::IPQXParameterField>(field)) {
         LONG type = 0;
-        check(parameter->get_ParameterType(&type));
+        ThrowIfFailed(unitName, parameter->get_ParameterType(&type));
         return type == storedProcedureInput || type == storedProcedureOutput;
     }
     return false;
@@ -59,10 +59,10 @@ ComPtr<sa::IPQXField> findByName(sa::IPQXFields* fields, BSTR name, LCID lcid)
     if (fields == nullptr) {
         return {};
     }
-    check(fields->FindByName(name, lcid, &index));
+    ThrowIfFailed(unitName, fields->FindByName(name, lcid, &index));
     ComPtr<sa::IPQXField> found;
     if (index >= 0) {
-        check(fields->get_Item(index, found.put()));
+        ThrowIfFailed(unitName, fields->get_Item(index, found.put()));
     }
     return found;
 }
@@ -72,7 +72,7 @@ ComPtr<sa::IPQXField> findByName(sa::IPQXFields* fields, BSTR name, LCID lcid)
 ComPtr<sa::IPQXField> cloneOf(sa::IPQXField* field)
 {
     ComPtr<sa::IPQXField> clone;
-    check(field->Clone(VARIANT_TRUE, clone.put()));
+    ThrowIfFailed(unitName, field->Clone(VARIANT_TRUE, clone.put()));
     if (!clone) {
         throw _com_error(E_POINTER);
     }
@@ -83,7 +83,7 @@ template <typename I>
 ComPtr<I> cloneOf(I* object)
 {
     ComPtr<I> clone;
-    check(object->Clone(VARIANT_TRUE, clone.put()));
+    ThrowIfFailed(unitName, object->Clone(VARIANT_TRUE, clone.put()));
     if (!clone) {
         throw _com_error(E_POINTER);
     }
@@ -101,7 +101,7 @@ bool copyAs(IUnknown* content, IUnknown* target)
         return false;
     }
     // A shallow copy: the references the content holds are already the definition's own.
-    check(from->CopyTo(to.get(), VARIANT_FALSE));
+    ThrowIfFailed(unitName, from->CopyTo(to.get(), VARIANT_FALSE));
     return true;
 }
 
@@ -120,7 +120,7 @@ bool copyFilterItem(sa::IPQXFilterItem* content, sa::IPQXFilterItem* target)
         !as<sa::IPQXFieldRangeListFilterItem>(content) != !as<sa::IPQXFieldRangeListFilterItem>(target)) {
         return false;
     }
-    check(content->CopyTo(target, VARIANT_FALSE));
+    ThrowIfFailed(unitName, content->CopyTo(target, VARIANT_FALSE));
     return true;
 }
 
@@ -129,7 +129,7 @@ bool copySort(sa::IPQXSort* content, sa::IPQXSort* target)
     if (!as<sa::IPQXTopNSort>(content) != !as<sa::IPQXTopNSort>(target)) {
         return false;
     }
-    check(content->CopyTo(target, VARIANT_FALSE));
+    ThrowIfFailed(unitName, content->CopyTo(target, VARIANT_FALSE));
     return true;
 }
 

@@ -38,7 +38,7 @@ ComPtr<sa::IPQXFields> tableParameters(IUnknown* object)
     const ComPtr<sa::IPQXParameterTable> table = as<sa::IPQXParameterTable>(object);
     ComPtr<sa::IPQXFields> parameters;
     if (table) {
-        check(table->get_ParameterFields(parameters.put()));
+        ThrowIfFailed(unitName, table->get_ParameterFields(parameters.put()));
     }
     return parameters;
 }
@@ -46,17 +46,17 @@ ComPtr<sa::IPQXFields> tableParameters(IUnknown* object)
 ComPtr<sa::IPQXField> itemOf(sa::IPQXFields* fields, LONG index)
 {
     ComPtr<sa::IPQXField> field;
-    check(fields->get_Item(index, field.put()));
+    ThrowIfFailed(unitName, fields->get_Item(index, field.put()));
     return field;
 }
 
 // A property bag of the prompting request's options.
 ComPtr<sa::IPQXPropertyBag> promptBag(std::initializer_list<std::pair<std::u16string_view, ComVariant>> entries)
 {
-    ComPtr<sa::IPQXPropertyBag> bag;
-    check(CoCreateInstance(CLSID_PropertyBag, nullptr, modelClassContext, sa::IPQXPropertyBag::iid, bag.putVoid()));
+    const ComPtr<sa::IPQXPropertyBag> bag =
+        createModelObject<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", unitName);
     for (const auto& [name, value] : entries) {
-        check(bag->put_Value(ComBstr(name).get(), value.get()));
+        ThrowIfFailed(unitName, bag->put_Value(ComBstr(name).get(), value.get()));
     }
     return bag;
 }
@@ -129,14 +129,14 @@ void CDataDefController::connectSinks()
 void CDataDefController::RefreshFormulaTexts()
 {
     ComPtr<IUnknown> held;
-    check(get_RemoteAgent(held.put()));
+    ThrowIfFailed(unitName, get_RemoteAgent(held.put()));
     const ComPtr<ISARemoteAgent> agent = as<ISARemoteAgent>(held.get());
     if (!agent) {
         fail(qxErrInternal, remoteAgentNotSetMessage);
     }
     // Straight to the server: the texts are read, nothing of the client's is to be made ready.
     ComPtr<IPQXResultInfo> result;
-    check(agent->ExecuteRequest(formulaTextsRequest, 0, nullptr, requestSendMode, result.put()));
+    ThrowIfFailed(unitName, agent->ExecuteRequest(formulaTextsRequest, 0, nullptr, requestSendMode, result.put()));
     if (!result) {
         raise(E_POINTER, 0);
     }
@@ -145,19 +145,19 @@ void CDataDefController::RefreshFormulaTexts()
         sa_error::ThrowErrorObject(result.get());
     }
     ComPtr<IUnknown> reply;
-    check(result->get_ReplyObject(reply.put()));
+    ThrowIfFailed(unitName, result->get_ReplyObject(reply.put()));
     const ComPtr<sa::IPQXPropertyBag> texts = as<sa::IPQXPropertyBag>(reply.get());
     if (!texts) {
         return;
     }
     const ComPtr<sa::IPQXFields> formulas = formulaFields();
     const LCID lcid = localeId();
-    const LONG count = countOf(texts);
+    const LONG count = countOf(texts, unitName);
     for (LONG i = 0; i < count; ++i) {
         ComBstr name;
-        check(texts->get_Name(i, name.receive()));
+        ThrowIfFailed(unitName, texts->get_Name(i, name.receive()));
         ComVariant value;
-        check(texts->get_ValueAt(i, value.receive()));
+        ThrowIfFailed(unitName, texts->get_ValueAt(i, value.receive()));
         if (value.get().vt != VT_BSTR) {
             continue;
         }
@@ -168,7 +168,7 @@ void CDataDefController::RefreshFormulaTexts()
         }
         const ComPtr<sa::IPQXFormulaField> formula = as<sa::IPQXFormulaField>(itemOf(formulas.get(), at).get());
         if (formula) {
-            check(formula->put_FormulaText(value.get().bstrVal));
+            ThrowIfFailed(unitName, formula->put_FormulaText(value.get().bstrVal));
         }
     }
 }
@@ -184,7 +184,7 @@ HRESULT CDataDefController::OnDatabaseTableAdded(LONG DatabaseType, LONG, IDispa
     // be added leaves the table added all the same.
     static_cast<void>(lockFreeFrame([&] {
         const ComPtr<sa::IPQXFields> parameters = tableParameters(ObjectAdded);
-        const LONG count = countOf(parameters);
+        const LONG count = countOf(parameters, unitName);
         if (count == 0) {
             return S_OK;
         }
@@ -195,7 +195,7 @@ HRESULT CDataDefController::OnDatabaseTableAdded(LONG DatabaseType, LONG, IDispa
             if (!parameter) {
                 continue;
             }
-            check(action->SetAddTarget(-1, parameter.get()));
+            ThrowIfFailed(unitName, action->SetAddTarget(-1, parameter.get()));
             SubmitAction(unitOf(action), true);
         }
         return S_OK;
@@ -218,15 +218,15 @@ HRESULT CDataDefController::OnDatabaseRemoving(LONG DatabaseType, LONG, IDispatc
     const HRESULT hr = lockFreeFrame([&] {
         if (const ComPtr<sa::IPQXTable> table = as<sa::IPQXTable>(ObjectToRemove)) {
             ComPtr<sa::IPQXFields> fields;
-            check(table->get_Fields(fields.put()));
-            const LONG count = countOf(fields);
+            ThrowIfFailed(unitName, table->get_Fields(fields.put()));
+            const LONG count = countOf(fields, unitName);
             for (LONG i = 0; i < count; ++i) {
                 RemoveFieldUses(itemOf(fields.get(), i).get());
             }
         }
         const ComPtr<sa::IPQXFields> parameters = tableParameters(ObjectToRemove);
         ComPtr<CRemoveParameterFieldAction> removal;
-        for (LONG i = countOf(parameters) - 1; i >= 0; --i) {
+        for (LONG i = countOf(parameters, unitName) - 1; i >= 0; --i) {
             const ComPtr<sa::IPQXField> field = itemOf(parameters.get(), i);
             const ComPtr<sa::IPQXParameterField> parameter = as<sa::IPQXParameterField>(field.get());
             if (!parameter) {
@@ -240,7 +240,7 @@ HRESULT CDataDefController::OnDatabaseRemoving(LONG DatabaseType, LONG, IDispatc
             if (!removal) {
                 removal = newRemoveParameterFieldAction(*this, localeId());
             }
-            check(removal->SetRemoveTarget(at));
+            ThrowIfFailed(unitName, removal->SetRemoveTarget(at));
             SubmitAction(unitOf(removal), true);
         }
         return S_OK;
@@ -294,7 +294,7 @@ LONG refreshOptionsOf(IPQXRowsetController* rowset)
 {
     LONG options = refresh_options::clearParameterCurrentValues;
     if (rowset != nullptr) {
-        check(rowset->get_RefreshOptions(&options));
+        ThrowIfFailed(unitName, rowset->get_RefreshOptions(&options));
     }
     return options;
 }
@@ -331,7 +331,7 @@ HRESULT CDataDefController::OnRowsetCacheStatusChanged(LONG EventType, VARIANT)
         // The fields whose values the server dropped: the cached subreports' and the report's own.
         std::vector<std::pair<ComBstr, ComPtr<sa::IPQXParameterField>>> fields = CachedSubreportParameterFields();
         const ComPtr<sa::IPQXFields> own = parameterFields();
-        for (LONG i = 0, count = countOf(own); i < count; ++i) {
+        for (LONG i = 0, count = countOf(own, unitName); i < count; ++i) {
             if (ComPtr<sa::IPQXParameterField> field = as<sa::IPQXParameterField>(itemOf(own.get(), i).get())) {
                 fields.emplace_back(ComBstr(), std::move(field));
             }
@@ -339,17 +339,17 @@ HRESULT CDataDefController::OnRowsetCacheStatusChanged(LONG EventType, VARIANT)
 
         for (const auto& [report, field] : fields) {
             ComPtr<sa::IPQXValues> values;
-            check(field->get_CurrentValues(values.put()));
+            ThrowIfFailed(unitName, field->get_CurrentValues(values.put()));
             if (!values) {
                 continue;
             }
             ComPtr<sa::IPQXValues> copy;
-            check(values->Clone(VARIANT_TRUE, copy.put()));
+            ThrowIfFailed(unitName, values->Clone(VARIANT_TRUE, copy.put()));
             ComPtr<sa::IPQXValues> empty;
-            check(values->Clone(VARIANT_TRUE, empty.put()));
-            check(empty->Clear());
-            check(field->put_CurrentValues(empty.get()));
-            if (!resend || countOf(copy) == 0) {
+            ThrowIfFailed(unitName, values->Clone(VARIANT_TRUE, empty.put()));
+            ThrowIfFailed(unitName, empty->Clear());
+            ThrowIfFailed(unitName, field->put_CurrentValues(empty.get()));
+            if (!resend || countOf(copy, unitName) == 0) {
                 continue;
             }
             const ComBstr name = nameOf(field.get());

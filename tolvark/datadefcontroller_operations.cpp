@@ -3,7 +3,6 @@
 // rest of the definition consistent with the change (the sorts that belong to groups, the filter
 // items, sorts and summaries that refer to what goes away) and submits every change as an action
 // of its own, so that the server hears each step and undo takes them back one by one.
-#include <source_location>
 
 #include "platform/com/ComBstr.h"
 #include "shared/lib/fieldutil.h"
@@ -43,7 +42,7 @@ template <typename Action>
 LONG indexOf(const ComPtr<Action>& action)
 {
     LONG index = -1;
-    check(action->get_Index(&index));
+    ThrowIfFailed(unitName, action->get_Index(&index));
     return index;
 }
 
@@ -114,16 +113,9 @@ void removeUses(CDataDefController& controller, sa::IPQXField* field, sa::IPQXPa
 template <typename I>
 ComPtr<I> newSortObject(REFCLSID clsid, std::u16string_view className, sa::IPQXField* field, LONG direction)
 {
-    ComPtr<I> sort;
-    SetErrorInfo(0, nullptr);
-    const HRESULT hr = CoCreateInstance(clsid, nullptr, modelClassContext, I::iid, sort.putVoid());
-    sa_error::CheckHResult(CDataDefController::unitName, static_cast<LONG>(std::source_location::current().line()), hr,
-                           className);
-    if (!sort) {
-        throw _com_error(E_NOINTERFACE);
-    }
-    check(sort->put_SortField(field));
-    check(sort->put_SortDirection(direction));
+    const ComPtr<I> sort = createModelObject<I>(clsid, className, unitName);
+    ThrowIfFailed(unitName, sort->put_SortField(field));
+    ThrowIfFailed(unitName, sort->put_SortDirection(direction));
     return sort;
 }
 
@@ -133,7 +125,7 @@ ComPtr<I> newSortObject(REFCLSID clsid, std::u16string_view className, sa::IPQXF
 LONG submitSortAdd(CDataDefController& controller, LCID lcid, LONG index, sa::IPQXSort* sort, sa::IPQXField* field)
 {
     const ComPtr<CAddSortAction> action = newAddSortAction(controller, lcid);
-    check(action->SetAddTarget(index, sort));
+    ThrowIfFailed(unitName, action->SetAddTarget(index, sort));
     controller.SubmitAction(unitOf(action), false);
     if (index == -1) {
         controller.ReorderGroupSorts();
@@ -149,7 +141,7 @@ bool equalBesideCurrentValues(sa::IPQXParameterField* a, sa::IPQXParameterField*
 {
     const auto withoutCurrentValues = [](sa::IPQXParameterField* field) {
         const ComPtr<sa::IPQXParameterField> parameter = parameterClone(field);
-        check(parameter->put_CurrentValues(nullptr));
+        ThrowIfFailed(unitName, parameter->put_CurrentValues(nullptr));
         return parameter;
     };
     const ComPtr<sa::IPQXParameterField> left = withoutCurrentValues(a);
@@ -196,7 +188,7 @@ LONG CDataDefController::AddResultField(LONG index, sa::IPQXField* field)
 
 void CDataDefController::RemoveResultField(LONG index)
 {
-    if (!inRange(index, countOf(resultFields()))) {
+    if (!inRange(index, countOf(resultFields(), unitName))) {
         raise(DISP_E_BADINDEX, 0);
     }
     const ComPtr<sa::IPQXField> field = GetResultField(index);
@@ -214,7 +206,7 @@ void CDataDefController::RemoveResultField(LONG index)
 
 void CDataDefController::MoveResultField(LONG from, LONG to)
 {
-    const LONG count = countOf(resultFields());
+    const LONG count = countOf(resultFields(), unitName);
     to = moveTarget(to, count);
     if (!inRange(from, count) || !inRange(to, count)) {
         raise(DISP_E_BADINDEX, 0);
@@ -274,7 +266,7 @@ LONG CDataDefController::AddGroup(LONG index, sa::IPQXGroup* group)
 
 void CDataDefController::RemoveGroup(LONG index)
 {
-    if (!inRange(index, countOf(groups()))) {
+    if (!inRange(index, countOf(groups(), unitName))) {
         raise(DISP_E_BADINDEX, 0);
     }
     const ComPtr<sa::IPQXGroup> group = GetGroup(index);
@@ -302,7 +294,7 @@ void CDataDefController::RemoveGroup(LONG index)
 
 void CDataDefController::MoveGroup(LONG from, LONG to, bool reorder)
 {
-    const LONG count = countOf(groups());
+    const LONG count = countOf(groups(), unitName);
     to = moveTarget(to, count);
     if (!inRange(from, count) || !inRange(to, count)) {
         raise(DISP_E_BADINDEX, 0);
@@ -317,7 +309,7 @@ void CDataDefController::MoveGroup(LONG from, LONG to, bool reorder)
 
 void CDataDefController::ModifyGroup(LONG index, sa::IPQXGroup* group)
 {
-    if (!inRange(index, countOf(groups()))) {
+    if (!inRange(index, countOf(groups(), unitName))) {
         raise(DISP_E_BADINDEX, 0);
     }
     if (group == nullptr) {
@@ -405,7 +397,7 @@ LONG CDataDefController::AddSortOnField(LONG index, sa::IPQXField* field, LONG d
 
 void CDataDefController::RemoveSort(LONG index)
 {
-    if (!inRange(index, countOf(sorts()))) {
+    if (!inRange(index, countOf(sorts(), unitName))) {
         raise(DISP_E_BADINDEX, 0);
     }
     const ComPtr<CRemoveSortAction> action = newRemoveSortAction(*this, localeId());
@@ -416,7 +408,7 @@ void CDataDefController::RemoveSort(LONG index)
 
 void CDataDefController::MoveSort(LONG from, LONG to, bool reorder)
 {
-    const LONG count = countOf(sorts());
+    const LONG count = countOf(sorts(), unitName);
     to = moveTarget(to, count);
     if (!inRange(from, count) || !inRange(to, count)) {
         raise(DISP_E_BADINDEX, 0);
@@ -431,7 +423,7 @@ void CDataDefController::MoveSort(LONG from, LONG to, bool reorder)
 
 void CDataDefController::ModifySort(LONG index, sa::IPQXSort* sort)
 {
-    if (!inRange(index, countOf(sorts()))) {
+    if (!inRange(index, countOf(sorts(), unitName))) {
         raise(DISP_E_BADINDEX, 0);
     }
     if (sort == nullptr) {
@@ -466,7 +458,7 @@ LONG CDataDefController::AddParameterField(LONG index, sa::IPQXParameterField* f
 void CDataDefController::RemoveParameterField(LONG index)
 {
     const ComPtr<sa::IPQXFields> fields = parameterFields();
-    if (!inRange(index, countOf(fields))) {
+    if (!inRange(index, countOf(fields, unitName))) {
         fail(DISP_E_BADINDEX, parameterIndexMessage);
     }
     ComPtr<sa::IPQXField> field;
@@ -496,7 +488,7 @@ void CDataDefController::RemoveParameterField(LONG index)
 
 void CDataDefController::ModifyParameterField(LONG index, sa::IPQXParameterField* field)
 {
-    if (!inRange(index, countOf(parameterFields()))) {
+    if (!inRange(index, countOf(parameterFields(), unitName))) {
         fail(DISP_E_BADINDEX, parameterIndexMessage);
     }
     if (field == nullptr) {
@@ -527,7 +519,7 @@ void CDataDefController::ModifyParameterField(LONG index, sa::IPQXParameterField
 
 void CDataDefController::ClearBrowseFieldsOn(sa::IPQXField* field)
 {
-    const LONG count = countOf(parameterFields());
+    const LONG count = countOf(parameterFields(), unitName);
     for (LONG at = 0; at < count; ++at) {
         const ComPtr<sa::IPQXParameterField> parameter = GetParameterField(at);
         ComPtr<sa::IPQXField> browse;

@@ -3,7 +3,7 @@
 // includes it.
 #pragma once
 
-#include <source_location>
+#include <string_view>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ComBstr.h"
@@ -12,6 +12,7 @@
 #include "platform/com/LocaleText.h"
 #include "platform/reportserver/ModelInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
+#include "shared/lib/modelobject.h"
 #include "shared/lib/sabstr.h"
 #include "shared/lib/saoleundounit.h"
 #include "shared/lib/throwiffailed.h"
@@ -42,19 +43,8 @@ inline constexpr UINT groupNotFoundMessage = 16958;
 inline constexpr UINT parameterFieldNotFoundMessage = 17007;
 inline constexpr UINT formulaFieldNotFoundMessage = 17008;
 
-// The model's classes, like the request classes, may live in any kind of server.
-inline constexpr DWORD modelClassContext = requestClassContext;
-
-inline LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
-
-// A model call's failure, raised in the controller's unit at the caller's line.
-inline void check(HRESULT hr, std::source_location where = std::source_location::current())
-{
-    ThrowIfFailed(CDataDefController::unitName, static_cast<LONG>(where.line()), hr);
-}
+// The controller's unit, in which the free helpers of its parts raise the model's failures.
+inline constexpr std::string_view unitName = CDataDefController::unitName;
 
 // The object under I, or null (for null, or an object without I).
 template <typename I>
@@ -65,22 +55,6 @@ ComPtr<I> as(IUnknown* object)
         object->QueryInterface(platform::com::iidOf<I>(), queried.putVoid());
     }
     return queried;
-}
-
-// A collection's count; 0 for none.
-template <typename Collection>
-LONG countOf(Collection* collection)
-{
-    LONG count = 0;
-    if (collection != nullptr) {
-        check(collection->get_Count(&count));
-    }
-    return count;
-}
-template <typename Collection>
-LONG countOf(const ComPtr<Collection>& collection)
-{
-    return countOf(collection.get());
 }
 
 // An action as what SubmitAction takes.
@@ -95,15 +69,9 @@ inline ComBstr nameOf(sa::IPQXField* field)
 {
     ComBstr name;
     if (field != nullptr) {
-        check(field->get_Name(name.receive()));
+        ThrowIfFailed(unitName, field->get_Name(name.receive()));
     }
     return name;
-}
-
-// Two names equal without regard to case, compared in place (the rules compare many).
-inline bool equalNoCase(BSTR a, BSTR b)
-{
-    return a == b || platform::com::compareNoCase(platform::com::bstrView(a), platform::com::bstrView(b)) == 0;
 }
 
 // The field a sort sorts on; null for null or a sort without one.
@@ -111,7 +79,7 @@ inline ComPtr<sa::IPQXField> sortFieldOf(sa::IPQXSort* sort)
 {
     ComPtr<sa::IPQXField> field;
     if (sort != nullptr) {
-        check(sort->get_SortField(field.put()));
+        ThrowIfFailed(unitName, sort->get_SortField(field.put()));
     }
     return field;
 }
@@ -121,7 +89,7 @@ inline ComPtr<sa::IPQXField> conditionOf(sa::IPQXGroup* group)
 {
     ComPtr<sa::IPQXField> condition;
     if (group != nullptr) {
-        check(group->get_ConditionField(condition.put()));
+        ThrowIfFailed(unitName, group->get_ConditionField(condition.put()));
     }
     return condition;
 }
@@ -130,7 +98,7 @@ inline ComPtr<sa::IPQXField> conditionOf(sa::IPQXGroup* group)
 inline ComPtr<sa::IPQXField> summaryGroupCondition(sa::IPQXSummaryField* summary)
 {
     ComPtr<sa::IPQXGroup> group;
-    check(summary->get_Group(group.put()));
+    ThrowIfFailed(unitName, summary->get_Group(group.put()));
     return conditionOf(group.get());
 }
 
@@ -138,10 +106,10 @@ inline ComPtr<sa::IPQXField> summaryGroupCondition(sa::IPQXSummaryField* summary
 inline ComPtr<sa::IPQXParameterField> parameterClone(sa::IPQXParameterField* field)
 {
     ComPtr<sa::IPQXField> clone;
-    check(field->Clone(VARIANT_TRUE, clone.put()));
+    ThrowIfFailed(unitName, field->Clone(VARIANT_TRUE, clone.put()));
     const ComPtr<sa::IPQXParameterField> parameter = as<sa::IPQXParameterField>(clone.get());
     if (!parameter) {
-        check(E_NOINTERFACE);
+        ThrowIfFailed(unitName, E_NOINTERFACE);
     }
     return parameter;
 }

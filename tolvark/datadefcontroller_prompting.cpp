@@ -74,7 +74,7 @@ struct PromptQuery {
 ComVariant valueOf(sa::IPQXPropertyBag& bag, std::u16string_view name)
 {
     ComVariant value;
-    check(bag.get_Value(ComBstr(name).get(), value.receive()));
+    ThrowIfFailed(unitName, bag.get_Value(ComBstr(name).get(), value.receive()));
     return value;
 }
 
@@ -87,7 +87,7 @@ bool present(const ComVariant& value)
 LONG longOf(const ComVariant& value)
 {
     ComVariant converted;
-    check(VariantChangeType(converted.receive(), &value.get(), 0, VT_I4));
+    ThrowIfFailed(unitName, VariantChangeType(converted.receive(), &value.get(), 0, VT_I4));
     return converted.get().lVal;
 }
 
@@ -103,7 +103,7 @@ ComBstr textOf(const ComVariant& value)
         return {};
     }
     ComVariant converted;
-    check(VariantChangeType(converted.receive(), &value.get(), 0, VT_BSTR));
+    ThrowIfFailed(unitName, VariantChangeType(converted.receive(), &value.get(), 0, VT_BSTR));
     return ComBstr(platform::com::bstrView(converted.get().bstrVal));
 }
 
@@ -156,33 +156,26 @@ std::unique_ptr<IFieldFilter> filterFor(LONG option)
 
 ComPtr<sa::IPQXFields> newFields()
 {
-    ComPtr<sa::IPQXFields> made;
-    SetErrorInfo(0, nullptr);
-    HRESULT hr = CoCreateInstance(CLSID_Fields, nullptr, modelClassContext, sa::IPQXFields::iid, made.putVoid());
-    if (SUCCEEDED(hr) && !made) {
-        hr = E_NOINTERFACE;
-    }
-    sa_error::CheckHResult(CDataDefController::unitName, lineHere(), hr, u"Fields");
-    return made;
+    return createModelObject<sa::IPQXFields>(CLSID_Fields, u"Fields", unitName);
 }
 
 // Adds a deep copy of every field of source that filter passes (every field without one) to target.
 void copyThrough(sa::IPQXFields* source, sa::IPQXFields& target, const IFieldFilter* filter)
 {
-    const LONG count = countOf(source);
+    const LONG count = countOf(source, unitName);
     if (count == 0) {
         return;
     }
-    check(target.Reserve(countOf(&target) + count));
+    ThrowIfFailed(unitName, target.Reserve(countOf(&target, unitName) + count));
     for (LONG i = 0; i < count; ++i) {
         ComPtr<sa::IPQXField> field;
-        check(source->get_Item(i, field.put()));
+        ThrowIfFailed(unitName, source->get_Item(i, field.put()));
         if (filter != nullptr && !filter->Accept(field.get())) {
             continue;
         }
         ComPtr<sa::IPQXField> copy;
-        check(field->Clone(VARIANT_TRUE, copy.put()));
-        check(target.Add(copy.get()));
+        ThrowIfFailed(unitName, field->Clone(VARIANT_TRUE, copy.put()));
+        ThrowIfFailed(unitName, target.Add(copy.get()));
     }
 }
 
@@ -190,27 +183,27 @@ void copyThrough(sa::IPQXFields* source, sa::IPQXFields& target, const IFieldFil
 // lacks and a field without a name are passed over.
 void copyByName(sa::IPQXFields* source, sa::IPQXFields& target, LCID lcid)
 {
-    const LONG count = countOf(source);
+    const LONG count = countOf(source, unitName);
     for (LONG i = 0; i < count; ++i) {
         ComPtr<sa::IPQXField> field;
-        check(source->get_Item(i, field.put()));
+        ThrowIfFailed(unitName, source->get_Item(i, field.put()));
         const ComBstr name = nameOf(field.get());
         if (name.view().empty()) {
             continue;
         }
         LONG index = -1;
-        check(target.FindByName(name.get(), lcid, &index));
+        ThrowIfFailed(unitName, target.FindByName(name.get(), lcid, &index));
         if (index < 0) {
             continue;
         }
         ComPtr<sa::IPQXField> own;
-        check(target.get_Item(index, own.put()));
+        ThrowIfFailed(unitName, target.get_Item(index, own.put()));
         const ComPtr<sa::IPQXParameterField> from = as<sa::IPQXParameterField>(field.get());
         const ComPtr<sa::IPQXParameterField> to = as<sa::IPQXParameterField>(own.get());
         if (!from || !to) {
-            check(E_NOINTERFACE);
+            ThrowIfFailed(unitName, E_NOINTERFACE);
         }
-        check(from->CopyTo(to.get(), VARIANT_TRUE));
+        ThrowIfFailed(unitName, from->CopyTo(to.get(), VARIANT_TRUE));
     }
 }
 
@@ -258,10 +251,10 @@ std::vector<std::pair<ComBstr, ComPtr<sa::IPQXParameterField>>> CDataDefControll
     });
     std::vector<std::pair<ComBstr, ComPtr<sa::IPQXParameterField>>> fields;
     for (const auto& [reportName, reportFields] : reports) {
-        const LONG count = countOf(reportFields);
+        const LONG count = countOf(reportFields, unitName);
         for (LONG i = 0; i < count; ++i) {
             ComPtr<sa::IPQXField> item;
-            check(reportFields->get_Item(i, item.put()));
+            ThrowIfFailed(unitName, reportFields->get_Item(i, item.put()));
             if (ComPtr<sa::IPQXParameterField> field = as<sa::IPQXParameterField>(item.get())) {
                 fields.emplace_back(ComBstr(reportName), std::move(field));
             }
@@ -276,13 +269,13 @@ ComPtr<sa::IPQXFields> CDataDefController::GetPromptParameterFields(sa::IPQXProp
     if (query.option < allFields || query.option > inUseWithoutCurrentValues) {
         const SABstr text =
             (SABstrFormat(langId(), optionNotSupportedMessage) << SABstr(decimalText(query.option))).Format();
-        sa_error::ThrowErrorText(langId(), qxErrNotSupported, text.c_str(), unitName, lineHere());
+        sa_error::ThrowErrorText(langId(), qxErrNotSupported, text.c_str(), unitName);
     }
     const bool named = !query.reportName.view().empty();
     const auto raiseNoSubreport = [&] {
         const SABstr text =
             (SABstrFormat(langId(), subreportNotFoundMessage) << SABstr(query.reportName.view())).Format();
-        sa_error::ThrowErrorText(langId(), qxErrSubreportNotFound, text.c_str(), unitName, lineHere());
+        sa_error::ThrowErrorText(langId(), qxErrSubreportNotFound, text.c_str(), unitName);
     };
 
     // Without the host's answer the controller asks the server rather than refuse a subreport it
@@ -295,28 +288,20 @@ ComPtr<sa::IPQXFields> CDataDefController::GetPromptParameterFields(sa::IPQXProp
 
     // The server's answer for this query; for all fields it is also stored.
     const auto fetch = [&] {
-        const ComPtr<sa::IPQXPropertyBag> bag = [] {
-            ComPtr<sa::IPQXPropertyBag> made;
-            SetErrorInfo(0, nullptr);
-            HRESULT hr = CoCreateInstance(CLSID_PropertyBag, nullptr, modelClassContext, sa::IPQXPropertyBag::iid,
-                                          made.putVoid());
-            if (SUCCEEDED(hr) && !made) {
-                hr = E_NOINTERFACE;
-            }
-            sa_error::CheckHResult(unitName, lineHere(), hr, u"PropertyBag");
-            return made;
-        }();
-        check(bag->put_Value(ComBstr(allKey).get(), ComVariant(wantsAll).get()));
-        check(bag->put_Value(ComBstr(reportNameKey).get(), ComVariant(query.reportName.view()).get()));
-        check(bag->put_Value(ComBstr(requestIncludeOnDemandKey).get(),
-                             ComVariant(wantsAll || query.includeOnDemand).get()));
+        const ComPtr<sa::IPQXPropertyBag> bag =
+            createModelObject<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", unitName);
+        ThrowIfFailed(unitName, bag->put_Value(ComBstr(allKey).get(), ComVariant(wantsAll).get()));
+        ThrowIfFailed(unitName,
+                      bag->put_Value(ComBstr(reportNameKey).get(), ComVariant(query.reportName.view()).get()));
+        ThrowIfFailed(unitName, bag->put_Value(ComBstr(requestIncludeOnDemandKey).get(),
+                                               ComVariant(wantsAll || query.includeOnDemand).get()));
         const ComPtr<ISAGenericRequest> request =
             CreateRequest<ISAGenericRequest>(CLSID_GenericRequest, promptFieldsRequestId, unitName);
-        check(request->put_PropertyBag(bag.get()));
+        ThrowIfFailed(unitName, request->put_PropertyBag(bag.get()));
         const ComPtr<IPQXResultInfo> result = SendRequest(promptFieldsRequestId, 0, request.get());
         ComPtr<IUnknown> reply;
         if (result) {
-            check(result->get_ReplyObject(reply.put()));
+            ThrowIfFailed(unitName, result->get_ReplyObject(reply.put()));
         }
         return reply;
     };
@@ -328,9 +313,9 @@ ComPtr<sa::IPQXFields> CDataDefController::GetPromptParameterFields(sa::IPQXProp
             // The server already left out what the report does not use.
             const CCopyFieldWithoutCurrentValues withoutValues;
             const IFieldFilter* filter = query.option == inUseWithoutCurrentValues ? &withoutValues : nullptr;
-            for (LONG i = 0, count = countOf(bags); i < count; ++i) {
+            for (LONG i = 0, count = countOf(bags, unitName); i < count; ++i) {
                 ComPtr<sa::IPQXPropertyBag> bag;
-                check(bags->get_Item(i, bag.put()));
+                ThrowIfFailed(unitName, bags->get_Item(i, bag.put()));
                 if (bag) {
                     copyThrough(objectOf<sa::IPQXFields>(valueOf(*bag, parameterFieldsKey)).get(), *answer, filter);
                 }
@@ -382,13 +367,13 @@ void CDataDefController::StorePromptParameterFields(IUnknown* reply)
 {
     const ComPtr<sa::IPQXPropertyBags> bags = as<sa::IPQXPropertyBags>(reply);
     if (reply != nullptr && !bags) {
-        check(E_NOINTERFACE);
+        ThrowIfFailed(unitName, E_NOINTERFACE);
     }
     const std::shared_ptr<PromptingCache> cache = promptingCache();
     const LCID lcid = localeId();
-    for (LONG i = 0, count = countOf(bags); i < count; ++i) {
+    for (LONG i = 0, count = countOf(bags, unitName); i < count; ++i) {
         ComPtr<sa::IPQXPropertyBag> bag;
-        check(bags->get_Item(i, bag.put()));
+        ThrowIfFailed(unitName, bags->get_Item(i, bag.put()));
         if (!bag) {
             continue;
         }
@@ -432,17 +417,17 @@ ComPtr<sa::IPQXParameterField> CDataDefController::FindSubreportParameterField(B
     }
     LONG index = -1;
     if (found.fields && fieldName != nullptr && SysStringLen(fieldName) > 0) {
-        check(found.fields->FindByName(fieldName, localeId(), &index));
+        ThrowIfFailed(unitName, found.fields->FindByName(fieldName, localeId(), &index));
     }
     if (index < 0) {
         const SABstr text =
             (SABstrFormat(langId(), fieldNotInSubreportMessage)
              << SABstr(platform::com::bstrView(fieldName)) << SABstr(platform::com::bstrView(reportName)))
                 .Format();
-        sa_error::ThrowErrorText(langId(), qxErrFieldNotFound, text.c_str(), unitName, lineHere());
+        sa_error::ThrowErrorText(langId(), qxErrFieldNotFound, text.c_str(), unitName);
     }
     ComPtr<sa::IPQXField> field;
-    check(found.fields->get_Item(index, field.put()));
+    ThrowIfFailed(unitName, found.fields->get_Item(index, field.put()));
     return as<sa::IPQXParameterField>(field.get());
 }
 

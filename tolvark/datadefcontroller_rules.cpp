@@ -29,14 +29,14 @@ struct SortKeys {
 std::vector<SortKeys> sortKeysOf(sa::IPQXSorts* all)
 {
     std::vector<SortKeys> keys;
-    const LONG count = countOf(all);
+    const LONG count = countOf(all, unitName);
     keys.reserve(static_cast<std::size_t>(count));
     for (LONG i = 0; i < count; ++i) {
         ComPtr<sa::IPQXSort> sort;
-        check(all->get_Item(i, sort.put()));
+        ThrowIfFailed(unitName, all->get_Item(i, sort.put()));
         ComPtr<sa::IPQXField> sortField;
         if (sort) {
-            check(sort->get_SortField(sortField.put()));
+            ThrowIfFailed(unitName, sort->get_SortField(sortField.put()));
         }
         SortKeys entry;
         if (sortField) {
@@ -100,7 +100,7 @@ void CDataDefController::ReorderGroupSorts()
         }
         return -1;
     };
-    const LONG groupCount = countOf(groups());
+    const LONG groupCount = countOf(groups(), unitName);
     LONG next = 0;
     const auto bringTo = [&](LONG at) {
         if (at < 0) {
@@ -127,7 +127,7 @@ void CDataDefController::ReorderGroupSorts()
 
 void CDataDefController::MoveGroupSortIntoPlace(LONG groupIndex)
 {
-    const LONG groupCount = countOf(groups());
+    const LONG groupCount = countOf(groups(), unitName);
     if (groupIndex < 0 || groupIndex >= groupCount) {
         groupIndex = groupCount - 1;
     }
@@ -159,7 +159,7 @@ void CDataDefController::MoveGroupSortIntoPlace(LONG groupIndex)
 
 void CDataDefController::AlignGroupsWithSorts()
 {
-    const LONG sortCount = countOf(sorts());
+    const LONG sortCount = countOf(sorts(), unitName);
     LONG nextSort = 0;
     LONG lastGroup = 0;
     for (LONG i = 0; i < sortCount; ++i) {

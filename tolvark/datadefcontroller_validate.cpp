@@ -68,7 +68,7 @@ template <typename Getter>
 LONG readLong(Getter&& getter)
 {
     LONG value = 0;
-    check(getter(&value));
+    ThrowIfFailed(unitName, getter(&value));
     return value;
 }
 
@@ -76,7 +76,7 @@ template <typename Getter>
 bool readFlag(Getter&& getter)
 {
     VARIANT_BOOL value = VARIANT_FALSE;
-    check(getter(&value));
+    ThrowIfFailed(unitName, getter(&value));
     return value != VARIANT_FALSE;
 }
 
@@ -84,7 +84,7 @@ template <typename Getter>
 std::u16string readText(Getter&& getter)
 {
     ComBstr value;
-    check(getter(value.receive()));
+    ThrowIfFailed(unitName, getter(value.receive()));
     return std::u16string(value.view());
 }
 
@@ -92,7 +92,7 @@ template <typename Getter>
 ComVariant readVariant(Getter&& getter)
 {
     ComVariant value;
-    check(getter(value.receive()));
+    ThrowIfFailed(unitName, getter(value.receive()));
     return value;
 }
 
@@ -162,7 +162,7 @@ void CDataDefController::ValidateSummaryField(sa::IPQXSummaryField* summary, boo
         fail(qxErrInvalidSummaryField, 16978);
     }
     ComPtr<sa::IPQXField> summarized;
-    check(summary->get_SummarizedField(summarized.put()));
+    ThrowIfFailed(unitName, summary->get_SummarizedField(summarized.put()));
     if (!summarized || !CanSummarizeOn(summarized.get())) {
         fail(qxErrInvalidSummaryField, 16927);
     }
@@ -173,12 +173,12 @@ void CDataDefController::ValidateSummaryField(sa::IPQXSummaryField* summary, boo
         return;
     }
     ComPtr<sa::IPQXGroup> group;
-    check(summary->get_Group(group.put()));
+    ThrowIfFailed(unitName, summary->get_Group(group.put()));
     if (!group) {
         return;
     }
     ComPtr<sa::IPQXField> condition;
-    check(group->get_ConditionField(condition.put()));
+    ThrowIfFailed(unitName, group->get_ConditionField(condition.put()));
     if (!condition || FindGroupByField(0, condition.get()) < 0) {
         fail(qxErrGroupNotFound, 16980);
     }
@@ -190,9 +190,9 @@ void CDataDefController::ValidateAddResultField(sa::IPQXField* field)
         raise(E_POINTER, 0);
     }
     ComBstr name;
-    check(field->get_Name(name.receive()));
+    ThrowIfFailed(unitName, field->get_Name(name.receive()));
     LONG existing = -1;
-    check(resultFields()->FindByName(name.get(), localeId(), &existing));
+    ThrowIfFailed(unitName, resultFields()->FindByName(name.get(), localeId(), &existing));
     if (existing >= 0) {
         fail(qxErrFieldAlreadyExists, 16914);
     }
@@ -213,7 +213,7 @@ void CDataDefController::ValidateModifySummaryField(LONG index, sa::IPQXField* n
         raise(DISP_E_BADINDEX, 0);
     }
     ComPtr<sa::IPQXField> current;
-    check(fields->get_Item(index, current.put()));
+    ThrowIfFailed(unitName, fields->get_Item(index, current.put()));
     const ComPtr<sa::IPQXSummaryField> old = as<sa::IPQXSummaryField>(current.get());
     if (!old) {
         fail(qxErrInvalidSummaryField, 16915);
@@ -221,13 +221,13 @@ void CDataDefController::ValidateModifySummaryField(LONG index, sa::IPQXField* n
     // The summary being modified keeps its own name: only another result field of the new name
     // is a clash.
     ComBstr name;
-    check(newSummary->get_Name(name.receive()));
+    ThrowIfFailed(unitName, newSummary->get_Name(name.receive()));
     for (LONG i = 0; i < count; ++i) {
         if (i == index) {
             continue;
         }
         ComPtr<sa::IPQXField> other;
-        check(fields->get_Item(i, other.put()));
+        ThrowIfFailed(unitName, fields->get_Item(i, other.put()));
         if (other && fieldutil::IsSameField(other.get(), newSummary)) {
             fail(qxErrFieldAlreadyExists, 17015);
         }
@@ -240,15 +240,15 @@ void CDataDefController::ValidateModifySummaryField(LONG index, sa::IPQXField* n
 
     ComPtr<sa::IPQXField> oldSummarized;
     ComPtr<sa::IPQXField> newSummarized;
-    check(old->get_SummarizedField(oldSummarized.put()));
-    check(replacement->get_SummarizedField(newSummarized.put()));
+    ThrowIfFailed(unitName, old->get_SummarizedField(oldSummarized.put()));
+    ThrowIfFailed(unitName, replacement->get_SummarizedField(newSummarized.put()));
     if (!fieldutil::IsSameField(oldSummarized.get(), newSummarized.get())) {
         fail(qxErrNotSupported, 17005);
     }
     ComPtr<sa::IPQXGroup> oldGroup;
     ComPtr<sa::IPQXGroup> newGroup;
-    check(old->get_Group(oldGroup.put()));
-    check(replacement->get_Group(newGroup.put()));
+    ThrowIfFailed(unitName, old->get_Group(oldGroup.put()));
+    ThrowIfFailed(unitName, replacement->get_Group(newGroup.put()));
     if ((oldGroup || newGroup) && (!newGroup || !fieldutil::IsSameGroup(oldGroup.get(), newGroup.get()))) {
         fail(qxErrNotSupported, 17006);
     }
@@ -262,7 +262,7 @@ void CDataDefController::ValidateGroup(sa::IPQXGroup* group)
         raise(E_POINTER, 0);
     }
     ComPtr<sa::IPQXField> condition;
-    check(group->get_ConditionField(condition.put()));
+    ThrowIfFailed(unitName, group->get_ConditionField(condition.put()));
     if (!condition) {
         fail(qxErrInvalidGroup, 16917);
     }
@@ -270,13 +270,13 @@ void CDataDefController::ValidateGroup(sa::IPQXGroup* group)
         fail(qxErrInvalidGroup, 16902);
     }
     ComPtr<sa::IPQXGroupOptions> options;
-    check(group->get_GroupOptions(options.put()));
+    ThrowIfFailed(unitName, group->get_GroupOptions(options.put()));
     if (!options) {
         fail(qxErrInvalidGroup, 16982);
     }
     if (const ComPtr<sa::IPQXSpecifiedGroupOptions> specified = as<sa::IPQXSpecifiedGroupOptions>(options.get())) {
         ComPtr<sa::IPQXStrings> names;
-        check(specified->get_NamedGroups(names.put()));
+        ThrowIfFailed(unitName, specified->get_NamedGroups(names.put()));
         if (!names || readLong([&](LONG* value) { return names->get_Count(value); }) == 0) {
             fail(qxErrInvalidGroup, 16985);
         }
@@ -300,7 +300,7 @@ void CDataDefController::ValidateSort(sa::IPQXSort* sort)
         raise(E_POINTER, 0);
     }
     ComPtr<sa::IPQXField> field;
-    check(sort->get_SortField(field.put()));
+    ThrowIfFailed(unitName, sort->get_SortField(field.put()));
     const ComPtr<sa::IPQXTopNSort> topN = as<sa::IPQXTopNSort>(sort);
     if (topN) {
         if (!CanTopNSortOn(field.get())) {
@@ -315,12 +315,12 @@ void CDataDefController::ValidateSort(sa::IPQXSort* sort)
     }
     if (const ComPtr<sa::IPQXSummaryField> summary = as<sa::IPQXSummaryField>(field.get())) {
         ComPtr<sa::IPQXGroup> group;
-        check(summary->get_Group(group.put()));
+        ThrowIfFailed(unitName, summary->get_Group(group.put()));
         if (!group) {
             fail(qxErrInvalidSort, 16919);
         }
         ComPtr<sa::IPQXGroupOptions> options;
-        check(group->get_GroupOptions(options.put()));
+        ThrowIfFailed(unitName, group->get_GroupOptions(options.put()));
         if (as<sa::IPQXSpecifiedGroupOptions>(options.get())) {
             fail(qxErrInvalidSort, 16976);
         }
@@ -371,11 +371,11 @@ ParameterState readParameter(sa::IPQXParameterField& field)
     state.valueRangeKind = readLong([&](LONG* value) { return field.get_ValueRangeKind(value); });
     state.allowMultiValue = readFlag([&](VARIANT_BOOL* value) { return field.get_AllowMultiValue(value); });
     state.allowNullValue = readFlag([&](VARIANT_BOOL* value) { return field.get_AllowNullValue(value); });
-    check(field.get_BrowseField(state.browseField.put()));
+    ThrowIfFailed(unitName, field.get_BrowseField(state.browseField.put()));
     state.minimum = readVariant([&](VARIANT* value) { return field.get_MinimumValue(value); });
     state.maximum = readVariant([&](VARIANT* value) { return field.get_MaximumValue(value); });
-    check(field.get_DefaultValues(state.defaultValues.put()));
-    check(field.get_CurrentValues(state.currentValues.put()));
+    ThrowIfFailed(unitName, field.get_DefaultValues(state.defaultValues.put()));
+    ThrowIfFailed(unitName, field.get_CurrentValues(state.currentValues.put()));
     state.sortOrder = readLong([&](LONG* value) { return field.get_DefaultValueSortOrder(value); });
     state.sortMethod = readLong([&](LONG* value) { return field.get_DefaultValueSortMethod(value); });
     return state;
@@ -395,7 +395,7 @@ struct ListedValue {
 ListedValue readListed(sa::IPQXValues& values, LONG index)
 {
     ComVariant item;
-    check(values.get_Item(index, item.receive()));
+    ThrowIfFailed(unitName, values.get_Item(index, item.receive()));
     ListedValue listed;
     const VARIANT& raw = item.get();
     if (raw.vt != VT_DISPATCH && raw.vt != VT_UNKNOWN) {
@@ -415,11 +415,6 @@ ListedValue readListed(sa::IPQXValues& values, LONG index)
         listed.upperBound = readLong([&](LONG* value) { return range->get_UpperBoundType(value); });
     }
     return listed;
-}
-
-LONG countOf(sa::IPQXValues* values)
-{
-    return values == nullptr ? 0 : readLong([&](LONG* count) { return values->get_Count(count); });
 }
 
 // How two values of the parameter's kind compare: numbers as numbers, dates by the parts the kind
@@ -582,7 +577,7 @@ void CDataDefController::ValidateParameterField(sa::IPQXParameterField* newField
         }
     };
 
-    for (LONG i = 0, count = countOf(field.defaultValues.get()); i < count; ++i) {
+    for (LONG i = 0, count = countOf(field.defaultValues.get(), unitName); i < count; ++i) {
         const ListedValue listed = readListed(*field.defaultValues, i);
         if (listed.kind == ListedValue::Kind::range) {
             invalid(17022);
@@ -593,7 +588,7 @@ void CDataDefController::ValidateParameterField(sa::IPQXParameterField* newField
         checkBounds(listed.value.get(), false);
     }
 
-    for (LONG i = 0, count = countOf(field.currentValues.get()); i < count; ++i) {
+    for (LONG i = 0, count = countOf(field.currentValues.get(), unitName); i < count; ++i) {
         const ListedValue listed = readListed(*field.currentValues, i);
         if (listed.kind == ListedValue::Kind::range) {
             if (field.valueRangeKind == discreteOnly) {

@@ -30,7 +30,7 @@ CGroupLevelFieldFilter::CGroupLevelFieldFilter(ComPtr<sa::IPQXGroups> groups, sa
     : groups_(std::move(groups))
 {
     if (path != nullptr) {
-        ThrowIfFailed(unitName, __LINE__, path->get_Level(&level_));
+        ThrowIfFailed(unitName, path->get_Level(&level_));
     }
 }
 
@@ -44,9 +44,9 @@ bool CGroupLevelFieldFilter::Accept(sa::IPQXField* field) const
     }
     ComPtr<sa::IPQXGroup> group;
     if (const ComPtr<sa::IPQXSummaryField> summary = query<sa::IPQXSummaryField>(field)) {
-        ThrowIfFailed(unitName, __LINE__, summary->get_Group(group.put()));
+        ThrowIfFailed(unitName, summary->get_Group(group.put()));
     } else if (const ComPtr<sa::IPQXGroupNameField> groupName = query<sa::IPQXGroupNameField>(field)) {
-        ThrowIfFailed(unitName, __LINE__, groupName->get_Group(group.put()));
+        ThrowIfFailed(unitName, groupName->get_Group(group.put()));
     } else {
         return true;
     }
@@ -63,15 +63,15 @@ LONG CGroupLevelFieldFilter::positionOf(sa::IPQXGroup* group) const
         return -1;
     }
     LONG index = -1;
-    ThrowIfFailed(unitName, __LINE__, groups_->IndexOf(group, &index));
+    ThrowIfFailed(unitName, groups_->IndexOf(group, &index));
     if (index >= 0) {
         return index + 1;
     }
     LONG count = 0;
-    ThrowIfFailed(unitName, __LINE__, groups_->get_Count(&count));
+    ThrowIfFailed(unitName, groups_->get_Count(&count));
     for (LONG i = 0; i < count; ++i) {
         ComPtr<sa::IPQXGroup> held;
-        ThrowIfFailed(unitName, __LINE__, groups_->get_Item(i, held.put()));
+        ThrowIfFailed(unitName, groups_->get_Item(i, held.put()));
         if (fieldutil::IsSameGroup(held.get(), group)) {
             return i + 1;
         }

@@ -2,13 +2,12 @@
 #include "tolvark/printoutputcontroller.h"
 
 #include <optional>
-#include <source_location>
 #include <string_view>
 
-#include "platform/com/Activation.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
 #include "platform/com/Variant.h"
+#include "shared/lib/modelobject.h"
 #include "tolvark/interfaces/ExportOptions.h"
 #include "tolvark/interfaces/ReportSource.h"
 #include "tolvark/valueobjects/ExcelExportFormatOptions.h"
@@ -22,14 +21,6 @@ namespace {
 
 using platform::com::ComPtr;
 using platform::com::ComVariant;
-
-// The export options and their format options may come from any kind of server, as requests do.
-constexpr DWORD optionsClassContext = requestClassContext;
-
-LONG lineOf(const std::source_location& where) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
 
 // A format's options class, and the name a failure to make it is raised with.
 struct FormatOptionsClass {
@@ -55,32 +46,17 @@ std::optional<FormatOptionsClass> formatOptionsClassOf(LONG format) noexcept
     }
 }
 
-// A new object of the class under I; a failure (or no object) is raised with the class's name,
-// chained to whatever error information the creation left.
-template <typename I>
-ComPtr<I> createNamed(REFCLSID clsid, std::u16string_view name,
-                      std::source_location where = std::source_location::current())
-{
-    ComPtr<I> object;
-    SetErrorInfo(0, nullptr);
-    HRESULT hr = CoCreateInstance(clsid, nullptr, optionsClassContext, platform::com::iidOf<I>(), object.putVoid());
-    if (SUCCEEDED(hr) && !object) {
-        hr = E_NOINTERFACE;
-    }
-    sa_error::CheckHResult(CPrintOutputController::unitName, lineOf(where), hr, name);
-    return object;
-}
-
 // Export options for the format, with that format's options object at its defaults (or none).
 ComPtr<IPQXExportOptions> exportOptionsFor(LONG format)
 {
-    const ComPtr<IPQXExportOptions> options = createNamed<IPQXExportOptions>(CExportOptions::clsid, u"ExportOptions");
-    sa_error::Call(CPrintOutputController::unitName, lineOf(std::source_location::current()),
-                   [&] { return options->put_ExportFormatType(format); });
+    const ComPtr<IPQXExportOptions> options =
+        createModelObject<IPQXExportOptions>(CExportOptions::clsid, u"ExportOptions", CPrintOutputController::unitName);
+    sa_error::Call(CPrintOutputController::unitName, [&] { return options->put_ExportFormatType(format); });
     if (const std::optional<FormatOptionsClass> optionsClass = formatOptionsClassOf(format)) {
         const ComPtr<IPQXPageBasedExportFormatOptions> formatOptions =
-            createNamed<IPQXPageBasedExportFormatOptions>(optionsClass->clsid, optionsClass->name);
-        sa_error::Call(CPrintOutputController::unitName, lineOf(std::source_location::current()),
+            createModelObject<IPQXPageBasedExportFormatOptions>(optionsClass->clsid, optionsClass->name,
+                                                                CPrintOutputController::unitName);
+        sa_error::Call(CPrintOutputController::unitName,
                        [&] { return options->put_FormatOptions(formatOptions.get()); });
     }
     return options;

@@ -154,7 +154,7 @@ ComPtr<IPQXDataDefController> QXReportSource::requireDataDefController(Where whe
 
 void QXReportSource::raiseCode(HRESULT hr, Where where) const
 {
-    sa_error::ThrowErrorId(langId(), hr, 0, unit(), static_cast<LONG>(where.line()));
+    sa_error::ThrowErrorId(langId(), hr, 0, unit(), nullptr, where);
 }
 
 // ---- The send ----

@@ -214,7 +214,7 @@ platform::com::ComPtr<I> QXReportSource::create(REFCLSID clsid, std::u16string_v
     if (SUCCEEDED(hr) && !object) {
         hr = E_NOINTERFACE;
     }
-    sa_error::CheckHResult(unit(), static_cast<LONG>(where.line()), hr, name);
+    sa_error::CheckHResult(unit(), hr, name, where);
     return object;
 }
 
@@ -226,7 +226,7 @@ platform::com::ComPtr<I> QXReportSource::create(REFCLSID clsid, std::u16string_v
     Ptr<I> typed;
     SetErrorInfo(0, nullptr);
     const HRESULT hr = object->QueryInterface(platform::com::iidOf<I>(), typed.putVoid());
-    sa_error::CheckHResult(unit(), static_cast<LONG>(where.line()), hr, interfaceName);
+    sa_error::CheckHResult(unit(), hr, interfaceName, where);
     return typed;
 }
 

@@ -289,7 +289,7 @@ HRESULT QXReportSource::MapRecordToPage(sa::IPQXGroupPath* GroupPath, LONG recor
         const Ptr<IUnknown> reply = send(searchReportRecordRequest, request.get());
 
         Ptr<IPQXDestinationPageInfo> info;
-        sa_error::CheckHResult(unit(), __LINE__, CDestinationPageInfo::createNew(info), u"DestinationPageInfo");
+        sa_error::CheckHResult(unit(), CDestinationPageInfo::createNew(info), u"DestinationPageInfo");
         // A reply without a search result leaves the record nowhere: page and section -1.
         Ptr<sa::IPQXRecordSearchResult> found;
         if (reply) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/com/Dispatch.h"
+
 namespace platform::com {
 
 ComVariant::ComVariant()
@@ -53,6 +55,15 @@ ComVariant::ComVariant(const CY& value) : ComVariant()
 {
     value_.vt = VT_CY;
     value_.cyVal = value;
+}
+
+ComVariant::ComVariant(IDispatch* object) : ComVariant()
+{
+    value_.vt = VT_DISPATCH;
+    value_.pdispVal = object;
+    if (object != nullptr) {
+        object->AddRef();
+    }
 }
 
 ComVariant::ComVariant(const DECIMAL& value) : ComVariant()

@@ -27,6 +27,8 @@ public:
     ComVariant(AsDate date);
     ComVariant(const CY& value);
     ComVariant(const DECIMAL& value);
+    // VT_DISPATCH holding its own reference to object (VT_DISPATCH with null for null).
+    explicit ComVariant(IDispatch* object);
 
     ComVariant(const ComVariant& other);
     ComVariant& operator=(const ComVariant& other);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <concepts>
+#include <source_location>
 
 #include "platform/com/ComClass.h"
 #include "platform/com/ComPtr.h"
@@ -65,25 +66,28 @@ Out* cloneResultOf(HRESULT (Object::*)(VARIANT_BOOL, Out**));
 
 // A deep clone of element through its own Clone (whose result may be a base interface), seen as
 // Element again; null for null and for a clone without Element. A failing Clone or query is raised
-// at unit and line.
+// in unit at the caller's line.
 template <typename Element>
-platform::com::ComPtr<Element> deepClone(Element* element, std::string_view unit, LONG line)
+platform::com::ComPtr<Element> deepClone(Element* element, std::string_view unit,
+                                         std::source_location where = std::source_location::current())
 {
     if (element == nullptr) {
         return {};
     }
     using Cloned = std::remove_pointer_t<decltype(detail::cloneResultOf(&Element::Clone))>;
     platform::com::ComPtr<Cloned> clone;
-    sa_error::Call(unit, line, [&] { return element->Clone(VARIANT_TRUE, clone.put()); });
+    sa_error::Call(
+        unit, [&] { return element->Clone(VARIANT_TRUE, clone.put()); }, where);
     if constexpr (std::is_same_v<Cloned, Element>) {
         return clone;
     } else {
         // A clone that is not of the element's own kind is no element: null, as for no element.
         platform::com::ComPtr<Element> typed;
-        sa_error::Call(unit, line, [&] {
+        const auto query = [&] {
             const HRESULT hr = clone.queryInterface(platform::com::iidOf<Element>(), typed);
             return hr == E_NOINTERFACE ? S_OK : hr;
-        });
+        };
+        sa_error::Call(unit, query, where);
         return typed;
     }
 }

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComVariant.h"
 #include "platform/com/VariantChange.h"
 #include "shared/lib/fieldutil.h"
+#include "shared/lib/modelobject.h"
 #include "shared/lib/sa_error.h"
 
 namespace adoconvert {
@@ -21,6 +21,7 @@ namespace {
 
 using platform::com::ComPtr;
 using platform::com::ComVariant;
+using tolvark::createModelObject;
 
 constexpr std::string_view unitName = "adoconvert";
 // The most characters a text column is given room for.
@@ -28,29 +29,16 @@ constexpr LONG maxTextCharacters = 65534;
 // The least room a variant column is given, also when its size is not known.
 constexpr LONG minVariantLength = 16;
 
-LONG lineOf(const std::source_location& where)
-{
-    return static_cast<LONG>(where.line());
-}
-
 // An outgoing call to the recordset or a model object; a failure is raised at the caller's line.
 template <typename Call>
 void call(Call&& outgoing, std::source_location where = std::source_location::current())
 {
-    sa_error::Call(unitName, lineOf(where), std::forward<Call>(outgoing));
+    sa_error::Call(unitName, std::forward<Call>(outgoing), where);
 }
 
 [[noreturn]] void raise(HRESULT hr, std::source_location where = std::source_location::current())
 {
-    sa_error::ThrowErrorId(sa_error::userDefaultLangId, hr, 0, unitName, lineOf(where));
-}
-
-template <typename Interface>
-ComPtr<Interface> create(REFCLSID clsid, std::source_location where = std::source_location::current())
-{
-    ComPtr<Interface> made;
-    call([&] { return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, Interface::iid, made.putVoid()); }, where);
-    return made;
+    sa_error::ThrowErrorId(sa_error::userDefaultLangId, hr, 0, unitName, nullptr, where);
 }
 
 // A supported column: its field, taken once, the definition its values go under and the type
@@ -88,7 +76,8 @@ std::vector<Column> defineColumns(ado::Fields* fields, sa::IPQXDataSetFieldDefin
         if (!mapping.supported) {
             continue;
         }
-        const auto definition = create<sa::IPQXDataSetFieldDefinition>(CLSID_DataSetFieldDefinition);
+        const auto definition = createModelObject<sa::IPQXDataSetFieldDefinition>(CLSID_DataSetFieldDefinition,
+                                                                                  u"DataSetFieldDefinition", unitName);
         call([&] { return definition->put_Name(name.get()); });
         call([&] { return definition->put_ValueType(mapping.valueType); });
         call([&] { return definition->put_Length(mapping.length); });
@@ -129,7 +118,8 @@ ComPtr<sa::IPQXDataSet> convert(ado::Recordset* recordset, LCID lcid)
         raise(E_POINTER);
     }
     const platform::com::ComBstr name(recordsetName);
-    const auto metaData = create<sa::IPQXDataSetMetaData>(CLSID_DataSetMetaData);
+    const auto metaData =
+        createModelObject<sa::IPQXDataSetMetaData>(CLSID_DataSetMetaData, u"DataSetMetaData", unitName);
     call([&] { return metaData->put_Name(name.get()); });
     call([&] { return metaData->put_SourceName(name.get()); });
     ComPtr<sa::IPQXDataSetFieldDefinitions> definitions;
@@ -145,7 +135,7 @@ ComPtr<sa::IPQXDataSet> convert(ado::Recordset* recordset, LCID lcid)
     }
     const std::vector<Column> columns = defineColumns(fields.get(), definitions.get());
 
-    const auto rowset = create<sa::IPQXDataSetRowset>(CLSID_DataSetRowset);
+    const auto rowset = createModelObject<sa::IPQXDataSetRowset>(CLSID_DataSetRowset, u"DataSetRowset", unitName);
     LONG recordCount = 0;
     call([&] { return recordset->get_RecordCount(&recordCount); });
     // -1 lets the row store choose its batch size; a count the source does not know stays -1.
@@ -176,7 +166,8 @@ ComPtr<sa::IPQXDataSet> convert(ado::Recordset* recordset, LCID lcid)
         ComPtr<sa::IPQXDataSetRecords> records;
         while (!isTrue(eof)) {
             if (copied % batchSize == 0) {
-                const auto batch = create<sa::IPQXDataSetBatch>(CLSID_DataSetBatch);
+                const auto batch =
+                    createModelObject<sa::IPQXDataSetBatch>(CLSID_DataSetBatch, u"DataSetBatch", unitName);
                 call([&] { return batch->put_FirstRow(copied); });
                 call([&] { return batch->put_Size(batchSize); });
                 call([&] { return batches->Add(batch.get()); });
@@ -200,11 +191,7 @@ ComPtr<sa::IPQXDataSet> convert(ado::Recordset* recordset, LCID lcid)
     // The rows copied are the count, whatever the source said before.
     call([&] { return rowset->put_RecordCount(copied); });
 
-    ComPtr<sa::IPQXDataSet> dataSet;
-    sa_error::CheckHResult(
-        unitName, lineOf(std::source_location::current()),
-        CoCreateInstance(CLSID_DataSet, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXDataSet::iid, dataSet.putVoid()),
-        u"DataSet");
+    const ComPtr<sa::IPQXDataSet> dataSet = createModelObject<sa::IPQXDataSet>(CLSID_DataSet, u"DataSet", unitName);
     call([&] { return dataSet->put_MetaData(metaData.get()); });
     call([&] { return dataSet->put_Rowset(rowset.get()); });
     return dataSet;

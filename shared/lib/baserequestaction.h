@@ -87,8 +87,7 @@ protected:
     {
         platform::com::ComPtr<Controller> held = this->locked([&] { return controller_; });
         if (!held) {
-            sa_error::ThrowErrorText(this->langId(), E_UNEXPECTED, nullptr, this->unit(),
-                                     static_cast<LONG>(where.line()));
+            sa_error::ThrowErrorText(this->langId(), E_UNEXPECTED, nullptr, this->unit(), nullptr, where);
         }
         return held;
     }

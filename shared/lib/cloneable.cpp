@@ -27,7 +27,7 @@ HRESULT CloneableUtil::GetterFailure(HRESULT hr, valueobject::NullOut how, std::
                                      const std::source_location& where) noexcept
 {
     if (how == valueobject::NullOut::reported) {
-        return sa_error::ReportError(reportLanguage, hr, unit, static_cast<LONG>(where.line()));
+        return sa_error::ReportError(reportLanguage, hr, unit, where);
     }
     return hr;
 }

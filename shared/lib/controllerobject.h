@@ -103,8 +103,7 @@ protected:
 
     HRESULT reportError(HRESULT hr, std::source_location where = std::source_location::current()) const noexcept
     {
-        return sa_error::ReportError(LANGIDFROMLCID(ownerLocale()), hr, Derived::unitName,
-                                     static_cast<LONG>(where.line()));
+        return sa_error::ReportError(LANGIDFROMLCID(ownerLocale()), hr, Derived::unitName, where);
     }
 
 private:
@@ -118,12 +117,11 @@ private:
     }
     HRESULT detached(const std::source_location& where) const noexcept
     {
-        return sa_error::ReportError(LANGIDFROMLCID(detachedLocaleId), E_UNEXPECTED, Derived::unitName,
-                                     static_cast<LONG>(where.line()));
+        return sa_error::ReportError(LANGIDFROMLCID(detachedLocaleId), E_UNEXPECTED, Derived::unitName, where);
     }
     HRESULT boundary(const _com_error& error, const std::source_location& where) const noexcept
     {
-        log_sa_error::WriteLogRecord(nullptr, error, Derived::unitName, static_cast<LONG>(where.line()));
+        log_sa_error::WriteLogRecord(nullptr, error, Derived::unitName, where);
         return sa_error::ErrorToHResult(error);
     }
 

@@ -71,7 +71,7 @@ protected:
     platform::com::ComPtr<Element> cloneOf(Element* element,
                                            std::source_location where = std::source_location::current()) const
     {
-        return deepClone(element, this->unit(), static_cast<LONG>(where.line()));
+        return deepClone(element, this->unit(), where);
     }
     // The concrete action's check before a step, where it has one.
     void readyStep(RequestDirection direction)

@@ -69,7 +69,7 @@ ComPtr<IOleUndoManager> ControllerUtil::undoManager() const noexcept
 
 void ControllerUtil::raise(HRESULT hr, UINT messageId, const Where& where) const
 {
-    sa_error::ThrowErrorId(langId(), hr, messageId, unit_, static_cast<LONG>(where.line()));
+    sa_error::ThrowErrorId(langId(), hr, messageId, unit_, nullptr, where);
 }
 
 ControllerUtil::AgentPtr ControllerUtil::requireAgent(const Where& where) const
@@ -264,8 +264,7 @@ ComPtr<IPQXResultInfo> ControllerUtil::SendActionRequestOutsideTransactions(ISAR
         const std::optional<_com_error> takeBackFailure = takeBack(*agent, *action, opposite(direction), open, where);
         if (takeBackFailure) {
             const std::u16string description = descriptionOf(failure);
-            sa_error::ThrowErrorText(langId(), failure.Error(), description.c_str(), unit_,
-                                     static_cast<LONG>(where.line()), &*takeBackFailure);
+            sa_error::ThrowErrorText(langId(), failure.Error(), description.c_str(), unit_, &*takeBackFailure, where);
         }
         throw;
     }
@@ -303,11 +302,10 @@ namespace detail {
 
 void raiseRequestCreation(HRESULT hr, std::string_view unit, const std::source_location& where)
 {
-    const LONG line = static_cast<LONG>(where.line());
     if (hr == E_NOINTERFACE) {
-        sa_error::ThrowErrorId(sa_error::userDefaultLangId, E_NOINTERFACE, 0, unit, line);
+        sa_error::ThrowErrorId(sa_error::userDefaultLangId, E_NOINTERFACE, 0, unit, nullptr, where);
     }
-    sa_error::RethrowWithLocation(unit, line, sa_error::ComErrorFromHResult(hr));
+    sa_error::RethrowWithLocation(unit, sa_error::ComErrorFromHResult(hr), where);
 }
 
 }  // namespace detail

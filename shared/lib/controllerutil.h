@@ -124,7 +124,7 @@ private:
     template <typename Call>
     HRESULT callOut(const Where& where, Call&& outgoing) const
     {
-        return sa_error::Call(unit_, static_cast<LONG>(where.line()), std::forward<Call>(outgoing));
+        return sa_error::Call(unit_, std::forward<Call>(outgoing), where);
     }
 
     platform::com::ComPtr<IPQXResultInfo> execute(ISARemoteAgent& agent, LONG id, LONG option, IUnknown* request,
@@ -172,7 +172,8 @@ platform::com::ComPtr<I> CreateRequest(REFCLSID clsid, LONG id, std::string_view
     if (FAILED(hr) || !request) {
         detail::raiseRequestCreation(FAILED(hr) ? hr : E_NOINTERFACE, unit, where);
     }
-    sa_error::Call(unit, static_cast<LONG>(where.line()), [&] { return request->put_RequestCommandId(id); });
+    sa_error::Call(
+        unit, [&] { return request->put_RequestCommandId(id); }, where);
     return request;
 }
 

@@ -1,8 +1,6 @@
 // The adapter between the agent's status reports and the client's progress sink.
 #include "shared/lib/fetchingstatussinkadapter.h"
 
-#include <source_location>
-
 #include "shared/lib/sa_error.h"
 
 namespace tolvark {
@@ -31,8 +29,7 @@ platform::com::ComPtr<ISARequestStatusSink> CreateFetchingStatusSinkAdapter(IPQX
     const HRESULT hr = CFetchingStatusSinkAdapter::Create(nullptr, ISARequestStatusSink::iid, adapter.putVoid(), sink);
     if (FAILED(hr) || !adapter) {
         sa_error::ThrowErrorId(sa_error::userDefaultLangId, FAILED(hr) ? hr : E_OUTOFMEMORY, 0,
-                               CFetchingStatusSinkAdapter::unitName,
-                               static_cast<LONG>(std::source_location::current().line()));
+                               CFetchingStatusSinkAdapter::unitName);
     }
     return adapter;
 }

@@ -59,7 +59,7 @@ using platform::com::ComPtr;
 template <typename Call>
 void call(Call&& outgoing, std::source_location where = std::source_location::current())
 {
-    sa_error::Call(unitName, static_cast<LONG>(where.line()), std::forward<Call>(outgoing));
+    sa_error::Call(unitName, std::forward<Call>(outgoing), where);
 }
 
 SABstr nameOf(sa::IPQXField& field)

@@ -17,22 +17,17 @@ using platform::com::ComVariant;
 
 constexpr std::string_view unitName = "ipqxrecordutil";
 
-LONG lineOf(const std::source_location& where)
-{
-    return static_cast<LONG>(where.line());
-}
-
 // An outgoing call to a record; a failure is raised at the caller's line.
 template <typename Call>
 void call(Call&& outgoing, std::source_location where = std::source_location::current())
 {
-    sa_error::Call(unitName, lineOf(where), std::forward<Call>(outgoing));
+    sa_error::Call(unitName, std::forward<Call>(outgoing), where);
 }
 
 void requirePointer(const void* pointer, std::source_location where = std::source_location::current())
 {
     if (pointer == nullptr) {
-        sa_error::ThrowErrorId(sa_error::userDefaultLangId, E_POINTER, 0, unitName, lineOf(where));
+        sa_error::ThrowErrorId(sa_error::userDefaultLangId, E_POINTER, 0, unitName, nullptr, where);
     }
 }
 

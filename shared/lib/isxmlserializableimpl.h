@@ -234,7 +234,7 @@ private:
                 const HRESULT hr = value->QueryInterface(IID_ISPersistXml, persist.putVoid());
                 if (FAILED(hr)) {
                     // Written as none it would come back as none: the save would lose it unseen.
-                    sa_error::ThrowErrorText(0x400, hr, nullptr, Derived::unitName, __LINE__);
+                    sa_error::ThrowErrorText(0x400, hr, nullptr, Derived::unitName);
                 }
             }
             _xml_util::writeObjectElement(element, name, persist.get(), context);

@@ -358,7 +358,8 @@ void AppendLogRecord(std::optional<std::string_view> message, std::string_view s
     errorLogger().append(message, sourceFile, line, chainText);
 }
 
-void WriteLogRecord(const OLECHAR* message, const _com_error& error, std::string_view sourceFile, LONG line) noexcept
+void WriteLogRecord(const OLECHAR* message, const _com_error& error, std::string_view sourceFile,
+                    std::source_location where) noexcept
 {
     try {
         CErrorLogger& logger = errorLogger();
@@ -371,7 +372,7 @@ void WriteLogRecord(const OLECHAR* message, const _com_error& error, std::string
         if (message != nullptr) {
             messageText = platform::com::utf16ToUtf8(message);
         }
-        logger.append(messageText, sourceFile, line, chainText);
+        logger.append(messageText, sourceFile, static_cast<long>(where.line()), chainText);
     } catch (...) {
         // The log must never change what the failing method returns.
     }

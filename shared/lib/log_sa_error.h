@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -129,6 +130,7 @@ void AppendLogRecord(std::optional<std::string_view> message, std::string_view s
 // What the catch of every public method calls: appends the error with its whole chain (location,
 // source and code of every link) to the library's log. `message` may be null; the chain text is
 // only built when logging is on. Never throws.
-void WriteLogRecord(const OLECHAR* message, const _com_error& error, std::string_view sourceFile, LONG line) noexcept;
+void WriteLogRecord(const OLECHAR* message, const _com_error& error, std::string_view sourceFile,
+                    std::source_location where = std::source_location::current()) noexcept;
 
 }  // namespace log_sa_error

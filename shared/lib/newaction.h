@@ -3,7 +3,6 @@
 // action family's creators are one line over it.
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
 #include "platform/com/ComPtr.h"
@@ -20,8 +19,7 @@ platform::com::ComPtr<Action> newAction(Controller& controller, LCID localeId, s
 {
     platform::com::ComPtr<ISAOleUndoUnit> unit;
     const HRESULT hr = Action::Create(nullptr, ISAOleUndoUnit::iid, unit.putVoid(), args...);
-    sa_error::CheckHResult(Action::unitName, static_cast<LONG>(std::source_location::current().line()), hr,
-                           className);
+    sa_error::CheckHResult(Action::unitName, hr, className);
     platform::com::ComPtr<Action> action(static_cast<Action*>(unit.get()));
     action->setLocaleId(localeId);
     action->put_Controller(&controller);

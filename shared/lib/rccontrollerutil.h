@@ -163,8 +163,8 @@ protected:
     void requireAgentUnless(bool clientOnly, std::source_location where = std::source_location::current())
     {
         if (!clientOnly && !server_.remoteAgent()) {
-            sa_error::ThrowErrorId(this->langId(), qxErrInternal, remoteAgentNotSetMessage, Derived::unitName,
-                                   static_cast<LONG>(where.line()));
+            sa_error::ThrowErrorId(this->langId(), qxErrInternal, remoteAgentNotSetMessage, Derived::unitName, nullptr,
+                                   where);
         }
     }
     // BeginTransaction or EndTransaction on the agent (E_UNEXPECTED without one); only a

@@ -47,10 +47,16 @@ ComPtr<IErrorInfo> buildError(LANGID langId, HRESULT hr, const OLECHAR* message,
     }
 }
 
+// The line an error records for where it was raised.
+LONG lineOfCall(const std::source_location& where) noexcept
+{
+    return static_cast<LONG>(where.line());
+}
+
 }  // namespace
 
-void ThrowErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_view sourceFile, LONG line,
-                  const _com_error* inner)
+void ThrowErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_view sourceFile, const _com_error* inner,
+                  std::source_location where)
 {
     hr = failureOf(hr);
     std::u16string message;
@@ -59,17 +65,17 @@ void ThrowErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_view so
     } catch (...) {
         throw _com_error(hr);
     }
-    ThrowErrorText(langId, hr, message.c_str(), sourceFile, line, inner);
+    ThrowErrorText(langId, hr, message.c_str(), sourceFile, inner, where);
 }
 
-void ThrowErrorText(LANGID langId, HRESULT hr, const OLECHAR* message, std::string_view sourceFile, LONG line,
-                    const _com_error* inner)
+void ThrowErrorText(LANGID langId, HRESULT hr, const OLECHAR* message, std::string_view sourceFile,
+                    const _com_error* inner, std::source_location where)
 {
     hr = failureOf(hr);
-    throw _com_error(hr, buildError(langId, hr, message, sourceFile, line, inner));
+    throw _com_error(hr, buildError(langId, hr, message, sourceFile, lineOfCall(where), inner));
 }
 
-void RethrowWithLocation(std::string_view sourceFile, LONG line, const _com_error& caught)
+void RethrowWithLocation(std::string_view sourceFile, const _com_error& caught, std::source_location where)
 {
     const HRESULT hr = failureOf(caught.Error());
     if (sourceFile.empty()) {
@@ -78,7 +84,7 @@ void RethrowWithLocation(std::string_view sourceFile, LONG line, const _com_erro
     ComPtr<IErrorInfo> info;
     try {
         const std::u16string description = caught.ErrorInfo() != nullptr ? caught.Description() : caught.ErrorMessage();
-        info = MakeErrorInfo(hr, description, sourceFile, line, caught.Error(), caught.ErrorInfo());
+        info = MakeErrorInfo(hr, description, sourceFile, lineOfCall(where), caught.Error(), caught.ErrorInfo());
     } catch (...) {
         info = nullptr;
     }
@@ -88,7 +94,7 @@ void RethrowWithLocation(std::string_view sourceFile, LONG line, const _com_erro
     throw _com_error(hr, std::move(info));
 }
 
-void CheckHResult(std::string_view sourceFile, LONG line, HRESULT hr, std::u16string_view text)
+void CheckHResult(std::string_view sourceFile, HRESULT hr, std::u16string_view text, std::source_location where)
 {
     if (SUCCEEDED(hr)) {
         return;
@@ -103,7 +109,7 @@ void CheckHResult(std::string_view sourceFile, LONG line, HRESULT hr, std::u16st
     } catch (...) {
         throw _com_error(hr, ComPtr<IErrorInfo>(current.ErrorInfo()));
     }
-    ThrowErrorText(userDefaultLangId, hr, message.c_str(), sourceFile, line, &current);
+    ThrowErrorText(userDefaultLangId, hr, message.c_str(), sourceFile, &current, where);
 }
 
 void ThrowErrorObject(IUnknown* result)
@@ -132,12 +138,13 @@ _com_error ComErrorFromHResult(HRESULT hr) noexcept
     return _com_error(hr, std::move(info));
 }
 
-HRESULT ReportError(LANGID langId, HRESULT hr, std::string_view sourceFile, LONG line) noexcept
+HRESULT ReportError(LANGID langId, HRESULT hr, std::string_view sourceFile, std::source_location where) noexcept
 {
-    return ReportErrorText(langId, hr, nullptr, sourceFile, line);
+    return ReportErrorText(langId, hr, nullptr, sourceFile, nullptr, where);
 }
 
-HRESULT ReportErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_view sourceFile, LONG line) noexcept
+HRESULT ReportErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_view sourceFile,
+                      std::source_location where) noexcept
 {
     std::u16string message;
     try {
@@ -146,15 +153,15 @@ HRESULT ReportErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_vie
         SetErrorInfo(0, nullptr);
         return hr;
     }
-    return ReportErrorText(langId, hr, message.c_str(), sourceFile, line);
+    return ReportErrorText(langId, hr, message.c_str(), sourceFile, nullptr, where);
 }
 
-HRESULT ReportErrorText(LANGID langId, HRESULT hr, const OLECHAR* message, std::string_view sourceFile, LONG line,
-                        const _com_error* inner) noexcept
+HRESULT ReportErrorText(LANGID langId, HRESULT hr, const OLECHAR* message, std::string_view sourceFile,
+                        const _com_error* inner, std::source_location where) noexcept
 {
     // Without an error object the thread's old information is cleared, so a caller never reads
     // an earlier error as the explanation of this one.
-    SetErrorInfo(0, buildError(langId, hr, message, sourceFile, line, inner).get());
+    SetErrorInfo(0, buildError(langId, hr, message, sourceFile, lineOfCall(where), inner).get());
     return hr;
 }
 

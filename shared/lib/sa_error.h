@@ -5,13 +5,16 @@
 // thread's error information at its boundary; nothing here lets any other exception out.
 //
 // Source locations are unit names ("sa_error", "requestcontext", ...) and line numbers, never
-// build paths.
+// build paths. The line is the caller's: each raising, checking and reporting function takes a
+// std::source_location that defaults to the place it is called from, so a call site names only its
+// unit; a helper that raises on behalf of its own caller passes that caller's location on.
 //
 // A success code is never raised as an error: ThrowErrorId, ThrowErrorText, RethrowWithLocation
 // and ThrowErrorObject raise E_FAIL in its place, so a caller that catches can always return a
 // failure.
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,17 +77,21 @@ struct ErrorFields {
 // for (chained as its inner error), or none.
 //
 // The message of `messageId` in that language, or the system text of hr for id 0.
-[[noreturn]] void ThrowErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_view sourceFile, LONG line,
-                               const _com_error* inner = nullptr);
+[[noreturn]] void ThrowErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_view sourceFile,
+                               const _com_error* inner = nullptr,
+                               std::source_location where = std::source_location::current());
 // A null message stands for the system text of hr.
 [[noreturn]] void ThrowErrorText(LANGID langId, HRESULT hr, const OLECHAR* message, std::string_view sourceFile,
-                                 LONG line, const _com_error* inner = nullptr);
+                                 const _com_error* inner = nullptr,
+                                 std::source_location where = std::source_location::current());
 // A new error at this location that chains `caught`, with its code and description. With no
 // source file, `caught` itself is thrown again.
-[[noreturn]] void RethrowWithLocation(std::string_view sourceFile, LONG line, const _com_error& caught);
+[[noreturn]] void RethrowWithLocation(std::string_view sourceFile, const _com_error& caught,
+                                      std::source_location where = std::source_location::current());
 // Nothing for a success code. For a failure: "<system text> - <text>" (text names the component
 // that failed), chained to the thread's current error information, which this takes.
-void CheckHResult(std::string_view sourceFile, LONG line, HRESULT hr, std::u16string_view text);
+void CheckHResult(std::string_view sourceFile, HRESULT hr, std::u16string_view text,
+                  std::source_location where = std::source_location::current());
 // The result object's own code (E_FAIL without an object or code) with the object as the error.
 [[noreturn]] void ThrowErrorObject(IUnknown* result);
 // The exception for hr, holding the thread's error information (taken, so cleared) when hr is a
@@ -96,24 +103,27 @@ _com_error ComErrorFromHResult(HRESULT hr) noexcept;
 // then raised at this location (ComErrorFromHResult + RethrowWithLocation). A success code is
 // returned.
 template <typename Callable>
-HRESULT Call(std::string_view sourceFile, LONG line, Callable&& call)
+HRESULT Call(std::string_view sourceFile, Callable&& call, std::source_location where = std::source_location::current())
 {
     SetErrorInfo(0, nullptr);
     const HRESULT hr = std::forward<Callable>(call)();
     if (FAILED(hr)) {
-        RethrowWithLocation(sourceFile, line, ComErrorFromHResult(hr));
+        RethrowWithLocation(sourceFile, ComErrorFromHResult(hr), where);
     }
     return hr;
 }
 
 // Reporting: builds the error, makes it the thread's error information and returns hr. Never
 // throws.
-HRESULT ReportError(LANGID langId, HRESULT hr, std::string_view sourceFile, LONG line) noexcept;
+HRESULT ReportError(LANGID langId, HRESULT hr, std::string_view sourceFile,
+                    std::source_location where = std::source_location::current()) noexcept;
 // The message of `messageId`, or the system text for id 0.
-HRESULT ReportErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_view sourceFile, LONG line) noexcept;
+HRESULT ReportErrorId(LANGID langId, HRESULT hr, UINT messageId, std::string_view sourceFile,
+                      std::source_location where = std::source_location::current()) noexcept;
 // A null message stands for the system text of hr.
-HRESULT ReportErrorText(LANGID langId, HRESULT hr, const OLECHAR* message, std::string_view sourceFile, LONG line,
-                        const _com_error* inner = nullptr) noexcept;
+HRESULT ReportErrorText(LANGID langId, HRESULT hr, const OLECHAR* message, std::string_view sourceFile,
+                        const _com_error* inner = nullptr,
+                        std::source_location where = std::source_location::current()) noexcept;
 // The last step of every method's catch: the error's object becomes the thread's error
 // information and its code is returned.
 HRESULT ErrorToHResult(const _com_error& error) noexcept;

@@ -1,6 +1,7 @@
 // The SABstr helpers: trimming, slicing, comparing, joining and loading texts.
 #include "shared/lib/sabstr.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -128,4 +129,16 @@ SABstr SABstr::LoadString(LANGID langId, UINT id)
         return sharedEmpty();
     }
     return fromBstr(text.get());
+}
+
+bool equalNoCase(BSTR a, BSTR b)
+{
+    return a == b || platform::com::compareNoCase(platform::com::bstrView(a), platform::com::bstrView(b)) == 0;
+}
+
+bool equalAsciiNoCase(std::u16string_view a, std::u16string_view b) noexcept
+{
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }

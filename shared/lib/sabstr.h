@@ -60,3 +60,11 @@ public:
 private:
     std::shared_ptr<const std::u16string> text_;
 };
+
+// Two texts equal without regard to case, folded as Equal folds them, read where they are (the
+// rules compare many names); a null BSTR reads as empty.
+bool equalNoCase(BSTR a, BSTR b);
+// Two words equal without regard to ASCII case only: for a fixed vocabulary of ASCII words (type
+// and class names, keywords), whose comparison must not change with the user's language (a Turkish
+// dotless i would otherwise).
+bool equalAsciiNoCase(std::u16string_view a, std::u16string_view b) noexcept;

@@ -19,17 +19,17 @@ HRESULT SAObject::constructObject(IUnknown* controllingUnknown) noexcept
 
 HRESULT SAObject::reportError(HRESULT hr, std::source_location where) const noexcept
 {
-    return sa_error::ReportError(langId(), hr, unit_, static_cast<LONG>(where.line()));
+    return sa_error::ReportError(langId(), hr, unit_, where);
 }
 
 void SAObject::raise(HRESULT hr, UINT messageId, std::source_location where) const
 {
-    sa_error::ThrowErrorId(langId(), hr, messageId, unit_, static_cast<LONG>(where.line()));
+    sa_error::ThrowErrorId(langId(), hr, messageId, unit_, nullptr, where);
 }
 
 HRESULT SAObject::boundary(const _com_error& error, const std::source_location& where) const noexcept
 {
-    log_sa_error::WriteLogRecord(nullptr, error, unit_, static_cast<LONG>(where.line()));
+    log_sa_error::WriteLogRecord(nullptr, error, unit_, where);
     return sa_error::ErrorToHResult(error);
 }
 

@@ -136,7 +136,7 @@ protected:
     template <typename Call>
     HRESULT call(Call&& outgoing, std::source_location where = std::source_location::current()) const
     {
-        return sa_error::Call(unit_, static_cast<LONG>(where.line()), std::forward<Call>(outgoing));
+        return sa_error::Call(unit_, std::forward<Call>(outgoing), where);
     }
 
     // A rule of the object's own: raises message `messageId` in the object's language.
@@ -151,10 +151,10 @@ protected:
                     std::source_location where = std::source_location::current()) const noexcept
     {
         if (inner == nullptr) {
-            return sa_error::ReportError(0x400, E_UNEXPECTED, unit_, static_cast<LONG>(where.line()));
+            return sa_error::ReportError(0x400, E_UNEXPECTED, unit_, where);
         }
         const HRESULT hr = std::forward<Call>(call)();
-        return FAILED(hr) ? sa_error::ReportError(langId(), hr, unit_, static_cast<LONG>(where.line())) : hr;
+        return FAILED(hr) ? sa_error::ReportError(langId(), hr, unit_, where) : hr;
     }
 
     LocaleIdHolder LocaleID{0x400};

@@ -1,8 +1,6 @@
 // The run of an undo unit, the plain wrapper unit and the reversing adapter.
 #include "shared/lib/saoleundounit.h"
 
-#include <source_location>
-
 #include "shared/lib/controllerutil.h"
 #include "shared/lib/sa_error.h"
 
@@ -12,11 +10,6 @@ namespace {
 
 constexpr std::string_view unitFile = "saoleundounit";
 
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
-
 }  // namespace
 
 namespace detail {
@@ -24,7 +17,7 @@ namespace detail {
 HRESULT UndoUnitCore::prepareExecute(LANGID langId) noexcept
 {
     if (ran_) {
-        return sa_error::ReportError(langId, E_UNEXPECTED, unitFile, lineHere());
+        return sa_error::ReportError(langId, E_UNEXPECTED, unitFile);
     }
     forwardNext_ = true;
     return S_OK;
@@ -33,9 +26,9 @@ HRESULT UndoUnitCore::prepareExecute(LANGID langId) noexcept
 void UndoUnitCore::run(ISAOleUndoUnit& self, IOleUndoUnit& unit, IOleUndoManager* undoManager, LANGID langId)
 {
     platform::com::ComPtr<ISARequestAction> action;
-    sa_error::Call(unitFile, lineHere(), [&] { return self.get_RequestAction(action.put()); });
+    sa_error::Call(unitFile, [&] { return self.get_RequestAction(action.put()); });
     if (!action) {
-        sa_error::ThrowErrorText(langId, E_UNEXPECTED, nullptr, unitFile, lineHere());
+        sa_error::ThrowErrorText(langId, E_UNEXPECTED, nullptr, unitFile);
     }
     runStep(*action, forwardNext_, langId);
     // Only a step that happened turns the unit round and reaches the manager.
@@ -51,21 +44,21 @@ void UndoUnitCore::runStep(ISARequestAction& action, bool forward, LANGID langId
 {
     if (direct) {
         if (forward) {
-            sa_error::Call(unitFile, lineHere(), [&] { return action.CommitDo(); });
+            sa_error::Call(unitFile, [&] { return action.CommitDo(); });
         } else {
             const platform::com::ComPtr<ISARequestAction> reverse = reverseOf(&action);
-            sa_error::Call(unitFile, lineHere(), [&] { return reverse->CommitDo(); });
+            sa_error::Call(unitFile, [&] { return reverse->CommitDo(); });
         }
         return;
     }
     const platform::com::ComPtr<ISARemoteAgent> agent = processor;
     if (!agent) {
-        sa_error::ThrowErrorId(langId, qxErrInternal, remoteAgentNotSetMessage, unitFile, lineHere());
+        sa_error::ThrowErrorId(langId, qxErrInternal, remoteAgentNotSetMessage, unitFile);
     }
     if (forward) {
-        sa_error::Call(unitFile, lineHere(), [&] { return agent->ExecuteForward(&action); });
+        sa_error::Call(unitFile, [&] { return agent->ExecuteForward(&action); });
     } else {
-        sa_error::Call(unitFile, lineHere(), [&] { return agent->ExecuteReverse(&action); });
+        sa_error::Call(unitFile, [&] { return agent->ExecuteReverse(&action); });
     }
 }
 
@@ -116,7 +109,7 @@ platform::com::ComPtr<ISARequestAction> reverseOf(ISARequestAction* action)
     platform::com::ComPtr<ISARequestAction> reverse;
     const HRESULT hr = CReverseAction::Create(nullptr, ISARequestAction::iid, reverse.putVoid(),
                                               platform::com::ComPtr<ISARequestAction>(action));
-    sa_error::CheckHResult(unitFile, lineHere(), hr, u"CReverseAction");
+    sa_error::CheckHResult(unitFile, hr, u"CReverseAction");
     return reverse;
 }
 

@@ -23,7 +23,7 @@ constexpr std::string_view unitName = "saproperties";
 
 [[noreturn]] void raise(HRESULT hr, std::source_location where = std::source_location::current())
 {
-    sa_error::ThrowErrorId(sa_error::userDefaultLangId, hr, 0, unitName, static_cast<LONG>(where.line()));
+    sa_error::ThrowErrorId(sa_error::userDefaultLangId, hr, 0, unitName, nullptr, where);
 }
 
 void check(HRESULT hr, std::source_location where = std::source_location::current())
@@ -38,7 +38,7 @@ void check(HRESULT hr, std::source_location where = std::source_location::curren
 template <typename Call>
 HRESULT call(Call&& outgoing, std::source_location where = std::source_location::current())
 {
-    return sa_error::Call(unitName, static_cast<LONG>(where.line()), std::forward<Call>(outgoing));
+    return sa_error::Call(unitName, std::forward<Call>(outgoing), where);
 }
 
 // The array a names argument holds, following references, and the element type the VARIANT

@@ -5,12 +5,12 @@
 
 namespace tolvark {
 
-void ThrowIfFailed(std::string_view sourceFile, LONG line, HRESULT hr)
+void ThrowIfFailed(std::string_view sourceFile, HRESULT hr, std::source_location where)
 {
     if (SUCCEEDED(hr)) {
         return;
     }
-    sa_error::RethrowWithLocation(sourceFile, line, sa_error::ComErrorFromHResult(hr));
+    sa_error::RethrowWithLocation(sourceFile, sa_error::ComErrorFromHResult(hr), where);
 }
 
 }  // namespace tolvark

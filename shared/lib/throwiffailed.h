@@ -4,6 +4,7 @@
 // well as what went wrong there.
 #pragma once
 
+#include <source_location>
 #include <string_view>
 
 #include "platform/com/ComTypes.h"
@@ -13,6 +14,7 @@ namespace tolvark {
 
 // Returns for a success code; raises _com_error for a failure (the thread's error information is
 // taken and chained).
-void ThrowIfFailed(std::string_view sourceFile, LONG line, HRESULT hr);
+void ThrowIfFailed(std::string_view sourceFile, HRESULT hr,
+                   std::source_location where = std::source_location::current());
 
 }  // namespace tolvark

@@ -11,7 +11,8 @@ UndoGroup::UndoGroup(IOleUndoManager* manager, std::string_view unit, std::sourc
         group_ = {};
         return;
     }
-    sa_error::Call(unit, static_cast<LONG>(where.line()), [&] { return group_->OpenGroup(0); });
+    sa_error::Call(
+        unit, [&] { return group_->OpenGroup(0); }, where);
     open_ = true;
 }
 

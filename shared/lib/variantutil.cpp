@@ -649,6 +649,20 @@ bool GetObjectInterface(const VARIANT& value, REFIID iid, void** object)
     return true;
 }
 
+bool GetText(const VARIANT& value, BSTR* text)
+{
+    if (text == nullptr) {
+        return false;
+    }
+    *text = nullptr;
+    VARIANT plain;
+    if (!resolve(value, &plain) || plain.vt != VT_BSTR) {
+        return false;
+    }
+    *text = plain.bstrVal;
+    return true;
+}
+
 bool GetOptionalObject(const VARIANT& value, REFIID iid, void** object)
 {
     if (object == nullptr) {

@@ -50,6 +50,9 @@ void SetBoolTextIds(UINT trueId, UINT falseId);
 bool GetOptionalObject(const VARIANT& value, REFIID iid, void** object);
 // The object part of GetOptionalObject: false for every value that is not an object.
 bool GetObjectInterface(const VARIANT& value, REFIID iid, void** object);
+// For a text argument: true with *text the value's own BSTR (not a copy; null for a null BSTR) when
+// the value holds text; false, *text null, for anything else.
+bool GetText(const VARIANT& value, BSTR* text);
 
 // The parts of a persisted date text, "%d-%u-%uT%u:%u:%u.%u" read the way the C library's scanf
 // reads it: white space before each number, a literal separator between them, stopping at the first

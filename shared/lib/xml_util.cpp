@@ -22,6 +22,7 @@
 #include "platform/com/SafeArray.h"
 #include "platform/com/VariantChange.h"
 #include "shared/lib/sa_error.h"
+#include "shared/lib/sabstr.h"
 #include "shared/lib/xml_tagmaps.h"
 
 namespace _xml_util {
@@ -38,20 +39,20 @@ constexpr std::string_view unit = "xml_util";
 
 [[noreturn]] void raise(HRESULT hr, std::source_location where = std::source_location::current())
 {
-    sa_error::ThrowErrorId(sa_error::userDefaultLangId, hr, 0, unit, static_cast<LONG>(where.line()));
+    sa_error::ThrowErrorId(sa_error::userDefaultLangId, hr, 0, unit, nullptr, where);
 }
 
 // One outgoing call; a failure is raised here with what the callee left as the inner error.
 template <typename Call>
 HRESULT check(Call&& call, std::source_location where = std::source_location::current())
 {
-    return sa_error::Call(unit, static_cast<LONG>(where.line()), std::forward<Call>(call));
+    return sa_error::Call(unit, std::forward<Call>(call), where);
 }
 
 // A failure that a call already returned: raised with what that call left as the inner error.
 [[noreturn]] void raiseReturned(HRESULT hr, std::source_location where = std::source_location::current())
 {
-    sa_error::RethrowWithLocation(unit, static_cast<LONG>(where.line()), sa_error::ComErrorFromHResult(hr));
+    sa_error::RethrowWithLocation(unit, sa_error::ComErrorFromHResult(hr), where);
 }
 
 void checkResult(HRESULT hr, std::source_location where = std::source_location::current())
@@ -62,19 +63,6 @@ void checkResult(HRESULT hr, std::source_location where = std::source_location::
 }
 
 // ---- text -------------------------------------------------------------------------------------
-
-char16_t asciiLower(char16_t c) noexcept
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-// Type and class names are ASCII words; folding only ASCII keeps the comparison the same whatever
-// the user's language (a Turkish dotless i would otherwise change it).
-bool equalNoCase(std::u16string_view a, std::u16string_view b) noexcept
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char16_t x, char16_t y) { return asciiLower(x) == asciiLower(y); });
-}
 
 std::u16string widen(std::string_view text)
 {
@@ -186,11 +174,11 @@ bool isIntegerType(VARTYPE type) noexcept
 // The type a name reads as; the array form is VT_ARRAY|VT_I4.
 VARTYPE typeFromName(std::u16string_view name)
 {
-    if (equalNoCase(name, arrayTypeName)) {
+    if (equalAsciiNoCase(name, arrayTypeName)) {
         return VT_ARRAY | VT_I4;
     }
     for (const TypeName& entry : typeNames) {
-        if (equalNoCase(name, entry.name)) {
+        if (equalAsciiNoCase(name, entry.name)) {
             return entry.readAs;
         }
     }
@@ -360,7 +348,7 @@ XmlObjectCreateFunction findAllowed(std::u16string_view name)
     AllowList& list = allowList();
     const std::lock_guard lock(list.mutex);
     for (const AllowedClass& entry : list.classes) {
-        if (equalNoCase(entry.name, name)) {
+        if (equalAsciiNoCase(entry.name, name)) {
             return entry.create;
         }
     }
@@ -387,7 +375,7 @@ const ModelClass* findModelClass(std::u16string_view name) noexcept
     }
     name.remove_prefix(modelPrefix.size());
     for (const ModelClass& model : modelClasses) {
-        if (equalNoCase(name, model.name)) {
+        if (equalAsciiNoCase(name, model.name)) {
             return &model;
         }
     }
@@ -771,7 +759,7 @@ void readBool(IXmlDomElement* parent, std::u16string_view name, VARIANT_BOOL* va
     bool isTrue = false;
     if (const ComPtr<IXmlDomElement> child = findChildElement(parent, name)) {
         const ComVariant text = elementText(child.get());
-        isTrue = text.type() == VT_BSTR && equalNoCase(platform::com::bstrView(text.get().bstrVal), u"true");
+        isTrue = text.type() == VT_BSTR && equalAsciiNoCase(platform::com::bstrView(text.get().bstrVal), u"true");
     }
     *value = isTrue ? VARIANT_TRUE : VARIANT_FALSE;
 }
@@ -838,7 +826,7 @@ void savePreamble(IXmlDomElement* element, const XmlContext& context, std::u16st
     if (context.present() && context.hasFlag(persistXmlHoldsVersion)) {
         SABstr kept;
         if (SUCCEEDED(context.version(&kept)) && !kept.empty()) {
-            if (equalNoCase(kept.view(), version)) {
+            if (equalAsciiNoCase(kept.view(), version)) {
                 return;  // written once, on the outermost element
             }
             contextKeepsVersion = true;
@@ -914,7 +902,7 @@ void readVariant(IXmlDomElement* element, VARIANT* value, ISPersistXmlCreator* c
     if (const std::optional<SABstr> name = readAttribute(element, variantTypeAttribute)) {
         type = typeFromName(name->view());
     } else if (const std::optional<SABstr> xsiType = readAttribute(element, typeAttribute);
-               xsiType && equalNoCase(xsiType->view(), dateTimeType)) {
+               xsiType && equalAsciiNoCase(xsiType->view(), dateTimeType)) {
         type = VT_DATE;
     }
 
@@ -1084,7 +1072,7 @@ bool registerXmlClass(std::u16string_view className, XmlObjectCreateFunction cre
     AllowList& list = allowList();
     const std::lock_guard lock(list.mutex);
     for (const AllowedClass& entry : list.classes) {
-        if (equalNoCase(entry.name, className)) {
+        if (equalAsciiNoCase(entry.name, className)) {
             return false;
         }
     }
@@ -1096,7 +1084,8 @@ void unregisterXmlClass(std::u16string_view className)
 {
     AllowList& list = allowList();
     const std::lock_guard lock(list.mutex);
-    std::erase_if(list.classes, [className](const AllowedClass& entry) { return equalNoCase(entry.name, className); });
+    std::erase_if(list.classes,
+                  [className](const AllowedClass& entry) { return equalAsciiNoCase(entry.name, className); });
 }
 
 XmlClassRegistration::XmlClassRegistration(std::u16string_view className, XmlObjectCreateFunction create)

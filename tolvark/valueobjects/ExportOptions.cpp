@@ -190,7 +190,7 @@ void CExportOptions::saveProperties(IXmlDomElement* element, const _xml_util::Xm
     platform::com::ComPtr<ISPersistXml> persist;
     if (const HRESULT hr = formatOptions_->QueryInterface(IID_ISPersistXml, persist.putVoid()); FAILED(hr)) {
         // Left out, the options would come back as none: the save would lose them unseen.
-        sa_error::ThrowErrorText(0x400, hr, nullptr, unitName, __LINE__);
+        sa_error::ThrowErrorText(0x400, hr, nullptr, unitName);
     }
     _xml_util::writeObjectElement(element, u"ExportOptions", persist.get(), context);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "platform/com/ComVariant.h"
+#include "platform/com/Dispatch.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Unknown.h"
 
@@ -15,7 +16,8 @@ using platform::com::bstrView;
 using platform::com::ComVariant;
 
 // Counts references so tests can check that copies AddRef and clears Release exactly once.
-class CountingObject final : public IUnknown {
+template <typename Interface>
+class Counting : public Interface {
 public:
     HRESULT QueryInterface(const GUID&, void** ppv) override
     {
@@ -26,6 +28,17 @@ public:
     ULONG Release() override { return --count; }
 
     ULONG count = 1;
+};
+
+using CountingObject = Counting<IUnknown>;
+
+// The same count behind IDispatch, for the values that hold a dispatch object.
+class CountingDispatch final : public Counting<IDispatch> {
+public:
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 };
 
 TEST(VariantTest, ClassicLayout)
@@ -260,6 +273,22 @@ TEST(VariantTest, ComVariantReleasesInterfaceOnScopeExit)
         EXPECT_EQ(object.count, 3u);
     }
     EXPECT_EQ(object.count, 1u);
+}
+
+TEST(VariantTest, ComVariantOfAnObjectHoldsItsOwnReference)
+{
+    CountingDispatch object;
+    {
+        const ComVariant held(static_cast<IDispatch*>(&object));
+        EXPECT_EQ(held.type(), VT_DISPATCH);
+        EXPECT_EQ(held.get().pdispVal, &object);
+        EXPECT_EQ(object.count, 2u);
+    }
+    EXPECT_EQ(object.count, 1u);
+
+    const ComVariant none(static_cast<IDispatch*>(nullptr));
+    EXPECT_EQ(none.type(), VT_DISPATCH);
+    EXPECT_EQ(none.get().pdispVal, nullptr);
 }
 
 }  // namespace

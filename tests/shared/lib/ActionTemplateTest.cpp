@@ -97,7 +97,7 @@ private:
 TEST(ActionTemplateCloneTest, AnElementIsClonedThroughTheInterfaceItsCloneAnswers)
 {
     ComPtr<ISubItem> item = testsupport::makeObject<SubItem, ISubItem>(LONG{7}, false);
-    ComPtr<ISubItem> clone = tolvark::deepClone(item.get(), "test", 1);
+    ComPtr<ISubItem> clone = tolvark::deepClone(item.get(), "test");
     ASSERT_TRUE(clone);
     EXPECT_NE(clone.get(), item.get());
     LONG kind = 0;
@@ -105,8 +105,8 @@ TEST(ActionTemplateCloneTest, AnElementIsClonedThroughTheInterfaceItsCloneAnswer
     EXPECT_EQ(kind, 7);
 
     ComPtr<ISubItem> other = testsupport::makeObject<SubItem, ISubItem>(LONG{7}, true);
-    EXPECT_FALSE(tolvark::deepClone(other.get(), "test", 1)) << "a clone of another kind is no element";
-    EXPECT_FALSE(tolvark::deepClone(static_cast<ISubItem*>(nullptr), "test", 1));
+    EXPECT_FALSE(tolvark::deepClone(other.get(), "test")) << "a clone of another kind is no element";
+    EXPECT_FALSE(tolvark::deepClone(static_cast<ISubItem*>(nullptr), "test"));
 }
 
 // A modify action that checks each step before it runs, learns the kind its events carry at run

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <set>
+#include <source_location>
 #include <thread>
 #include <vector>
 
@@ -620,15 +621,19 @@ TEST_F(LogSaErrorTest, WriteLogRecordLogsTheErrorsChainText)
     RegistryStore store(storeFile());
     CErrorLogger& logger = log_sa_error::errorLogger();
     switchOn(logger, store, logFile());
-    log_sa_error::WriteLogRecord(nullptr, bare, "reportsource", 120);
-    log_sa_error::WriteLogRecord(u"Grüße", described, "datadef", 7);
+    const std::source_location first = std::source_location::current();
+    const std::source_location second = std::source_location::current();
+    log_sa_error::WriteLogRecord(nullptr, bare, "reportsource", first);
+    log_sa_error::WriteLogRecord(u"Grüße", described, "datadef", second);
     logger.turnOff();
-    log_sa_error::WriteLogRecord(nullptr, bare, "reportsource", 121);
+    log_sa_error::WriteLogRecord(nullptr, bare, "reportsource");
     logger.setStampSource({});
 
     const std::string log = readWholeFile(logFile());
-    EXPECT_EQ(log, formatLogRecord(std::nullopt, "reportsource", 120, fixedStamp(), chainOf(bare)) +
-                       formatLogRecord("Grüße", "datadef", 7, fixedStamp(), chainOf(described)));
+    EXPECT_EQ(
+        log,
+        formatLogRecord(std::nullopt, "reportsource", static_cast<long>(first.line()), fixedStamp(), chainOf(bare)) +
+            formatLogRecord("Grüße", "datadef", static_cast<long>(second.line()), fixedStamp(), chainOf(described)));
     const auto elements = XmlReader(log).elements();
     ASSERT_TRUE(elements.has_value());
     ASSERT_EQ(elements->size(), 2u);

@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <ostream>
+#include <source_location>
 #include <string>
 
+#include "platform/com/Utf.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 
 namespace {
@@ -20,16 +22,24 @@ constexpr HRESULT qxErrCancelled = static_cast<HRESULT>(0x80041002u);
 
 using SaErrorTest = ErrorTest;
 
-TEST_F(SaErrorTest, ReportErrorLeavesAResultInfoWithUnitAndLine)
+// The line an error records for a location.
+LONG recordedLineOf(const std::source_location& where)
 {
-    EXPECT_EQ(sa_error::ReportError(0x400, E_POINTER, "requestcontext", 212), E_POINTER);
+    return static_cast<LONG>(where.line());
+}
+
+TEST_F(SaErrorTest, ReportErrorLeavesAResultInfoWithUnitAndTheCallersLine)
+{
+    const HRESULT hr = sa_error::ReportError(0x400, E_POINTER, "requestcontext");
+    const LONG callLine = __LINE__ - 1;
+    EXPECT_EQ(hr, E_POINTER);
 
     const ComPtr<IErrorInfo> error = takeThreadError();
     const ComPtr<IPQXResultInfo> result = resultOf(error.get());
     ASSERT_TRUE(result);
     EXPECT_EQ(codeOf(*result), E_POINTER);
     EXPECT_EQ(textOf(&IPQXResultInfo::get_SourceFile, *result), u"requestcontext");
-    EXPECT_EQ(lineOf(*result), 212);
+    EXPECT_EQ(lineOf(*result), callLine);
     EXPECT_EQ(textOf(&IPQXResultInfo::get_Description, *result), u"Invalid pointer");
     EXPECT_EQ(textOf(&IPQXResultInfo::get_Source, *result), sa_error::GetModuleFileTitle());
     EXPECT_FALSE(innerOf(*result));
@@ -54,16 +64,17 @@ class MessageIdTest : public ErrorTest, public ::testing::WithParamInterface<IdC
 TEST_P(MessageIdTest, RaisedAndReportedErrorsCarryTheMessageOfTheIdOrTheSystemTextForZero)
 {
     const IdCase& c = GetParam();
-    const _com_error thrown = raised([&] { sa_error::ThrowErrorId(0x409, c.hr, c.id, "datadefcontroller", 77); });
+    const _com_error thrown = raised([&] { sa_error::ThrowErrorId(0x409, c.hr, c.id, "datadefcontroller"); });
     EXPECT_EQ(thrown.Error(), c.hr);
     ASSERT_TRUE(resultOf(thrown.ErrorInfo()));
     EXPECT_EQ(textOf(&IPQXResultInfo::get_Description, *resultOf(thrown.ErrorInfo())), c.description);
 
-    EXPECT_EQ(sa_error::ReportErrorId(0x409, c.hr, c.id, "datadefcontroller", 78), c.hr);
+    const std::source_location here = std::source_location::current();
+    EXPECT_EQ(sa_error::ReportErrorId(0x409, c.hr, c.id, "datadefcontroller", here), c.hr);
     const ComPtr<IPQXResultInfo> reported = resultOf(takeThreadError().get());
     ASSERT_TRUE(reported);
     EXPECT_EQ(textOf(&IPQXResultInfo::get_Description, *reported), c.description);
-    EXPECT_EQ(lineOf(*reported), 78);
+    EXPECT_EQ(lineOf(*reported), recordedLineOf(here));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, MessageIdTest,
@@ -74,9 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, MessageIdTest,
 TEST_F(SaErrorTest, ThrowErrorTextChainsAResultInfoInnerErrorAsItIs)
 {
     const _com_error inner =
-        raised([] { sa_error::ThrowErrorText(0x400, qxErrTableNotFound, u"No such table", "databasecontroller", 30); });
-    const _com_error outer =
-        raised([&] { sa_error::ThrowErrorText(0x400, E_FAIL, nullptr, "reportsource", 41, &inner); });
+        raised([] { sa_error::ThrowErrorText(0x400, qxErrTableNotFound, u"No such table", "databasecontroller"); });
+    const _com_error outer = raised([&] { sa_error::ThrowErrorText(0x400, E_FAIL, nullptr, "reportsource", &inner); });
 
     EXPECT_EQ(outer.Error(), E_FAIL);
     const ComPtr<IPQXResultInfo> result = resultOf(outer.ErrorInfo());
@@ -89,10 +99,10 @@ TEST_F(SaErrorTest, SuccessCodesAreNeverRaised)
 {
     const ComPtr<IPQXResultInfo> succeeded = newResult(S_OK, u"done");
     const std::function<void()> raises[] = {
-        [] { sa_error::ThrowErrorText(0x400, S_FALSE, u"text", "sa_error", 1); },
-        [] { sa_error::ThrowErrorId(0x400, S_OK, 0, "sa_error", 2); },
-        [] { sa_error::RethrowWithLocation("sa_error", 3, _com_error(S_FALSE)); },
-        [] { sa_error::RethrowWithLocation("", 4, _com_error(S_OK)); },
+        [] { sa_error::ThrowErrorText(0x400, S_FALSE, u"text", "sa_error"); },
+        [] { sa_error::ThrowErrorId(0x400, S_OK, 0, "sa_error"); },
+        [] { sa_error::RethrowWithLocation("sa_error", _com_error(S_FALSE)); },
+        [] { sa_error::RethrowWithLocation("", _com_error(S_OK)); },
         [] { sa_error::ThrowErrorObject(nullptr); },
         [&] { sa_error::ThrowErrorObject(succeeded.get()); },
     };
@@ -120,7 +130,7 @@ TEST_F(SaErrorTest, CheckHResultDoesNothingForSuccessCodes)
     for (HRESULT hr : {S_OK, S_FALSE}) {
         const ComPtr<IErrorInfo> earlier = plainError(u"Jet", u"earlier");
         SetErrorInfo(0, earlier.get());
-        EXPECT_NO_THROW(sa_error::CheckHResult("groupcontroller", 9, hr, u"GroupPath"));
+        EXPECT_NO_THROW(sa_error::CheckHResult("groupcontroller", hr, u"GroupPath"));
         EXPECT_EQ(takeThreadError(), earlier) << "the thread's error information is left alone";
     }
 }
@@ -128,7 +138,9 @@ TEST_F(SaErrorTest, CheckHResultDoesNothingForSuccessCodes)
 TEST_F(SaErrorTest, CheckHResultNamesTheComponentAndChainsTheThreadsErrorInformation)
 {
     SetErrorInfo(0, plainError(u"Jet", u"Disk full").get());
-    const _com_error error = raised([] { sa_error::CheckHResult("groupcontroller", 9, E_OUTOFMEMORY, u"GroupPath"); });
+    const std::source_location here = std::source_location::current();
+    const _com_error error =
+        raised([&] { sa_error::CheckHResult("groupcontroller", E_OUTOFMEMORY, u"GroupPath", here); });
 
     EXPECT_EQ(error.Error(), E_OUTOFMEMORY);
     const ComPtr<IPQXResultInfo> result = resultOf(error.ErrorInfo());
@@ -136,7 +148,7 @@ TEST_F(SaErrorTest, CheckHResultNamesTheComponentAndChainsTheThreadsErrorInforma
     EXPECT_EQ(textOf(&IPQXResultInfo::get_Description, *result),
               u"Not enough memory resources are available to complete this operation. - GroupPath");
     EXPECT_EQ(textOf(&IPQXResultInfo::get_SourceFile, *result), u"groupcontroller");
-    EXPECT_EQ(lineOf(*result), 9);
+    EXPECT_EQ(lineOf(*result), recordedLineOf(here));
     const ComPtr<IPQXResultInfo> inner = innerOf(*result);
     ASSERT_TRUE(inner);
     EXPECT_EQ(textOf(&IPQXResultInfo::get_Description, *inner), u"Disk full");
@@ -147,18 +159,19 @@ TEST_F(SaErrorTest, CheckHResultNamesTheComponentAndChainsTheThreadsErrorInforma
 TEST_F(SaErrorTest, RethrowWithLocationRecordsTheNewLocationAndChainsTheCaughtError)
 {
     const _com_error caught =
-        raised([] { sa_error::ThrowErrorText(0x400, qxErrTableNotFound, u"No such table", "databasecontroller", 30); });
+        raised([] { sa_error::ThrowErrorText(0x400, qxErrTableNotFound, u"No such table", "databasecontroller"); });
 
-    const _com_error located = raised([&] { sa_error::RethrowWithLocation("reportsource", 12, caught); });
+    const std::source_location here = std::source_location::current();
+    const _com_error located = raised([&] { sa_error::RethrowWithLocation("reportsource", caught, here); });
     EXPECT_EQ(located.Error(), qxErrTableNotFound);
     const ComPtr<IPQXResultInfo> result = resultOf(located.ErrorInfo());
     ASSERT_TRUE(result);
     EXPECT_EQ(textOf(&IPQXResultInfo::get_Description, *result), u"No such table");
     EXPECT_EQ(textOf(&IPQXResultInfo::get_SourceFile, *result), u"reportsource");
-    EXPECT_EQ(lineOf(*result), 12);
+    EXPECT_EQ(lineOf(*result), recordedLineOf(here));
     EXPECT_EQ(identityOf(innerOf(*result).get()), identityOf(caught.ErrorInfo()));
 
-    const _com_error unchanged = raised([&] { sa_error::RethrowWithLocation("", 13, caught); });
+    const _com_error unchanged = raised([&] { sa_error::RethrowWithLocation("", caught); });
     EXPECT_EQ(unchanged.Error(), qxErrTableNotFound);
     EXPECT_EQ(unchanged.ErrorInfo(), caught.ErrorInfo());
 }
@@ -166,7 +179,7 @@ TEST_F(SaErrorTest, RethrowWithLocationRecordsTheNewLocationAndChainsTheCaughtEr
 TEST_F(SaErrorTest, RethrowWithLocationOfACodeAloneDescribesItWithTheSystemText)
 {
     const _com_error located =
-        raised([] { sa_error::RethrowWithLocation("reportsource", 12, _com_error(E_ACCESSDENIED)); });
+        raised([] { sa_error::RethrowWithLocation("reportsource", _com_error(E_ACCESSDENIED)); });
     const ComPtr<IPQXResultInfo> result = resultOf(located.ErrorInfo());
     ASSERT_TRUE(result);
     EXPECT_EQ(textOf(&IPQXResultInfo::get_Description, *result), u"Access is denied.");
@@ -175,7 +188,7 @@ TEST_F(SaErrorTest, RethrowWithLocationOfACodeAloneDescribesItWithTheSystemText)
 
 TEST_F(SaErrorTest, ErrorToHResultPublishesTheErrorObject)
 {
-    const _com_error error = raised([] { sa_error::ThrowErrorText(0x400, E_INVALIDARG, nullptr, "sa_error", 5); });
+    const _com_error error = raised([] { sa_error::ThrowErrorText(0x400, E_INVALIDARG, nullptr, "sa_error"); });
     EXPECT_EQ(sa_error::ErrorToHResult(error), E_INVALIDARG);
     EXPECT_EQ(takeThreadError().get(), error.ErrorInfo());
 }
@@ -184,7 +197,7 @@ TEST_F(SaErrorTest, WithoutResultInfoThePlainErrorObjectKeepsDescriptionAndSourc
 {
     const ClassObjectRegistration hidden(unavailableClassObject());
 
-    EXPECT_EQ(sa_error::ReportErrorText(0x400, E_FAIL, u"Could not open the report.", "reportsource", 3), E_FAIL);
+    EXPECT_EQ(sa_error::ReportErrorText(0x400, E_FAIL, u"Could not open the report.", "reportsource"), E_FAIL);
     const ComPtr<IErrorInfo> error = takeThreadError();
     ASSERT_TRUE(error);
     EXPECT_FALSE(resultOf(error.get()));
@@ -202,21 +215,26 @@ TEST_F(SaErrorTest, OutgoingCallDoesNotChainErrorInformationLeftByAnEarlierCall)
 {
     SetErrorInfo(0, plainError(u"Jet", u"stale: from an earlier call").get());
 
-    const _com_error error = raised([] { sa_error::Call("reportsource", 8, [] { return E_ACCESSDENIED; }); });
+    const std::source_location here = std::source_location::current();
+    const _com_error error = raised([&] {
+        sa_error::Call(
+            "reportsource", [] { return E_ACCESSDENIED; }, here);
+    });
 
     EXPECT_EQ(error.Error(), E_ACCESSDENIED);
     const ComPtr<IPQXResultInfo> result = resultOf(error.ErrorInfo());
     ASSERT_TRUE(result);
     EXPECT_FALSE(innerOf(*result));
     EXPECT_EQ(sa_error::FormatErrorChainText(error, 7),
-              u"reportsource (8)\n" + sa_error::GetModuleFileTitle() + u": 0x80070005\nAccess is denied.");
+              u"reportsource (" + platform::com::utf8ToUtf16(std::to_string(here.line())) + u")\n" +
+                  sa_error::GetModuleFileTitle() + u": 0x80070005\nAccess is denied.");
 }
 
 TEST_F(SaErrorTest, OutgoingCallChainsTheErrorInformationTheCallSetAndPassesSuccessCodesOn)
 {
     const _com_error error = raised([] {
-        sa_error::Call("reportsource", 8, [] {
-            return sa_error::ReportErrorText(0x400, qxErrTableNotFound, u"No such table", "databasecontroller", 40);
+        sa_error::Call("reportsource", [] {
+            return sa_error::ReportErrorText(0x400, qxErrTableNotFound, u"No such table", "databasecontroller");
         });
     });
     const ComPtr<IPQXResultInfo> result = resultOf(error.ErrorInfo());
@@ -226,7 +244,7 @@ TEST_F(SaErrorTest, OutgoingCallChainsTheErrorInformationTheCallSetAndPassesSucc
     EXPECT_EQ(textOf(&IPQXResultInfo::get_SourceFile, *inner), u"databasecontroller");
 
     HRESULT passed = E_FAIL;
-    EXPECT_NO_THROW(passed = sa_error::Call("reportsource", 9, [] { return S_FALSE; }));
+    EXPECT_NO_THROW(passed = sa_error::Call("reportsource", [] { return S_FALSE; }));
     EXPECT_EQ(passed, S_FALSE);
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <source_location>
 #include <string>
 
+#include "platform/com/Utf.h"
 #include "shared/lib/sa_error.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 
@@ -16,12 +18,22 @@ constexpr HRESULT qxErrTableNotFound = static_cast<HRESULT>(0x80042016u);
 constexpr HRESULT qxErrServerUnavailable = static_cast<HRESULT>(0x80041001u);
 
 // Three public methods, each in its own unit, as the frame of a call has them: the innermost
-// raises a rule of its own, each caller chains it through its outgoing call.
+// raises a rule of its own, each caller chains it through its outgoing call. Each raises at a
+// place of its own, named here so the texts can show its line.
+const std::source_location findTablePlace = std::source_location::current();
+const std::source_location addFieldPlace = std::source_location::current();
+const std::source_location refreshReportPlace = std::source_location::current();
+
+std::u16string chainLineText(const std::source_location& where)
+{
+    return platform::com::utf8ToUtf16(std::to_string(where.line()));
+}
+
 HRESULT findTable()
 {
     try {
         sa_error::ThrowErrorText(0x409, qxErrTableNotFound, u"The table you are searching for does not exist.",
-                                 "databasecontroller", 30);
+                                 "databasecontroller", nullptr, findTablePlace);
     } catch (const _com_error& error) {
         return sa_error::ErrorToHResult(error);
     }
@@ -30,7 +42,8 @@ HRESULT findTable()
 HRESULT addField()
 {
     try {
-        sa_error::Call("datadefcontroller", 20, [] { return findTable(); });
+        sa_error::Call(
+            "datadefcontroller", [] { return findTable(); }, addFieldPlace);
         return S_OK;
     } catch (const _com_error& error) {
         return sa_error::ErrorToHResult(error);
@@ -40,7 +53,8 @@ HRESULT addField()
 HRESULT refreshReport()
 {
     try {
-        sa_error::Call("reportsource", 10, [] { return addField(); });
+        sa_error::Call(
+            "reportsource", [] { return addField(); }, refreshReportPlace);
         return S_OK;
     } catch (const _com_error& error) {
         return sa_error::ErrorToHResult(error);
@@ -63,9 +77,9 @@ TEST_F(ChainTextTest, AnErrorPassedThroughThreeMethodsGivesThreeEntriesInnermost
     const std::u16string description = u"The table you are searching for does not exist.";
 
     EXPECT_EQ(sa_error::FormatErrorChainText(clientError(hr), 7),
-              u"reportsource (10)\n" + head + description + u"\n\n" +           //
-                  u"datadefcontroller (20)\n" + head + description + u"\n\n" +  //
-                  u"databasecontroller (30)\n" + head + description);
+              u"reportsource (" + chainLineText(refreshReportPlace) + u")\n" + head + description + u"\n\n" +      //
+                  u"datadefcontroller (" + chainLineText(addFieldPlace) + u")\n" + head + description + u"\n\n" +  //
+                  u"databasecontroller (" + chainLineText(findTablePlace) + u")\n" + head + description);
 }
 
 struct FlagsCase {
@@ -112,12 +126,12 @@ TEST_F(ChainTextTest, APlainErrorObjectChainedAsInnerIsWrappedWithoutALocation)
     create->SetHelpContext(17);
     const ComPtr<IErrorInfo> plain = create.as<IErrorInfo>(IID_IErrorInfo);
 
-    const _com_error error = raised([&] {
-        sa_error::Call("datadefcontroller", 5, [&] {
-            SetErrorInfo(0, plain.get());
-            return E_OUTOFMEMORY;
-        });
-    });
+    const auto failWithThePlainError = [&] {
+        SetErrorInfo(0, plain.get());
+        return E_OUTOFMEMORY;
+    };
+    const std::source_location here = std::source_location::current();
+    const _com_error error = raised([&] { sa_error::Call("datadefcontroller", failWithThePlainError, here); });
 
     const ComPtr<IPQXResultInfo> wrapped = innerOf(*resultOf(error.ErrorInfo()));
     ASSERT_TRUE(wrapped);
@@ -136,7 +150,8 @@ TEST_F(ChainTextTest, APlainErrorObjectChainedAsInnerIsWrappedWithoutALocation)
     EXPECT_EQ(wrappedInfo->GetHelpFile(text.receive()), S_OK);
     EXPECT_EQ(text.view(), u"jet.hlp");
 
-    EXPECT_EQ(sa_error::FormatErrorChainText(error, 7), u"datadefcontroller (5)\n" + sa_error::GetModuleFileTitle() +
+    EXPECT_EQ(sa_error::FormatErrorChainText(error, 7), u"datadefcontroller (" + chainLineText(here) + u")\n" +
+                                                            sa_error::GetModuleFileTitle() +
                                                             u": 0x8007000E\nDisk full\n\nJet: 0x8007000E\nDisk full");
 }
 

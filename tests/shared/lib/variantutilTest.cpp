@@ -748,4 +748,40 @@ TEST(VariantUtilTest, GetObjectInterfaceAcceptsOnlyObjects)
     EXPECT_EQ(static_cast<void*>(held.get()), static_cast<void*>(value.get()));
 }
 
+// ---- GetText
+
+TEST(VariantUtilTest, GetTextTakesTheTextWhereverTheValueKeepsIt)
+{
+    ComVariant word = text(u"Netto");
+    BSTR wordText = word.get().bstrVal;
+    VARIANT* wordSlot = const_cast<VARIANT*>(&word.get());
+    ComVariant byReference = make(VT_BYREF | VT_BSTR, [&](VARIANT& v) { v.pbstrVal = &wordText; });
+    ComVariant viaVariant = refTo(wordSlot);
+    VARIANT* viaVariantSlot = const_cast<VARIANT*>(&viaVariant.get());
+    ComVariant viaTwoVariants = refTo(viaVariantSlot);
+
+    for (const ComVariant* value : {&word, &byReference, &viaVariant, &viaTwoVariants}) {
+        BSTR read = nullptr;
+        EXPECT_TRUE(variantutil::GetText(value->get(), &read)) << value->type();
+        EXPECT_EQ(read, wordText) << "the value's own text, not a copy";
+    }
+
+    BSTR read = wordText;
+    EXPECT_TRUE(variantutil::GetText(text(nullptr).get(), &read));
+    EXPECT_EQ(read, nullptr) << "a null text is text";
+}
+
+TEST(VariantUtilTest, GetTextRefusesEverythingElse)
+{
+    const ComPtr<IUnknown> plain = newPlainObject();
+    const ComVariant nullReference = make(VT_BYREF | VT_BSTR, [](VARIANT& v) { v.pbstrVal = nullptr; });
+    const ComVariant others[] = {empty(), null(), i4(0), unknown(plain.get()), nullReference};
+    for (const ComVariant& value : others) {
+        BSTR read = reinterpret_cast<BSTR>(const_cast<ComVariant*>(&value));  // anything but null
+        EXPECT_FALSE(variantutil::GetText(value.get(), &read)) << value.type();
+        EXPECT_EQ(read, nullptr) << value.type();
+    }
+    EXPECT_FALSE(variantutil::GetText(text(u"x").get(), nullptr));
+}
+
 }  // namespace

@@ -59,6 +59,10 @@ void runBound(Controller& controller, IUnknown* agent, IOleUndoManager& manager,
     controller.put_UndoManager(nullptr);
 }
 
+// The code and text a scenario's sink refuses a change with while armed.
+inline constexpr HRESULT sinkVetoCode = static_cast<HRESULT>(0x80040201);
+inline constexpr std::u16string_view sinkVetoText = u"refused by sink";
+
 // A sink's refusal, written into an event's by-reference ErrorCode and ErrorInfo: the code, and a new
 // error object carrying the description. Arguments of any other type are left alone.
 void vetoEvent(VARIANT& errorCode, VARIANT& errorInfo, HRESULT code, std::u16string_view description);

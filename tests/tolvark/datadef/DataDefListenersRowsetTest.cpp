@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/com/ClassTable.h"
+
 namespace datadeftest {
 namespace {
 
@@ -111,6 +113,23 @@ TEST_F(DataDefListenersRowsetTest, OnlyARefreshThatKeepsTheValuesFetchesAnything
         EXPECT_EQ(sentText(), "");
         EXPECT_EQ(rowset_->log()->logText(), c.readsOptions ? "RefreshOptions()" : "");
     }
+}
+
+TEST_F(DataDefListenersRowsetTest, AnOptionsBagThatCannotBeMadeIsRaisedByName)
+{
+    rowset_->setRefreshOptions(0);
+    DWORD cookie = 0;
+    ASSERT_EQ(platform::com::registerClassObject(CLSID_PropertyBag, sa_error::test::unavailableClassObject(), &cookie),
+              S_OK);
+    const HRESULT hr = cpp().OnRowsetCacheStatusChanging(serverSideClear, ComVariant().get());
+    platform::com::revokeClassObject(cookie);
+
+    EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
+    const ComPtr<IPQXResultInfo> reported = sa_error::test::resultOf(sa_error::test::takeThreadError().get());
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(sa_error::test::textOf(&IPQXResultInfo::get_Description, *reported),
+              sa_error::GetSystemMessage(0x400, REGDB_E_CLASSNOTREG) + u" - PropertyBag");
+    EXPECT_EQ(sentText(), "") << "nothing is asked of the server without its options";
 }
 
 TEST_F(DataDefListenersRowsetTest, WithoutARowsetControllerOnTheSiteTheValuesAreNotKept)

@@ -2,7 +2,6 @@
 // change.
 #include "tests/tolvark/probe/ProbeController.h"
 
-#include <source_location>
 #include <utility>
 
 #include "platform/com/Activation.h"
@@ -17,19 +16,14 @@ namespace {
 
 using platform::com::ComPtr;
 
-LONG lineHere(std::source_location where = std::source_location::current()) noexcept
-{
-    return static_cast<LONG>(where.line());
-}
-
 // A new field model object of that name, made by class as a client makes one.
 ComPtr<sa::IPQXField> newField(BSTR name)
 {
     ComPtr<sa::IPQXModelField> field;
     const HRESULT hr =
         CoCreateInstance(CLSID_Field, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXModelField::iid, field.putVoid());
-    sa_error::CheckHResult(CProbeNamesController::unitName, lineHere(), hr, u"Field");
-    sa_error::Call(CProbeNamesController::unitName, lineHere(), [&] { return field->put_Name(name); });
+    sa_error::CheckHResult(CProbeNamesController::unitName, hr, u"Field");
+    sa_error::Call(CProbeNamesController::unitName, [&] { return field->put_Name(name); });
     return ComPtr<sa::IPQXField>(field.get());
 }
 
@@ -39,7 +33,7 @@ ComPtr<Action> newAction(CProbeNamesController& controller, bool add, LCID local
 {
     ComPtr<ISAOleUndoUnit> unit;
     const HRESULT hr = Action::Create(nullptr, ISAOleUndoUnit::iid, unit.putVoid(), add);
-    sa_error::CheckHResult(CProbeNamesController::unitName, lineHere(), hr, u"CProbeNameAction");
+    sa_error::CheckHResult(CProbeNamesController::unitName, hr, u"CProbeNameAction");
     ComPtr<Action> action(static_cast<Action*>(unit.get()));
     action->setLocaleId(localeId);
     action->put_Controller(&controller);
@@ -180,7 +174,7 @@ LONG CProbeNamesController::insertField(LONG index, sa::IPQXField* field)
 {
     return locked([&] {
         if (index < -1 || index > static_cast<LONG>(fields_.size())) {
-            sa_error::ThrowErrorText(langId(), DISP_E_BADINDEX, nullptr, unitName, lineHere());
+            sa_error::ThrowErrorText(langId(), DISP_E_BADINDEX, nullptr, unitName);
         }
         const LONG at = index == -1 ? static_cast<LONG>(fields_.size()) : index;
         fields_.insert(fields_.begin() + at, ComPtr<sa::IPQXField>(field));
@@ -207,7 +201,7 @@ ComPtr<sa::IPQXField> CProbeNamesController::fieldAt(LONG index)
 void CProbeNamesController::checkIndex(LONG index) const
 {
     if (index < 0 || index >= static_cast<LONG>(fields_.size())) {
-        sa_error::ThrowErrorText(langId(), DISP_E_BADINDEX, nullptr, unitName, lineHere());
+        sa_error::ThrowErrorText(langId(), DISP_E_BADINDEX, nullptr, unitName);
     }
 }
 

@@ -35,10 +35,6 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::reportserver::FakeRemoteAgent;
 
-// The code and text the sink refuses a change with while armed.
-constexpr HRESULT sinkVetoCode = static_cast<HRESULT>(0x80040201);
-constexpr std::u16string_view sinkVetoText = u"refused by sink";
-
 bool sameObject(IUnknown* a, IUnknown* b)
 {
     ComPtr<IUnknown> identityA;

@@ -31,6 +31,7 @@
 #include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/client/ClientSupport.h"
 #include "tests/tolvark/client/Scenario.h"
+#include "tests/tolvark/client/scenarios/DataDefScenarioRun.h"
 #include "tests/tolvark/databasecontroller/DatabaseEvents.h"
 #include "tests/tolvark/databasecontroller/DatabaseModel.h"
 #include "tolvark/interfaces/DataDefController.h"
@@ -42,9 +43,6 @@ namespace {
 
 using namespace databasemodel;
 using platform::reportserver::FakeRemoteAgent;
-
-constexpr HRESULT sinkVetoCode = static_cast<HRESULT>(0x80040201);
-constexpr std::u16string_view sinkVetoText = u"refused by sink";
 
 constexpr LONG groupKind = 2;
 
@@ -184,19 +182,6 @@ std::string innermostDescription()
         link = std::move(inner);
     }
     return innermost;
-}
-
-template <typename Collection>
-std::string countOf(IPQXDataDefController* controller, HRESULT (sa::IPQXDataDefinition::*getter)(Collection**))
-{
-    ComPtr<sa::IPQXDataDefinition> held;
-    ComPtr<Collection> collection;
-    LONG count = -1;
-    if (FAILED(controller->get_DataDefinition(held.put())) || !held ||
-        FAILED((held.get()->*getter)(collection.put())) || !collection || FAILED(collection->get_Count(&count))) {
-        return "?";
-    }
-    return std::to_string(count);
 }
 
 std::string tablesOf(IPQXDatabaseController* controller)

@@ -39,9 +39,6 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::reportserver::FakeRemoteAgent;
 
-constexpr HRESULT sinkVetoCode = static_cast<HRESULT>(0x80040201);
-constexpr std::u16string_view sinkVetoText = u"refused by sink";
-
 constexpr LONG groupKind = 2;
 
 // The client's sink: while armed it refuses the second group it is told is being added.

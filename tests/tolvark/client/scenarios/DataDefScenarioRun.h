@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +26,21 @@ namespace tolvark::client {
 
 inline constexpr LONG wholeNumber = 7;
 inline constexpr LONG text = 11;
+
+// The count of one collection of the controller's data definition, as a line prints it; "?" when
+// it cannot be read.
+template <typename Collection>
+std::string countOf(IPQXDataDefController* controller, HRESULT (sa::IPQXDataDefinition::*getter)(Collection**))
+{
+    platform::com::ComPtr<sa::IPQXDataDefinition> definition;
+    platform::com::ComPtr<Collection> collection;
+    LONG count = -1;
+    if (FAILED(controller->get_DataDefinition(definition.put())) || !definition ||
+        FAILED((definition.get()->*getter)(collection.put())) || !collection || FAILED(collection->get_Count(&count))) {
+        return "?";
+    }
+    return std::to_string(count);
+}
 
 // A new model object of that class; null when it cannot be made (the set-up then says so).
 template <typename I>

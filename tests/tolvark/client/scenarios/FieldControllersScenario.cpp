@@ -36,9 +36,6 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::reportserver::FakeRemoteAgent;
 
-constexpr HRESULT sinkVetoCode = static_cast<HRESULT>(0x80040201);
-constexpr std::u16string_view sinkVetoText = u"refused by sink";
-
 constexpr LONG sortKind = 3;
 
 // The client's sink: while armed it refuses every sort it is told is being added.
@@ -105,19 +102,6 @@ HRESULT stepOne(IOleUndoManager* manager, bool undo)
         return E_FAIL;
     }
     return undo ? manager->UndoTo(top.get()) : manager->RedoTo(top.get());
-}
-
-template <typename Collection>
-std::string countOf(IPQXDataDefController* controller, HRESULT (sa::IPQXDataDefinition::*getter)(Collection**))
-{
-    ComPtr<sa::IPQXDataDefinition> definition;
-    ComPtr<Collection> collection;
-    LONG count = -1;
-    if (FAILED(controller->get_DataDefinition(definition.put())) || !definition ||
-        FAILED((definition.get()->*getter)(collection.put())) || !collection || FAILED(collection->get_Count(&count))) {
-        return "?";
-    }
-    return std::to_string(count);
 }
 
 void runSteps(IPQXDataDefController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent,
