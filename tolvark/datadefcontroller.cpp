@@ -364,7 +364,7 @@ template <typename Action>
 void CDataDefController::removeEach(ComPtr<Action> (*newRemove)(CDataDefController&, LCID), bool clientOnly, LCID lcid)
 {
     const auto items = sourceCollection(*definition(), Action::Description::collection);
-    for (LONG i = countOf(items) - 1; i >= 0; --i) {
+    for (LONG i = countOf(items, unitName) - 1; i >= 0; --i) {
         const ComPtr<Action> action = newRemove(*this, lcid);
         call([&] { return action->SetRemoveTarget(i); });
         SubmitAction(unitOf(action), clientOnly);
@@ -382,7 +382,7 @@ void CDataDefController::addEach(sa::IPQXDataDefinition& source, ComPtr<Action> 
         return;
     }
     using Item = ItemOf<std::remove_reference_t<decltype(*items)>>;
-    const LONG count = countOf(items);
+    const LONG count = countOf(items, unitName);
     for (LONG i = 0; i < count; ++i) {
         ComPtr<Item> item;
         call([&] { return items->get_Item(i, item.put()); });

@@ -359,7 +359,7 @@ LONG CDataDefController::ValidateMoveResultField(const VARIANT& field)
 std::vector<LONG> CDataDefController::SummaryIndexes()
 {
     const ComPtr<sa::IPQXFields> fields = resultFields();
-    const LONG count = countOf(fields.get());
+    const LONG count = countOf(fields.get(), unitName);
     std::vector<LONG> summaries;
     for (LONG i = 0; i < count; ++i) {
         ComPtr<sa::IPQXField> item;
