@@ -6,7 +6,6 @@
 
 #include <type_traits>
 
-#include "platform/com/Activation.h"
 #include "platform/com/UndoInterfaces.h"
 #include "shared/lib/submitaction.h"
 #include "shared/lib/throwiffailed.h"
