@@ -33,6 +33,15 @@ inline void check(HRESULT hr, const char* what)
     }
 }
 
+// How many items a report server collection holds.
+template <typename Collection>
+LONG countOf(Collection* collection)
+{
+    LONG count = 0;
+    check(collection->get_Count(&count), "a collection cannot be counted");
+    return count;
+}
+
 // A class made through the registry, as a client makes it.
 template <typename I>
 platform::com::ComPtr<I> createByClsid(REFCLSID clsid, const char* what)

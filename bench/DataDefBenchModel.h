@@ -80,14 +80,6 @@ inline platform::com::ComPtr<sa::IPQXFields> resultFieldsOf(sa::IPQXDataDefiniti
     return fields;
 }
 
-template <typename Collection>
-LONG countOf(Collection* collection)
-{
-    LONG count = 0;
-    check(collection->get_Count(&count), "a collection cannot be counted");
-    return count;
-}
-
 // The client's own fields naming the first count columns of T.
 inline std::vector<platform::com::ComPtr<sa::IPQXField>> clientFields(LONG count)
 {

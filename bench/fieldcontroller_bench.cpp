@@ -49,6 +49,7 @@ using platform::com::ComPtr;
 using platform::reportserver::FakeRemoteAgent;
 
 using bench::check;
+using bench::countOf;
 using bench::createByClsid;
 using bench::fail;
 using namespace bench::datadef;

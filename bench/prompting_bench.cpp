@@ -41,6 +41,7 @@ using platform::com::ComVariant;
 using platform::reportserver::FakeRemoteAgent;
 
 using bench::check;
+using bench::countOf;
 using bench::createByClsid;
 using bench::fail;
 
@@ -98,13 +99,6 @@ ComPtr<sa::IPQXPropertyBags> serverAnswer()
         check(bags->Add(bag.get()), "Add failed");
     }
     return bags;
-}
-
-LONG countOf(sa::IPQXFields* fields)
-{
-    LONG count = 0;
-    check(fields->get_Count(&count), "a collection cannot be counted");
-    return count;
 }
 
 // The controller on the quiet agent with the main report's parameters and its cache filled.
