@@ -14,8 +14,8 @@
 //     HRESULT Equals(Dual* target, VARIANT_BOOL* result);
 //     HRESULT get_ClassName(BSTR* name);
 // and Derived names `unitName` (the source unit of reported errors), `classRegistration()` (its
-// entry of the class table, whose version-independent ProgID ClassName answers) and a static
-// Create (ComObject's). valueobject.h shows a whole class.
+// entry of the class table, whose version-independent ProgID ClassName answers; the value-class
+// bases supply it from `clsid`) and a static Create (ComObject's). valueobject.h shows a whole class.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/com/Bstr.h"
@@ -111,6 +112,8 @@ public:
         return makeTable(std::make_index_sequence<propertyCount>{}, extra...);
     }
 
+    // A new object of this class made directly, holding what this one holds: nested objects
+    // cloned for a deep clone, shared otherwise (the copy CopyTo would make into a new object).
     HRESULT Clone(VARIANT_BOOL deepClone, Dual** clone) override
     {
         if (clone == nullptr) {
@@ -122,9 +125,10 @@ public:
         if (FAILED(hr)) {
             return hr;
         }
-        hr = self()->CopyTo(copy.get(), deepClone);
-        if (FAILED(hr)) {
-            return hr;  // the half-made copy goes with `copy`
+        try {
+            frameOf(copy.get()).storage_ = copiedStorage(deepClone, std::make_index_sequence<propertyCount>{});
+        } catch (...) {
+            return FailureOf(std::current_exception());  // the half-made copy goes with `copy`
         }
         *clone = copy.detach();
         return S_OK;
@@ -152,7 +156,13 @@ public:
         if (result == nullptr) {
             return E_POINTER;
         }
-        if (IsSameObject(self(), target)) {
+        Cloneable* sameClass = target != nullptr && typeid(*target) == typeid(Derived) ? &frameOf(target) : nullptr;
+        bool sameObject = sameClass == this;
+        if (!sameObject && (sameClass == nullptr || isAggregated(*sameClass) || isAggregated(*this))) {
+            // Another class, or an aggregated object whose identity is its outer's: asked.
+            sameObject = IsSameObject(self(), target);
+        }
+        if (sameObject) {
             *result = VARIANT_TRUE;
             return S_OK;
         }
@@ -164,7 +174,11 @@ public:
         bool equal = true;
         HRESULT hr = S_OK;
         try {
-            compareLines(target, equal, hr, std::make_index_sequence<propertyCount>{});
+            if (sameClass != nullptr) {
+                compareHeld(*sameClass, equal, hr, std::make_index_sequence<propertyCount>{});
+            } else {
+                compareLines(target, equal, hr, std::make_index_sequence<propertyCount>{});
+            }
         } catch (...) {
             hr = FailureOf(std::current_exception());
         }
@@ -269,6 +283,9 @@ protected:
 
 private:
     Dual* self() noexcept { return static_cast<Dual*>(this); }
+    // The frame of an object known to be of this class.
+    static Cloneable& frameOf(Dual* object) noexcept { return *static_cast<Derived*>(object); }
+    static bool isAggregated(Cloneable& frame) noexcept { return static_cast<Derived&>(frame).aggregated(); }
 
     template <std::size_t... K>
     static Storage defaults(std::index_sequence<K...>)
@@ -345,6 +362,44 @@ private:
             equal = sameValue(std::get<K>(storage_), theirs);
         }
         return S_OK;
+    }
+
+    // Compare mode against an object of this class: the values as both hold them, except a line
+    // compared through its getters.
+    template <std::size_t... K>
+    void compareHeld(Cloneable& other, bool& equal, HRESULT& hr, std::index_sequence<K...>)
+    {
+        static_cast<void>(((hr = compareHeldLine<K>(other, equal), SUCCEEDED(hr) && equal) && ...));
+    }
+    template <std::size_t K>
+    HRESULT compareHeldLine(Cloneable& other, bool& equal)
+    {
+        if constexpr (std::get<K>(Properties).comparedThroughGetter) {
+            return compareLine<K>(other.self(), equal);
+        } else {
+            equal = sameValue(std::get<K>(storage_), std::get<K>(other.storage_));
+            return S_OK;
+        }
+    }
+
+    // What a new object holds as a copy of this one: a line's value as CopyTo would set it.
+    template <std::size_t... K>
+    Storage copiedStorage(VARIANT_BOOL deep, std::index_sequence<K...>) const
+    {
+        return Storage{copiedLine<K>(deep)...};  // braced: the lines in table order
+    }
+    template <std::size_t K>
+    auto copiedLine(VARIANT_BOOL deep) const
+    {
+        using Kind = typename std::tuple_element_t<K, Table>::KindType;
+        const auto& own = std::get<K>(storage_);
+        if constexpr (valueobject::isObjectKind<Kind>) {
+            return deep != VARIANT_FALSE && own ? CloneObject(own.get(), deep) : own;
+        } else if constexpr (std::is_same_v<Kind, valueobject::BooleanKind>) {
+            return static_cast<VARIANT_BOOL>(own != VARIANT_FALSE ? VARIANT_TRUE : VARIANT_FALSE);
+        } else {
+            return own;
+        }
     }
 
     // A property of object as its getter hands it out, kept as the frame keeps it.

@@ -29,9 +29,9 @@
 //     class QXPageRequestContext final
 //         : public ValueClass<QXPageRequestContext, I, pageRequestContextProperties> {
 //     public:
-//         static constexpr std::string_view unitName = "pagerequestcontext";
-//         static const platform::com::ClassRegistration& classRegistration();  // its class-table entry
-//
+//         static constexpr CLSID clsid = platform::com::guid("{C701CCEB-7D34-49D3-A197-3255C24956CF}");
+static constexpr std::string_view unitName = "pagerequestcontext";  // its class-table entry: by clsid
+// //
 //         HRESULT get_RequestContext(IPQXRequestContext** value) override { return getValue<1>(value); }
 //         HRESULT put_RequestContext(IPQXRequestContext* value) override { return putValue<1>(value); }
 //         HRESULT get_PageNumber(LONG* value) override { return getValue<2>(value); }
@@ -77,6 +77,11 @@ class PlainValueClass
                                       IPQXObjectImpl<Derived, Dual>, ISXmlSerializableImpl<Derived>, More...> {
 public:
     static constexpr bool aggregatable = true;
+
+    static const platform::com::ClassRegistration& classRegistration()
+    {
+        return tolvark::classRegistration(Derived::clsid);
+    }
 
 protected:
     PlainValueClass() = default;

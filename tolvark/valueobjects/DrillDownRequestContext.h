@@ -28,7 +28,6 @@ class QXDrillDownRequestContext final : public ValueClass<QXDrillDownRequestCont
 public:
     static constexpr CLSID clsid = platform::com::guid("{6A046314-BE39-4F14-AC44-2F5692C6CFC3}");
     static constexpr std::string_view unitName = "drilldownrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_PageRequestContext(IPQXPageRequestContext** value) override { return getValue<1>(value); }
     HRESULT put_PageRequestContext(IPQXPageRequestContext* value) override { return putValue<1>(value); }

@@ -30,7 +30,6 @@ class DrillReportPartRequestContext final
 public:
     static constexpr CLSID clsid = platform::com::guid("{6CC0BC73-A868-4179-B686-331B3298DB22}");
     static constexpr std::string_view unitName = "drillreportpartrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_ReportPartIDs(sa::IPQXReportPartIDs** value) override { return getValue<1>(value); }
     HRESULT put_ReportPartIDs(sa::IPQXReportPartIDs* value) override { return putValue<1>(value); }

@@ -1,5 +1,4 @@
-// The export options: accessors, the copy-and-compare core, the XML elements and the class's
-// entry of the library's class table.
+// The export options: accessors, the copy-and-compare core and the XML elements.
 #include "tolvark/valueobjects/ExportOptions.h"
 
 #include <exception>
@@ -11,7 +10,6 @@
 #include "shared/lib/sa_error.h"
 #include "shared/lib/valueproperties.h"
 #include "shared/lib/xml_tagmaps.h"
-#include "tolvark/TolvarkClasses.h"
 
 namespace tolvark {
 
@@ -26,11 +24,6 @@ platform::com::ComPtr<IPQXPageBasedExportFormatOptions> formatOptionsOf(IUnknown
     return options;
 }
 }  // namespace
-
-const platform::com::ClassRegistration& CExportOptions::classRegistration()
-{
-    return tolvark::classRegistration(clsid);
-}
 
 const platform::com::DispatchTable<CExportOptions>& CExportOptions::dispatchTable()
 {

@@ -28,7 +28,6 @@ public:
     using Interface = IPQXExportOptions;
     static constexpr CLSID clsid = platform::com::guid("{3BB2DE9A-1C63-4F3E-8F42-C9999506D039}");
     static constexpr std::string_view unitName = "exportoptions";
-    static const platform::com::ClassRegistration& classRegistration();
     static const platform::com::DispatchTable<CExportOptions>& dispatchTable();
 
     // Both getters report a null out-pointer as E_POINTER with this unit.

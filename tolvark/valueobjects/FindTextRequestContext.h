@@ -30,7 +30,6 @@ class QXFindTextRequestContext final
 public:
     static constexpr CLSID clsid = platform::com::guid("{C624CFE2-598C-4BB5-8224-FFE326310623}");
     static constexpr std::string_view unitName = "requestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_PageRequestContext(IPQXPageRequestContext** value) override { return getValue<1>(value); }
     HRESULT put_PageRequestContext(IPQXPageRequestContext* value) override { return putValue<1>(value); }

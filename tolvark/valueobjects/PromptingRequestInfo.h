@@ -30,7 +30,6 @@ class CPromptingRequestInfo final
 public:
     static constexpr CLSID clsid = platform::com::guid("{1995F32B-A139-4A5A-9903-5B6EEE71CFF7}");
     static constexpr std::string_view unitName = "promptingrequestinfo";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_All(VARIANT_BOOL* value) override { return getValue<1>(value); }
     HRESULT put_All(VARIANT_BOOL value) override { return putValue<1>(value); }

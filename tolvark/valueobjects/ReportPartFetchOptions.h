@@ -31,7 +31,6 @@ class ReportPartFetchOptions final
 public:
     static constexpr CLSID clsid = platform::com::guid("{DE995A50-E70C-40EF-9135-55B2500851E1}");
     static constexpr std::string_view unitName = "reportpartfetchoptions";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_BookmarkDataContext(BSTR* value) override { return getValue<1>(value); }
     HRESULT put_BookmarkDataContext(BSTR value) override { return putValue<1>(value); }

@@ -1,17 +1,10 @@
-// The ReportPartNavigationRequestContext class's entry of the library's class table and its accessor that makes the
-// report part on first use.
+// The ReportPartNavigationRequestContext's accessor that makes the report part on first use.
 #include "tolvark/valueobjects/ReportPartNavigationRequestContext.h"
 
 #include "platform/com/Activation.h"
 #include "platform/com/ComPtr.h"
-#include "tolvark/TolvarkClasses.h"
 
 namespace tolvark {
-
-const platform::com::ClassRegistration& CPQXReportPartNavigationRequestContext::classRegistration()
-{
-    return tolvark::classRegistration(clsid);
-}
 
 HRESULT CPQXReportPartNavigationRequestContext::get_ReportPart(sa::IPQXReportPart** value)
 {

@@ -27,7 +27,6 @@ class CPQXReportPartNavigationRequestContext final
 public:
     static constexpr CLSID clsid = platform::com::guid("{39BC0100-B899-4FB8-AF10-8C1300440796}");
     static constexpr std::string_view unitName = "reportpartnavigationrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     // Makes an empty ReportPartID on first use and keeps it.
     HRESULT get_ReportPart(sa::IPQXReportPart** value) override;

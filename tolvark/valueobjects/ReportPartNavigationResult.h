@@ -28,7 +28,6 @@ class CPQXReportPartNavigationResult final
 public:
     static constexpr CLSID clsid = platform::com::guid("{7B0A6D6C-5318-4AE7-8F7E-B7AA2D895F09}");
     static constexpr std::string_view unitName = "reportpartnavigationresult";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_PageNumber(LONG* value) override { return getValue<1>(value); }
     HRESULT put_PageNumber(LONG value) override { return putValue<1>(value); }

@@ -29,7 +29,6 @@ class ReportPartRequestContext final : public ValueClass<ReportPartRequestContex
 public:
     static constexpr CLSID clsid = platform::com::guid("{D75D9563-22E4-4865-A419-C041FE7BE46D}");
     static constexpr std::string_view unitName = "reportpartrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_ReportPartIDs(sa::IPQXReportPartIDs** value) override { return getValue<1>(value); }
     HRESULT put_ReportPartIDs(sa::IPQXReportPartIDs* value) override { return putValue<1>(value); }

@@ -38,7 +38,6 @@ class CReportStateInfo final
 public:
     static constexpr CLSID clsid = platform::com::guid("{E91F4330-BA38-455E-8962-097F94639CB4}");
     static constexpr std::string_view unitName = "requestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_DatabaseLogOnInfos(sa::IPQXConnectionInfos** value) override { return getValue<1>(value); }
     HRESULT put_DatabaseLogOnInfos(sa::IPQXConnectionInfos* value) override { return putValue<1>(value); }

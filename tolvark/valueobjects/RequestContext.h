@@ -30,7 +30,6 @@ class CRequestContext final : public ValueClass<CRequestContext, IPQXRequestCont
 public:
     static constexpr CLSID clsid = platform::com::guid("{0D0D6C02-EA48-455C-91F9-0841308B21BE}");
     static constexpr std::string_view unitName = "requestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_SubreportRequestContext(IPQXSubreportRequestContext** value) override { return getValue<1>(value); }
     HRESULT put_SubreportRequestContext(IPQXSubreportRequestContext* value) override { return putValue<1>(value); }

@@ -31,7 +31,6 @@ class CSubreportRequestContext final : public ValueClass<CSubreportRequestContex
 public:
     static constexpr CLSID clsid = platform::com::guid("{7D190B92-7DF6-47D7-B78A-A5AA3BD03E7C}");
     static constexpr std::string_view unitName = "subreportrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_SubreportName(BSTR* value) override { return getValue<1>(value); }
     HRESULT put_SubreportName(BSTR value) override { return putValue<1>(value); }

@@ -27,7 +27,6 @@ class QXTotallerNodeID final
 public:
     static constexpr CLSID clsid = platform::com::guid("{40AF70E2-DAC9-4BAA-BF6A-54C40A6D8FF8}");
     static constexpr std::string_view unitName = "totallernodeid";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_GroupPath(sa::IPQXGroupPath** value) override { return getValue<1>(value); }
     HRESULT put_GroupPath(sa::IPQXGroupPath* value) override { return putValue<1>(value); }

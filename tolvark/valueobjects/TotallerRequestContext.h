@@ -33,7 +33,6 @@ class QXTotallerRequestContext final
 public:
     static constexpr CLSID clsid = platform::com::guid("{F67D2A7B-7EAA-4809-9E02-708507A45796}");
     static constexpr std::string_view unitName = "totallerrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     HRESULT get_RequestContext(IPQXRequestContext** value) override { return getValue<1>(value); }
     HRESULT put_RequestContext(IPQXRequestContext* value) override { return putValue<1>(value); }

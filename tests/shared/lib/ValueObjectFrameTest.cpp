@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -169,7 +170,7 @@ inline constexpr auto outerProperties = std::tuple{
     valueobject::variantProperty(5, u"Limits", &O::get_Limits, &O::put_Limits),
     valueobject::enumProperty(4, u"Mode", &O::get_Mode, &O::put_Mode).named(u"SearchMode"),
     valueobject::objectProperty(1, u"Inner", &O::get_Inner, &O::put_Inner).reported().named(u"InnerPart"),
-    valueobject::textProperty(2, u"Title", &O::get_Title, &O::put_Title),
+    valueobject::textProperty(2, u"Title", &O::get_Title, &O::put_Title).comparedThroughGetters(),
     valueobject::booleanProperty(3, u"Enabled", &O::get_Enabled, &O::put_Enabled).byDefault(true),
     valueobject::objectProperty(6, u"Shape", &O::get_Shape, &O::put_Shape),
     valueobject::longProperty(7, u"Size", &O::get_Size, &O::put_Size).byDefault(-4),
@@ -767,6 +768,42 @@ TEST_F(ValueObjectFrameTest, AValueClassAnswersTheMarshalerAndErrorInfoForItsOwn
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IPQXObject), S_FALSE);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
     EXPECT_EQ(outerOf(outer.get()).localeId(), 0x400u);
+}
+
+// The marshaler is made when IMarshal is first asked for, not with the object: a marshaled value
+// object, its clone and one asked on several threads at once all still find the free-threaded
+// marshaler under their own identity.
+TEST_F(ValueObjectFrameTest, AMarshaledValueObjectAndItsCloneGetTheFreeThreadedMarshaler)
+{
+    ComPtr<ITestOuter> outer = fullOuter();
+    ComPtr<ITestOuter> clone;
+    ASSERT_EQ(outer->Clone(VARIANT_TRUE, clone.put()), S_OK);
+    for (ITestOuter* object : {outer.get(), clone.get()}) {
+        ComPtr<IMarshal> marshal = ComPtr<ITestOuter>(object).as<IMarshal>(IID_IMarshal);
+        ASSERT_TRUE(marshal);
+        DWORD size = 1;
+        EXPECT_EQ(marshal->GetMarshalSizeMax(ITestOuter::iid, object, MSHCTX_INPROC, nullptr, MSHLFLAGS_NORMAL, &size),
+                  E_NOTIMPL);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(marshal->DisconnectObject(0), S_OK);
+        EXPECT_EQ(marshal.as<IUnknown>(IID_IUnknown).get(), ComPtr<ITestOuter>(object).as<IUnknown>(IID_IUnknown).get())
+            << "the marshaler answers for the object";
+        EXPECT_EQ(ComPtr<ITestOuter>(object).as<IMarshal>(IID_IMarshal).get(), marshal.get()) << "made once";
+    }
+
+    ComPtr<ITestOuter> fresh = newOuter();
+    std::array<ComPtr<IMarshal>, 6> seen;
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&, i] { seen[i] = fresh.as<IMarshal>(IID_IMarshal); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const ComPtr<IMarshal>& marshal : seen) {
+        ASSERT_TRUE(marshal);
+        EXPECT_EQ(marshal.get(), seen[0].get()) << "one marshaler, whoever asked first";
+    }
 }
 
 TEST_F(ValueObjectFrameTest, ThePlainShapeHasNoMarshalerNorErrorInfoAndItsOwnMembers)
