@@ -18,7 +18,7 @@
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/TableLinksInterfaces.h"
 #include "platform/reportserver/models/TablesInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tolvark/interfaces/DataDefController.h"
 
 namespace bench::datadef {

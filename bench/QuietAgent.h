@@ -4,7 +4,7 @@
 
 #include "bench/BenchSupport.h"
 #include "platform/com/ComPtr.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 
 namespace bench {
 

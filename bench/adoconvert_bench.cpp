@@ -19,7 +19,7 @@
 #include "bench/ServerRegistration.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
-#include "platform/reportserver/testing/MemoryRecordset.h"
+#include "reportserver/testing/MemoryRecordset.h"
 #include "shared/lib/adoconvert.h"
 #include "shared/lib/sa_error.h"
 

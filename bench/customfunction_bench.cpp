@@ -34,7 +34,7 @@
 #include "platform/com/UndoManager.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "platform/reportserver/models/CustomFunctionsInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tolvark/interfaces/CustomFunctionController.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "platform/com/UndoInterfaces.h"
 #include "platform/com/UndoManager.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "shared/lib/sabstr.h"
 #include "tests/tolvark/databasecontroller/DatabaseEvents.h"
 #include "tests/tolvark/databasecontroller/DatabaseModel.h"

@@ -30,7 +30,7 @@
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
 #include "platform/reportserver/models/PropertyBagsInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tolvark/interfaces/DataDefController.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "platform/com/SafeArray.h"
 #include "platform/reportserver/models/ByteArrayInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/support/FakeControllers.h"
 #include "tolvark/interfaces/DataDefController.h"
 #include "tolvark/interfaces/ReportSource.h"

@@ -32,7 +32,7 @@
 #include "platform/com/UndoManager.h"
 #include "platform/reportserver/ModelInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "shared/lib/addremoveelementactionimpl.h"
 #include "shared/lib/controller.h"
 #include "shared/lib/controllerutil.h"

@@ -23,7 +23,7 @@
 #include "platform/com/UndoManager.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "platform/reportserver/models/ModelXmlClasses.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tolvark/customfunctioncontroller.h"
 #include "tolvark/databasecontroller.h"
 #include "tolvark/datadefcontroller.h"

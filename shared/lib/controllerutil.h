@@ -44,7 +44,7 @@
 #include "platform/reportserver/RequestInterfaces.h"
 #include "shared/lib/sa_error.h"
 #include "shared/lib/saobject.h"
-#include "tolvark/interfaces/FetchingStatusSink.h"
+#include "shared/lib/fetchingstatussink.h"
 
 namespace tolvark {
 

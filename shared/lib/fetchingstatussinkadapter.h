@@ -9,7 +9,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "shared/lib/sarequestsinks.h"
-#include "tolvark/interfaces/FetchingStatusSink.h"
+#include "shared/lib/fetchingstatussink.h"
 
 namespace tolvark {
 

@@ -35,7 +35,7 @@
 #include "tolvark/interfaces/CustomFunctionController.h"
 #include "tolvark/interfaces/DataDefController.h"
 #include "tolvark/interfaces/DatabaseController.h"
-#include "tolvark/interfaces/FetchingStatusSink.h"
+#include "shared/lib/fetchingstatussink.h"
 #include "tolvark/interfaces/PrintOutputController.h"
 #include "tolvark/interfaces/ReportSource.h"
 #include "tolvark/interfaces/RowsetController.h"

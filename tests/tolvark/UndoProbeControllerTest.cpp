@@ -18,7 +18,7 @@
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "platform/reportserver/ResultInfoInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/support/ComTestSupport.h"
 #include "tests/support/LibraryClasses.h"
 #include "tests/tolvark/probe/ProbeController.h"

@@ -17,7 +17,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/reportserver/RequestInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "shared/lib/controller.h"
 #include "shared/lib/controllerutil.h"
 #include "shared/lib/saoleundounit.h"

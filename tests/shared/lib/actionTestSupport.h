@@ -28,7 +28,7 @@
 #include "platform/com/UndoManager.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "platform/reportserver/RequestInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "shared/lib/addremoveelementactionimpl.h"
 #include "shared/lib/controller.h"
 #include "shared/lib/modifyelementactionimpl.h"

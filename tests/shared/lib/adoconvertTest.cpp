@@ -13,7 +13,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
 #include "platform/com/Currency.h"
-#include "platform/reportserver/testing/MemoryRecordset.h"
+#include "reportserver/testing/MemoryRecordset.h"
 #include "shared/lib/adoconvert.h"
 #include "tests/shared/lib/modelTestSupport.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"

@@ -21,7 +21,7 @@
 #include "platform/com/UndoManager.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "platform/reportserver/models/CustomFunctionsInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
 #include "tests/support/LibraryClasses.h"

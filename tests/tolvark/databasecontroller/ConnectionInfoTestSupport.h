@@ -18,7 +18,7 @@
 #include "platform/com/Site.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "shared/lib/hostservice_interfaces.h"
 #include "tests/support/ComTestSupport.h"
 #include "tests/support/HostSite.h"

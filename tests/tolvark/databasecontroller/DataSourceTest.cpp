@@ -9,7 +9,7 @@
 
 #include "platform/reportserver/AdoRecordset.h"
 #include "platform/reportserver/models/DataSetInterfaces.h"
-#include "platform/reportserver/testing/MemoryRecordset.h"
+#include "reportserver/testing/MemoryRecordset.h"
 #include "tests/tolvark/databasecontroller/DataSourceEvents.h"
 #include "tests/tolvark/databasecontroller/DatabaseControllerSupport.h"
 

@@ -24,7 +24,7 @@
 #include "platform/com/UndoInterfaces.h"
 #include "platform/com/UndoManager.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "shared/lib/sa_error.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"

@@ -9,7 +9,7 @@
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/databasecontroller/DatabaseModel.h"
 #include "tolvark/databasecontroller.h"
 

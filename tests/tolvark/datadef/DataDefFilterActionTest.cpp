@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reportserver/testing/RequestSnapshot.h"
+#include "reportserver/testing/RequestSnapshot.h"
 #include "tests/shared/lib/modelTestSupport.h"
 #include "tests/tolvark/datadef/DataDefSupport.h"
 #include "tolvark/action_datadef_filter.h"

@@ -34,7 +34,7 @@
 #include "platform/reportserver/models/StringsInterfaces.h"
 #include "platform/reportserver/models/TableLinksInterfaces.h"
 #include "platform/reportserver/models/TablesInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "shared/lib/sa_error.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"

@@ -25,7 +25,7 @@
 #include "platform/com/SafeArray.h"
 #include "platform/com/Site.h"
 #include "platform/com/UndoManager.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
 #include "tests/support/LibraryClasses.h"

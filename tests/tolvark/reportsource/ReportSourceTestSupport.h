@@ -19,7 +19,7 @@
 #include "platform/reportserver/models/ByteArrayInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/LibraryClasses.h"
 #include "tests/tolvark/support/FakeControllers.h"

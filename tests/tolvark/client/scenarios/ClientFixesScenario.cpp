@@ -23,7 +23,7 @@
 #include "platform/com/XmlDom.h"
 #include "platform/reportserver/models/CustomFunctionsInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/client/ClientSupport.h"
 #include "tests/tolvark/client/Scenario.h"
 #include "tests/tolvark/client/scenarios/DataDefScenarioRun.h"

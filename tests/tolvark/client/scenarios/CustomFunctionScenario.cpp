@@ -22,7 +22,7 @@
 #include "platform/com/UndoInterfaces.h"
 #include "platform/com/Variant.h"
 #include "platform/reportserver/models/CustomFunctionsInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/client/ClientSupport.h"
 #include "tests/tolvark/client/Scenario.h"
 #include "tolvark/interfaces/CustomFunctionController.h"

@@ -28,7 +28,7 @@
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/client/ClientSupport.h"
 #include "tests/tolvark/client/Scenario.h"
 #include "tests/tolvark/databasecontroller/DatabaseEvents.h"

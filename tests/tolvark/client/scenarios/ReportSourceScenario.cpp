@@ -24,7 +24,7 @@
 #include "platform/com/Site.h"
 #include "platform/com/Variant.h"
 #include "platform/reportserver/models/ByteArrayInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/client/ClientSupport.h"
 #include "tests/tolvark/client/Scenario.h"
 #include "tolvark/interfaces/PrintOutputController.h"

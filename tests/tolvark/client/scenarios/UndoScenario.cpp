@@ -18,7 +18,7 @@
 #include "platform/com/UndoInterfaces.h"
 #include "platform/com/Variant.h"
 #include "platform/reportserver/ModelInterfaces.h"
-#include "platform/reportserver/testing/FakeRemoteAgent.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/client/ClientSupport.h"
 #include "tests/tolvark/client/Scenario.h"
 #include "tests/tolvark/probe/ProbeNames.h"

@@ -1,0 +1,20 @@
+// Alerts: the collection's dispatch table; the behaviour is ModelCollection's.
+#include "reportserver/models/Alerts.h"
+
+namespace platform::reportserver {
+
+const com::DispatchTable<Alerts>& Alerts::dispatchTable()
+{
+    static const com::DispatchTable<Alerts> table{
+        com::method(u"Clone", 1001, &Alerts::Clone, com::deepDefault),
+        com::method(u"CopyTo", 1002, &Alerts::CopyTo, com::deepDefault),
+        com::method(u"Equals", 1003, &Alerts::Equals, com::boolValue),
+        com::property(u"Text", 1004, &Alerts::get_Text),
+        com::property(u"Count", 1, &Alerts::get_Count),
+        com::propertyGet(u"Item", DISPID_VALUE, &Alerts::get_Item),
+        com::method(u"Add", 2, &Alerts::Add),
+    };
+    return table;
+}
+
+}  // namespace platform::reportserver

@@ -1,0 +1,167 @@
+// The model stand-ins as a client finds them: registered by the library with their ProgIDs
+// "ReportServer.<Class>" (the runtime's XML document among them), created by CLSID and by ProgID, answering their model
+// interface, IDispatch and error information for that interface, and gone again once the library is unregistered.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/com/Activation.h"
+#include "platform/com/ComBstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Interfaces.h"
+#include "platform/com/Registry.h"
+#include "platform/com/XmlDom.h"
+#include "platform/reportserver/models/AlertsInterfaces.h"
+#include "platform/reportserver/models/ByteArrayInterfaces.h"
+#include "platform/reportserver/models/ConnectionInfosInterfaces.h"
+#include "platform/reportserver/models/CustomFunctionsInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
+#include "platform/reportserver/models/FieldsInterfaces.h"
+#include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "platform/reportserver/models/ParameterFieldInterfaces.h"
+#include "platform/reportserver/models/RecordSearchResultInterfaces.h"
+#include "platform/reportserver/models/ReportOptionsInterfaces.h"
+#include "platform/reportserver/models/ReportPartsInterfaces.h"
+#include "platform/reportserver/models/StringsInterfaces.h"
+#include "platform/reportserver/models/TableLinksInterfaces.h"
+#include "platform/reportserver/models/TablesInterfaces.h"
+#include "tests/reportserver/ReportServerTestSupport.h"
+
+namespace {
+
+using platform::com::ComPtr;
+using platform::reportserver::test::callEntryPoint;
+
+struct StandInClass {
+    const char* name;
+    CLSID clsid;
+    const char16_t* progId;
+    IID iid;
+};
+
+const StandInClass standIns[] = {
+    {"GroupPath", CLSID_GroupPath, u"ReportServer.GroupPath", sa::IPQXGroupPath::iid},
+    {"Field", CLSID_Field, u"ReportServer.Field", sa::IPQXModelField::iid},
+    {"Fields", CLSID_Fields, u"ReportServer.Fields", sa::IPQXFields::iid},
+    {"ConnectionInfo", CLSID_ConnectionInfo, u"ReportServer.ConnectionInfo", sa::IPQXConnectionInfo::iid},
+    {"ConnectionInfos", CLSID_ConnectionInfos, u"ReportServer.ConnectionInfos", sa::IPQXConnectionInfos::iid},
+    {"ReportPartID", CLSID_ReportPartID, u"ReportServer.ReportPartID", sa::IPQXReportPart::iid},
+    {"ReportPartIDs", CLSID_ReportPartIDs, u"ReportServer.ReportPartIDs", sa::IPQXReportPartIDs::iid},
+    {"Filter", CLSID_Filter, u"ReportServer.Filter", sa::IPQXFilter::iid},
+    {"DataDefinition", CLSID_DataDefinition, u"ReportServer.DataDefinition", sa::IPQXDataDefinition::iid},
+    {"Values", CLSID_Values, u"ReportServer.Values", sa::IPQXValues::iid},
+    {"ParameterField", CLSID_ParameterField, u"ReportServer.ParameterField", sa::IPQXParameterField::iid},
+    {"ByteArray", CLSID_ByteArray, u"ReportServer.ByteArray", IPQXByteArray::iid},
+    {"RecordSearchResult", CLSID_RecordSearchResult, u"ReportServer.RecordSearchResult",
+     sa::IPQXRecordSearchResult::iid},
+    {"Alert", CLSID_Alert, u"ReportServer.Alert", sa::IPQXAlert::iid},
+    {"Alerts", CLSID_Alerts, u"ReportServer.Alerts", sa::IPQXAlerts::iid},
+    {"ReportOptions", CLSID_ReportOptions, u"ReportServer.ReportOptions", sa::IPQXReportOptions::iid},
+    {"CustomFunction", CLSID_CustomFunction, u"ReportServer.CustomFunction", sa::IPQXCustomFunction::iid},
+    {"CustomFunctions", CLSID_CustomFunctions, u"ReportServer.CustomFunctions", sa::IPQXCustomFunctions::iid},
+    {"Database", CLSID_Database, u"ReportServer.Database", sa::IPQXDatabase::iid},
+    {"Tables", CLSID_Tables, u"ReportServer.Tables", sa::IPQXTables::iid},
+    {"Table", CLSID_Table, u"ReportServer.Table", sa::IPQXTable::iid},
+    {"DatabaseField", CLSID_DatabaseField, u"ReportServer.DatabaseField", sa::IPQXDatabaseField::iid},
+    {"TableLinks", CLSID_TableLinks, u"ReportServer.TableLinks", sa::IPQXTableLinks::iid},
+    {"TableLink", CLSID_TableLink, u"ReportServer.TableLink", sa::IPQXTableLink::iid},
+    {"Strings", CLSID_Strings, u"ReportServer.Strings", sa::IPQXStrings::iid},
+    {"FormulaField", CLSID_FormulaField, u"ReportServer.FormulaField", sa::IPQXFormulaField::iid},
+    {"SummaryField", CLSID_SummaryField, u"ReportServer.SummaryField", sa::IPQXSummaryField::iid},
+    {"GroupNameField", CLSID_GroupNameField, u"ReportServer.GroupNameField", sa::IPQXGroupNameField::iid},
+    {"Group", CLSID_Group, u"ReportServer.Group", sa::IPQXGroup::iid},
+    {"GroupOptions", CLSID_GroupOptions, u"ReportServer.GroupOptions", sa::IPQXGroupOptions::iid},
+    {"SpecifiedGroupOptions", CLSID_SpecifiedGroupOptions, u"ReportServer.SpecifiedGroupOptions",
+     sa::IPQXSpecifiedGroupOptions::iid},
+    {"DateGroupOptions", CLSID_DateGroupOptions, u"ReportServer.DateGroupOptions", sa::IPQXDateGroupOptions::iid},
+    {"Sort", CLSID_Sort, u"ReportServer.Sort", sa::IPQXSort::iid},
+    {"TopNSort", CLSID_TopNSort, u"ReportServer.TopNSort", sa::IPQXTopNSort::iid},
+    {"FieldRangeFilterItem", CLSID_FieldRangeFilterItem, u"ReportServer.FieldRangeFilterItem",
+     sa::IPQXFieldRangeFilterItem::iid},
+    {"OperatorFilterItem", CLSID_OperatorFilterItem, u"ReportServer.OperatorFilterItem",
+     sa::IPQXOperatorFilterItem::iid},
+    {"FieldRangeListFilterItem", CLSID_FieldRangeListFilterItem, u"ReportServer.FieldRangeListFilterItem",
+     sa::IPQXFieldRangeListFilterItem::iid},
+    {"Groups", CLSID_Groups, u"ReportServer.Groups", sa::IPQXGroups::iid},
+    {"Sorts", CLSID_Sorts, u"ReportServer.Sorts", sa::IPQXSorts::iid},
+    {"FilterItems", CLSID_FilterItems, u"ReportServer.FilterItems", sa::IPQXFilterItems::iid},
+    {"DiscreteValue", CLSID_DiscreteValue, u"ReportServer.DiscreteValue", sa::IPQXDiscreteValue::iid},
+    {"RangeValue", CLSID_RangeValue, u"ReportServer.RangeValue", sa::IPQXRangeValue::iid},
+};
+
+std::string threadingModelOf(const CLSID& clsid)
+{
+    com::registry::RegistryValue value;
+    const std::string key = "HKEY_CLASSES_ROOT\\CLSID\\" + platform::com::formatGuidUtf8(clsid) + "\\InprocServer32";
+    if (com::registry::defaultRegistry().queryValue(key, "ThreadingModel", value) != com::registry::RegistryError::Ok) {
+        return "<missing>";
+    }
+    return value.text;
+}
+
+TEST(ModelStandInRegistrationTest, EveryStandInIsCreatableByClsidAndProgIdWhileTheLibraryIsRegistered)
+{
+    ASSERT_EQ(callEntryPoint("DllRegisterServer"), S_OK);
+    for (const StandInClass& standIn : standIns) {
+        SCOPED_TRACE(standIn.name);
+        CLSID fromProgId{};
+        EXPECT_EQ(CLSIDFromProgID(standIn.progId, &fromProgId), S_OK);
+        EXPECT_EQ(fromProgId, standIn.clsid);
+        EXPECT_EQ(threadingModelOf(standIn.clsid), "Both");
+
+        ComPtr<IUnknown> byClsid;
+        ASSERT_EQ(CoCreateInstance(standIn.clsid, nullptr, CLSCTX_INPROC_SERVER, standIn.iid, byClsid.putVoid()), S_OK);
+        ComPtr<IUnknown> byProgId;
+        ASSERT_EQ(CoCreateInstance(fromProgId, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, byProgId.putVoid()), S_OK);
+        EXPECT_NE(byClsid.get(), byProgId.get()) << "each creation makes a new object";
+
+        const auto dispatch = byClsid.as<IDispatch>(IID_IDispatch);
+        EXPECT_TRUE(dispatch) << "late-bound clients reach every stand-in";
+        const auto support = byClsid.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
+        ASSERT_TRUE(support);
+        EXPECT_EQ(support->InterfaceSupportsErrorInfo(standIn.iid), S_OK);
+    }
+
+    ASSERT_EQ(callEntryPoint("DllUnregisterServer"), S_OK);
+    for (const StandInClass& standIn : standIns) {
+        SCOPED_TRACE(standIn.name);
+        CLSID fromProgId{};
+        EXPECT_NE(CLSIDFromProgID(standIn.progId, &fromProgId), S_OK);
+        ComPtr<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(standIn.clsid, nullptr, CLSCTX_INPROC_SERVER, standIn.iid, object.putVoid()),
+                  REGDB_E_CLASSNOTREG);
+    }
+}
+
+// A client without C++ makes its document by ProgID, as it makes every other object.
+TEST(ModelStandInRegistrationTest, TheXmlDocumentIsCreatableByClsidAndProgId)
+{
+    ASSERT_EQ(callEntryPoint("DllRegisterServer"), S_OK);
+    CLSID fromProgId{};
+    ASSERT_EQ(CLSIDFromProgID(u"ReportServer.XmlDocument", &fromProgId), S_OK);
+    EXPECT_EQ(fromProgId, platform::com::CLSID_XmlDocument);
+    EXPECT_EQ(threadingModelOf(fromProgId), "Apartment");
+
+    ComPtr<IXmlDomDocument> document;
+    ASSERT_EQ(CoCreateInstance(fromProgId, nullptr, CLSCTX_INPROC_SERVER, IID_IXmlDomDocument, document.putVoid()),
+              S_OK);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_EQ(document->loadXml(platform::com::ComBstr(u"<a><b>1</b></a>").get(), &loaded), S_OK);
+    EXPECT_EQ(loaded, VARIANT_TRUE);
+    platform::com::ComBstr text;
+    ASSERT_EQ(document->get_xml(text.receive()), S_OK);
+    EXPECT_EQ(text.toU16String(), u"<a><b>1</b></a>");
+
+    ComPtr<IUnknown> aggregated;
+    ComPtr<IUnknown> outer;
+    ASSERT_EQ(CoCreateInstance(fromProgId, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, outer.putVoid()), S_OK);
+    EXPECT_EQ(CoCreateInstance(fromProgId, outer.get(), CLSCTX_INPROC_SERVER, IID_IUnknown, aggregated.putVoid()),
+              CLASS_E_NOAGGREGATION);
+
+    ASSERT_EQ(callEntryPoint("DllUnregisterServer"), S_OK);
+    EXPECT_NE(CLSIDFromProgID(u"ReportServer.XmlDocument", &fromProgId), S_OK);
+}
+
+}  // namespace
