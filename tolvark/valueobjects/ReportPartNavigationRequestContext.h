@@ -30,9 +30,15 @@ public:
 
     // Makes an empty ReportPartID on first use and keeps it.
     HRESULT get_ReportPart(sa::IPQXReportPart** value) override;
-    HRESULT put_ReportPart(sa::IPQXReportPart* value) override { return putValue<1>(value); }
-    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override { return getValue<2>(value); }
-    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override { return putValue<2>(value); }
+    HRESULT put_ReportPart(sa::IPQXReportPart* value) override { return putValue<&Interface::put_ReportPart>(value); }
+    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override
+    {
+        return getValue<&Interface::get_ReportStateInfo>(value);
+    }
+    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override
+    {
+        return putValue<&Interface::put_ReportStateInfo>(value);
+    }
 
 private:
     friend platform::com::ClassAccess;

@@ -126,10 +126,10 @@ public:
     // Saved in another order than compared.
     static constexpr std::array<DISPID, 2> xmlOrder{2, 1};
 
-    HRESULT get_Count(LONG* value) override { return getValue<1>(value); }
-    HRESULT put_Count(LONG value) override { return putValue<1>(value); }
-    HRESULT get_Label(BSTR* value) override { return getValue<2>(value); }
-    HRESULT put_Label(BSTR value) override { return putValue<2>(value); }
+    HRESULT get_Count(LONG* value) override { return getValue<&Interface::get_Count>(value); }
+    HRESULT put_Count(LONG value) override { return putValue<&Interface::put_Count>(value); }
+    HRESULT get_Label(BSTR* value) override { return getValue<&Interface::get_Label>(value); }
+    HRESULT put_Label(BSTR value) override { return putValue<&Interface::put_Label>(value); }
 
 private:
     friend platform::com::ClassAccess;
@@ -189,31 +189,34 @@ public:
     static constexpr std::string_view unitName = "testouter";
     static const platform::com::ClassRegistration& classRegistration() { return outerRegistration; }
 
-    HRESULT get_Inner(ITestInner** value) override { return getValue<1>(value); }
-    HRESULT put_Inner(ITestInner* value) override { return putValue<1>(value); }
+    HRESULT get_Inner(ITestInner** value) override { return getValue<&Interface::get_Inner>(value); }
+    HRESULT put_Inner(ITestInner* value) override { return putValue<&Interface::put_Inner>(value); }
     // Counts its reads and fails on demand: the compare must not reach it after a difference.
     HRESULT get_Title(BSTR* value) override
     {
         ++titleReads;
-        return failTitle ? E_ACCESSDENIED : getValue<2>(value);
+        return failTitle ? E_ACCESSDENIED : getValue<&Interface::get_Title>(value);
     }
-    HRESULT put_Title(BSTR value) override { return failTitle ? E_ACCESSDENIED : putValue<2>(value); }
-    HRESULT get_Enabled(VARIANT_BOOL* value) override { return getValue<3>(value); }
-    HRESULT put_Enabled(VARIANT_BOOL value) override { return putValue<3>(value); }
-    HRESULT get_Mode(LONG* value) override { return getValue<4>(value); }
-    HRESULT put_Mode(LONG value) override { return putValue<4>(value); }
-    HRESULT get_Limits(VARIANT* value) override { return getValue<5>(value); }
-    HRESULT put_Limits(VARIANT value) override { return putValue<5>(value); }
-    HRESULT get_Shape(ITestShape** value) override { return getValue<6>(value); }
-    HRESULT put_Shape(ITestShape* value) override { return putValue<6>(value); }
-    HRESULT get_Size(LONG* value) override { return getValue<7>(value); }
-    HRESULT put_Size(LONG value) override { return putValue<7>(value); }
+    HRESULT put_Title(BSTR value) override
+    {
+        return failTitle ? E_ACCESSDENIED : putValue<&Interface::put_Title>(value);
+    }
+    HRESULT get_Enabled(VARIANT_BOOL* value) override { return getValue<&Interface::get_Enabled>(value); }
+    HRESULT put_Enabled(VARIANT_BOOL value) override { return putValue<&Interface::put_Enabled>(value); }
+    HRESULT get_Mode(LONG* value) override { return getValue<&Interface::get_Mode>(value); }
+    HRESULT put_Mode(LONG value) override { return putValue<&Interface::put_Mode>(value); }
+    HRESULT get_Limits(VARIANT* value) override { return getValue<&Interface::get_Limits>(value); }
+    HRESULT put_Limits(VARIANT value) override { return putValue<&Interface::put_Limits>(value); }
+    HRESULT get_Shape(ITestShape** value) override { return getValue<&Interface::get_Shape>(value); }
+    HRESULT put_Shape(ITestShape* value) override { return putValue<&Interface::put_Shape>(value); }
+    HRESULT get_Size(LONG* value) override { return getValue<&Interface::get_Size>(value); }
+    HRESULT put_Size(LONG value) override { return putValue<&Interface::put_Size>(value); }
 
     int titleReads = 0;
     bool failTitle = false;
     LCID localeId() const { return LocaleID; }
     // The raw value held, to see what a setter stored.
-    VARIANT_BOOL heldEnabled() const { return stored<3>(); }
+    VARIANT_BOOL heldEnabled() const { return stored<&Interface::get_Enabled>(); }
 
 private:
     friend platform::com::ClassAccess;
@@ -271,17 +274,17 @@ public:
         return table;
     }
 
-    HRESULT get_Formula(BSTR* value) override { return getValue<1>(value); }
-    HRESULT put_Formula(BSTR value) override { return putValue<1>(value); }
-    HRESULT get_Fields(ITestShape** value) override { return getValue<2>(value); }
-    HRESULT put_Fields(ITestShape* value) override { return putValue<2>(value); }
-    HRESULT get_Note(BSTR* value) override { return getValue<3>(value); }
-    HRESULT put_Note(BSTR value) override { return putValue<3>(value); }
+    HRESULT get_Formula(BSTR* value) override { return getValue<&Interface::get_Formula>(value); }
+    HRESULT put_Formula(BSTR value) override { return putValue<&Interface::put_Formula>(value); }
+    HRESULT get_Fields(ITestShape** value) override { return getValue<&Interface::get_Fields>(value); }
+    HRESULT put_Fields(ITestShape* value) override { return putValue<&Interface::put_Fields>(value); }
+    HRESULT get_Note(BSTR* value) override { return getValue<&Interface::get_Note>(value); }
+    HRESULT put_Note(BSTR value) override { return putValue<&Interface::put_Note>(value); }
     HRESULT Reset() override
     {
-        stored<1>() = SABstr();
-        stored<3>() = SABstr();
-        stored<2>() = nullptr;
+        stored<&Interface::get_Formula>() = SABstr();
+        stored<&Interface::get_Note>() = SABstr();
+        stored<&Interface::get_Fields>() = nullptr;
         return S_OK;
     }
 
@@ -319,14 +322,14 @@ public:
 
     HRESULT get_Part(ITestShape** value) override
     {
-        if (value != nullptr && !stored<1>()) {
-            stored<1>() = newShape(8);
+        if (value != nullptr && !stored<&Interface::get_Part>()) {
+            stored<&Interface::get_Part>() = newShape(8);
         }
-        return getValue<1>(value);
+        return getValue<&Interface::get_Part>(value);
     }
-    HRESULT put_Part(ITestShape* value) override { return putValue<1>(value); }
+    HRESULT put_Part(ITestShape* value) override { return putValue<&Interface::put_Part>(value); }
 
-    ITestShape* heldPart() const { return stored<1>().get(); }
+    ITestShape* heldPart() const { return stored<&Interface::get_Part>().get(); }
 
 private:
     friend platform::com::ClassAccess;
