@@ -452,7 +452,7 @@ int main(int argc, char** argv)
     };
     std::printf("\nvalue classes / bare work\n");
     for (const Pair& pair : {Pair{"xml round trip", "BM_XmlRoundTrip", "BM_PugixmlRoundTrip", 10},
-                             Pair{"clone and equals", "BM_CloneEquals", "BM_PlainCopyEquals", 4}}) {
+                             Pair{"clone and equals", "BM_CloneEquals", "BM_PlainCopyEquals", 10}}) {
         const double work = reporter.time(pair.work);
         const double bare = reporter.time(pair.bare);
         if (work > 0 && bare > 0)

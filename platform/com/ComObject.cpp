@@ -82,12 +82,25 @@ ULONG ComObjectBase::innerRelease() noexcept
 
 HRESULT ComObjectBase::finishCreate(ComObjectBase* object, REFIID riid, void** ppv) noexcept
 {
-    // The holder owns the first reference: every failure below ends in its Release, which destroys.
-    ComPtr<IUnknown> holder(object->innerUnknown());
+    // The first reference is the creator's: no other thread can see the object yet, so a plain
+    // store makes it. A failing finalConstruct or query releases it, which destroys the object.
+    object->count_.store(1, std::memory_order_relaxed);
+    ComPtr<IUnknown> holder;
+    holder.attach(object->innerUnknown());
     if (HRESULT hr = object->finalConstruct(); FAILED(hr)) {
         return hr;
     }
-    return holder->QueryInterface(riid, ppv);
+    // The interface asked for takes over that reference; only one found elsewhere (queryOther)
+    // counts one of its own.
+    void* found = riid == IID_IUnknown ? (object->outer_ != nullptr ? static_cast<IUnknown*>(object->innerUnknown())
+                                                                    : object->identity())
+                                       : object->findInterface(riid);
+    if (found == nullptr) {
+        return holder->QueryInterface(riid, ppv);
+    }
+    static_cast<void>(holder.detach());
+    *ppv = found;
+    return S_OK;
 }
 
 }  // namespace platform::com

@@ -87,6 +87,8 @@ public:
     // The IUnknown an aggregating outer object holds: it answers for this object alone and never
     // delegates, so the outer can reach the inner's interfaces and release it.
     IUnknown* innerUnknown() noexcept { return &inner_; }
+    // Whether an outer object aggregates this one: its identity is then the outer's.
+    bool aggregated() const noexcept { return outer_ != nullptr; }
 
 protected:
     ComObjectBase() = default;
@@ -109,7 +111,6 @@ protected:
 
     // Set by Create before the first reference is handed out.
     void setOuter(IUnknown* outer) noexcept { outer_ = outer; }
-    bool aggregated() const noexcept { return outer_ != nullptr; }
     IUnknown* outer() const noexcept { return outer_; }
 
     HRESULT innerQueryInterface(REFIID riid, void** ppv) noexcept;

@@ -52,7 +52,12 @@ private:
 
 HRESULT AggregatedMarshaler::create(IUnknown* controllingUnknown) noexcept
 {
-    return CoCreateFreeThreadedMarshaler(controllingUnknown, inner_.put());
+    IUnknown* made = nullptr;
+    const HRESULT hr = CoCreateFreeThreadedMarshaler(controllingUnknown, &made);
+    if (IUnknown* earlier = inner_.exchange(made, std::memory_order_acq_rel)) {
+        earlier->Release();
+    }
+    return hr;
 }
 
 HRESULT AggregatedMarshaler::query(REFIID riid, void** ppv) noexcept
@@ -61,10 +66,39 @@ HRESULT AggregatedMarshaler::query(REFIID riid, void** ppv) noexcept
         return E_POINTER;
     }
     *ppv = nullptr;
-    if (riid != IID_IMarshal || !inner_) {
+    IUnknown* inner = inner_.load(std::memory_order_acquire);
+    if (riid != IID_IMarshal || inner == nullptr) {
         return E_NOINTERFACE;
     }
-    return inner_->QueryInterface(riid, ppv);
+    return inner->QueryInterface(riid, ppv);
+}
+
+HRESULT AggregatedMarshaler::query(REFIID riid, void** ppv, IUnknown* controllingUnknown) noexcept
+{
+    if (ppv != nullptr && riid == IID_IMarshal && inner_.load(std::memory_order_acquire) == nullptr) {
+        IUnknown* made = nullptr;
+        if (const HRESULT hr = CoCreateFreeThreadedMarshaler(controllingUnknown, &made); FAILED(hr)) {
+            *ppv = nullptr;
+            return hr;
+        }
+        // acq_rel: the winner publishes its marshaler; a loser sees the winner's and drops its own.
+        IUnknown* expected = nullptr;
+        if (!inner_.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            made->Release();
+        }
+    }
+    return query(riid, ppv);
+}
+
+void AggregatedMarshaler::reset() noexcept
+{
+    // Most objects never made one: a load spares them the exchange.
+    if (inner_.load(std::memory_order_acquire) == nullptr) {
+        return;
+    }
+    if (IUnknown* inner = inner_.exchange(nullptr, std::memory_order_acq_rel)) {
+        inner->Release();
+    }
 }
 
 }  // namespace platform::com

@@ -7,6 +7,8 @@
 // succeeds: with no connections there is nothing to disconnect.
 #pragma once
 
+#include <atomic>
+
 #include "platform/com/ComApi.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComTypes.h"
@@ -65,10 +67,19 @@ namespace platform::com {
 //     HRESULT finalConstruct() noexcept override { return marshaler_.create(controllingUnknown()); }
 //     HRESULT queryOther(REFIID riid, void** ppv) noexcept override { return marshaler_.query(riid, ppv); }
 //
+// or, for an object that is seldom marshaled and often made (a value object), one line that
+// aggregates the marshaler when IMarshal is first asked for:
+//
+//     HRESULT queryOther(REFIID riid, void** ppv) noexcept override
+//     {
+//         return marshaler_.query(riid, ppv, controllingUnknown());
+//     }
+//
 // The member releases the marshaler when the object is destroyed.
 class PLATFORM_COM_API AggregatedMarshaler {
 public:
     AggregatedMarshaler() = default;
+    ~AggregatedMarshaler() { reset(); }
     AggregatedMarshaler(const AggregatedMarshaler&) = delete;
     AggregatedMarshaler& operator=(const AggregatedMarshaler&) = delete;
 
@@ -77,12 +88,16 @@ public:
     // IID_IMarshal from the marshaler; any other IID (or no marshaler yet) is E_NOINTERFACE.
     // *ppv is set on every path.
     HRESULT query(REFIID riid, void** ppv) noexcept;
+    // The same, first aggregating the marshaler under controllingUnknown when there is none yet.
+    // Safe when several threads ask first at once: one marshaler is kept, the others released.
+    HRESULT query(REFIID riid, void** ppv, IUnknown* controllingUnknown) noexcept;
     // Releases the marshaler early, e.g. from a class's own cleanup step.
-    void reset() noexcept { inner_.reset(); }
-    explicit operator bool() const noexcept { return static_cast<bool>(inner_); }
+    void reset() noexcept;
+    explicit operator bool() const noexcept { return inner_.load(std::memory_order_acquire) != nullptr; }
 
 private:
-    ComPtr<IUnknown> inner_;
+    // Owned (one reference). Atomic because the lazy query may make it on any thread.
+    std::atomic<IUnknown*> inner_{nullptr};
 };
 
 }  // namespace platform::com

@@ -3,9 +3,12 @@
 
 namespace platform::com {
 
+// seq_cst, so a module whose lock does more after the count (CResComModule reads its resources'
+// flag) is ordered against its unload without a fence of its own; a locked add costs the same
+// whatever the order asked for.
 long ServerModule::lock() noexcept
 {
-    return count_.fetch_add(1, std::memory_order_relaxed) + 1;
+    return count_.fetch_add(1, std::memory_order_seq_cst) + 1;
 }
 
 long ServerModule::unlock() noexcept

@@ -1,8 +1,9 @@
 // Cloneable: the dual-interface side of every value object, made from the class's property table
 // (valueproperties.h). It keeps the properties (each starting at its table default), gives the
-// accessors their bodies (getValue/putValue), answers Clone, CopyTo, Equals and ClassName, and
-// builds the dispatch table: every property under its name and DISPID, then Clone 1001, CopyTo
-// 1002 (both with DeepCopy/DeepClone defaulting to true), Equals 1003 and ClassName 1004.
+// accessors their bodies (getValue/putValue, keyed by the accessor), gives ValueMethods
+// (valuemethods.h: Clone, CopyTo, Equals, ClassName) the table's steps, and builds the dispatch
+// table: every property under its name and DISPID, then ValueMethods' four lines. A clone gets a
+// copy of what its source holds directly, and an object of the same class is compared as held.
 //
 // Value objects take no lock in any operation: two objects comparing each other on two threads
 // would otherwise wait for each other for ever. A caller that shares one object between threads
@@ -14,8 +15,8 @@
 //     HRESULT Equals(Dual* target, VARIANT_BOOL* result);
 //     HRESULT get_ClassName(BSTR* name);
 // and Derived names `unitName` (the source unit of reported errors), `classRegistration()` (its
-// entry of the class table, whose version-independent ProgID ClassName answers) and a static
-// Create (ComObject's). valueobject.h shows a whole class.
+// entry of the class table, whose version-independent ProgID ClassName answers; the value-class
+// bases supply it from `clsid`) and a static Create (ComObject's). valueobject.h shows a whole class.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/com/Bstr.h"
@@ -39,57 +41,35 @@
 #include "shared/lib/cloneobject.h"
 #include "shared/lib/objectsareequal.h"
 #include "shared/lib/sabstr.h"
+#include "shared/lib/valuemethods.h"
 #include "shared/lib/valueproperties.h"
 #include "shared/lib/variantutil.h"
-
-// What every cloneable class shares, apart from its table: the answers that do not depend on the
-// class, compiled once.
-class CloneableUtil {
-protected:
-    CloneableUtil() = default;
-    ~CloneableUtil() = default;
-
-    // Same object: the same identity (IUnknown); two nulls are the same.
-    static bool IsSameObject(IUnknown* a, IUnknown* b) noexcept;
-    // A null out-pointer of a getter: E_POINTER, reported (language 1024, unit, line) when the
-    // table line says so.
-    static HRESULT NullOutResult(valueobject::NullOut how, std::string_view unit,
-                                 const std::source_location& where) noexcept;
-    // A getter's failure other than a null pointer (E_OUTOFMEMORY), reported the same way.
-    static HRESULT GetterFailure(HRESULT hr, valueobject::NullOut how, std::string_view unit,
-                                 const std::source_location& where) noexcept;
-    // A copy of text for a getter; an empty text becomes the null string when emptyReadsAsNull,
-    // a null text otherwise an empty one. E_OUTOFMEMORY when the copy cannot be made.
-    static HRESULT TextOut(const SABstr& text, bool emptyReadsAsNull, BSTR* out) noexcept;
-    // The class's name for ClassName: its version-independent ProgID (an empty text when none).
-    static HRESULT ClassNameOut(std::string_view progId, BSTR* out) noexcept;
-    // The HRESULT of an exception caught at an operation's boundary; a _com_error's error
-    // object becomes the thread's error information.
-    static HRESULT FailureOf(std::exception_ptr error) noexcept;
-};
 
 template <typename Derived>
 class ISXmlSerializableImpl;
 
 template <typename Derived, typename Dual, const auto& Properties>
-class Cloneable : public Dual, protected CloneableUtil {
+class Cloneable : public ValueMethods<Derived, Dual> {
     // Saving and loading read and fill the properties as held.
     friend class ISXmlSerializableImpl<Derived>;
+    friend class ValueMethods<Derived, Dual>;
+    using Methods = ValueMethods<Derived, Dual>;
 
     using Table = std::remove_cvref_t<decltype(Properties)>;
     static_assert(valueobject::tableProblem(Properties) == nullptr,
                   "the property table is unsound: valueobject::tableProblem names the fault");
     static constexpr std::size_t propertyCount = std::tuple_size_v<Table>;
 
-    template <DISPID Id>
+    // The position of the line whose getter or setter Accessor is.
+    template <auto Accessor>
     static constexpr std::size_t indexFor() noexcept
     {
-        constexpr std::size_t index = valueobject::indexOf(Properties, Id);
-        static_assert(index < propertyCount, "no property of the table has this DISPID");
+        constexpr std::size_t index = valueobject::indexOfAccessor<Accessor>(Properties);
+        static_assert(index < propertyCount, "no line of the property table has this accessor");
         return index;
     }
-    template <DISPID Id>
-    using LineAt = std::tuple_element_t<indexFor<Id>(), Table>;
+    template <auto Accessor>
+    using LineAt = std::tuple_element_t<indexFor<Accessor>(), Table>;
 
 public:
     using Interface = Dual;
@@ -111,97 +91,30 @@ public:
         return makeTable(std::make_index_sequence<propertyCount>{}, extra...);
     }
 
-    HRESULT Clone(VARIANT_BOOL deepClone, Dual** clone) override
-    {
-        if (clone == nullptr) {
-            return E_POINTER;
-        }
-        *clone = nullptr;
-        platform::com::ComPtr<Dual> copy;
-        HRESULT hr = Derived::Create(nullptr, platform::com::iidOf<Dual>(), copy.putVoid());
-        if (FAILED(hr)) {
-            return hr;
-        }
-        hr = self()->CopyTo(copy.get(), deepClone);
-        if (FAILED(hr)) {
-            return hr;  // the half-made copy goes with `copy`
-        }
-        *clone = copy.detach();
-        return S_OK;
-    }
-
-    HRESULT CopyTo(Dual* target, VARIANT_BOOL deepCopy) override
-    {
-        if (IsSameObject(self(), target)) {
-            return S_OK;
-        }
-        if (target == nullptr) {
-            return E_POINTER;
-        }
-        HRESULT hr = S_OK;
-        try {
-            copyLines(target, deepCopy, hr, std::make_index_sequence<propertyCount>{});
-        } catch (...) {
-            hr = FailureOf(std::current_exception());
-        }
-        return hr;
-    }
-
-    HRESULT Equals(Dual* target, VARIANT_BOOL* result) override
-    {
-        if (result == nullptr) {
-            return E_POINTER;
-        }
-        if (IsSameObject(self(), target)) {
-            *result = VARIANT_TRUE;
-            return S_OK;
-        }
-        *result = VARIANT_FALSE;
-        if (target == nullptr) {
-            return E_POINTER;
-        }
-        *result = VARIANT_TRUE;
-        bool equal = true;
-        HRESULT hr = S_OK;
-        try {
-            compareLines(target, equal, hr, std::make_index_sequence<propertyCount>{});
-        } catch (...) {
-            hr = FailureOf(std::current_exception());
-        }
-        // A compare that failed part-way proved nothing equal.
-        *result = SUCCEEDED(hr) && equal ? VARIANT_TRUE : VARIANT_FALSE;
-        return SUCCEEDED(hr) ? S_OK : hr;
-    }
-
-    HRESULT get_ClassName(BSTR* name) override
-    {
-        return ClassNameOut(Derived::classRegistration().versionIndependentProgId, name);
-    }
-
 protected:
     Cloneable() : storage_(defaults(std::make_index_sequence<propertyCount>{})) {}
     ~Cloneable() = default;
 
     // The body of the getter of property Id: E_POINTER for a null out-pointer (reported when the
     // table says so), else a copy of the value held.
-    template <DISPID Id>
-    HRESULT getValue(typename LineAt<Id>::Value* out,
+    template <auto Getter>
+    HRESULT getValue(typename LineAt<Getter>::Value* out,
                      std::source_location where = std::source_location::current()) noexcept
     {
-        constexpr std::size_t index = indexFor<Id>();
+        constexpr std::size_t index = indexFor<Getter>();
         constexpr const auto& line = std::get<index>(Properties);
-        using Kind = typename LineAt<Id>::KindType;
+        using Kind = typename LineAt<Getter>::KindType;
         if (out == nullptr) {
-            return NullOutResult(line.nullOut, Derived::unitName, where);
+            return CloneableUtil::NullOutResult(line.nullOut, Derived::unitName, where);
         }
         const auto& value = std::get<index>(storage_);
         if constexpr (std::is_same_v<Kind, valueobject::TextKind>) {
-            const HRESULT hr = TextOut(value, line.emptyReadsAsNull, out);
-            return FAILED(hr) ? GetterFailure(hr, line.nullOut, Derived::unitName, where) : hr;
+            const HRESULT hr = CloneableUtil::TextOut(value, line.emptyReadsAsNull, out);
+            return FAILED(hr) ? CloneableUtil::GetterFailure(hr, line.nullOut, Derived::unitName, where) : hr;
         } else if constexpr (valueobject::isVariantKind<Kind>) {
             VariantInit(out);
             const HRESULT hr = VariantCopy(out, &value.get());
-            return FAILED(hr) ? GetterFailure(hr, line.nullOut, Derived::unitName, where) : hr;
+            return FAILED(hr) ? CloneableUtil::GetterFailure(hr, line.nullOut, Derived::unitName, where) : hr;
         } else if constexpr (valueobject::isObjectKind<Kind>) {
             return value.copyTo(out);
         } else {
@@ -213,11 +126,11 @@ protected:
     // The body of the setter of property Id: stores what it is given, checking only an
     // enumeration's range (a text and a VARIANT as copies, a by-reference VARIANT as a copy of what
     // it refers to, an object with a reference of its own).
-    template <DISPID Id>
-    HRESULT putValue(typename LineAt<Id>::KindType::Put value) noexcept
+    template <auto Setter>
+    HRESULT putValue(typename LineAt<Setter>::KindType::Put value) noexcept
     {
-        constexpr std::size_t index = indexFor<Id>();
-        using Kind = typename LineAt<Id>::KindType;
+        constexpr std::size_t index = indexFor<Setter>();
+        using Kind = typename LineAt<Setter>::KindType;
         auto& held = std::get<index>(storage_);
         if constexpr (std::is_same_v<Kind, valueobject::TextKind>) {
             try {
@@ -256,19 +169,62 @@ protected:
     }
 
     // What the object holds for property Id, for an accessor of the class's own making.
-    template <DISPID Id>
+    template <auto Accessor>
     auto& stored() noexcept
     {
-        return std::get<indexFor<Id>()>(storage_);
+        return std::get<indexFor<Accessor>()>(storage_);
     }
-    template <DISPID Id>
+    template <auto Accessor>
     const auto& stored() const noexcept
     {
-        return std::get<indexFor<Id>()>(storage_);
+        return std::get<indexFor<Accessor>()>(storage_);
     }
 
 private:
+    // ValueMethods' steps: a clone gets a copy of what this object holds directly; an object of
+    // this class is compared as held, through its getters otherwise; the same object is known
+    // without a query unless one of the two is aggregated (its identity is its outer's).
+    HRESULT fillClone(Derived& copy, VARIANT_BOOL deep)
+    {
+        static_cast<Cloneable&>(copy).storage_ = copiedStorage(deep, std::make_index_sequence<propertyCount>{});
+        return S_OK;
+    }
+    HRESULT copyInto(Dual* target, VARIANT_BOOL deep)
+    {
+        HRESULT hr = S_OK;
+        copyLines(target, deep, hr, std::make_index_sequence<propertyCount>{});
+        return hr;
+    }
+    HRESULT compareWith(Dual* target, bool& equal)
+    {
+        HRESULT hr = S_OK;
+        if (Cloneable* sameClass = sameClassAs(target)) {
+            compareHeld(*sameClass, equal, hr, std::make_index_sequence<propertyCount>{});
+        } else {
+            compareLines(target, equal, hr, std::make_index_sequence<propertyCount>{});
+        }
+        return hr;
+    }
+    bool sameObjectAs(Dual* target) noexcept
+    {
+        Cloneable* sameClass = sameClassAs(target);
+        if (sameClass == this) {
+            return true;
+        }
+        if (sameClass == nullptr || isAggregated(*sameClass) || isAggregated(*this)) {
+            return CloneableUtil::IsSameObject(self(), target);
+        }
+        return false;
+    }
+    static Cloneable* sameClassAs(Dual* target) noexcept
+    {
+        return target != nullptr && typeid(*target) == typeid(Derived) ? &frameOf(target) : nullptr;
+    }
+
     Dual* self() noexcept { return static_cast<Dual*>(this); }
+    // The frame of an object known to be of this class.
+    static Cloneable& frameOf(Dual* object) noexcept { return *static_cast<Derived*>(object); }
+    static bool isAggregated(Cloneable& frame) noexcept { return static_cast<Derived&>(frame).aggregated(); }
 
     template <std::size_t... K>
     static Storage defaults(std::index_sequence<K...>)
@@ -296,14 +252,7 @@ private:
     template <std::size_t... K, typename... Extra>
     static platform::com::DispatchTable<Derived> makeTable(std::index_sequence<K...>, const Extra&... extra)
     {
-        using platform::com::method;
-        using platform::com::property;
-        return platform::com::DispatchTable<Derived>(
-            dispatchLine(std::get<K>(Properties))...,
-            method(u"Clone", valueobject::dispIdClone, &Dual::Clone, platform::com::deepDefault),
-            method(u"CopyTo", valueobject::dispIdCopyTo, &Dual::CopyTo, platform::com::deepDefault),
-            method(u"Equals", valueobject::dispIdEquals, &Dual::Equals, platform::com::boolValue),
-            property(u"ClassName", valueobject::dispIdClassName, &Dual::get_ClassName), extra...);
+        return Methods::tableWith(dispatchLine(std::get<K>(Properties))..., extra...);
     }
     template <typename Line>
     static constexpr auto dispatchLine(const Line& line) noexcept
@@ -345,6 +294,44 @@ private:
             equal = sameValue(std::get<K>(storage_), theirs);
         }
         return S_OK;
+    }
+
+    // Compare mode against an object of this class: the values as both hold them, except a line
+    // compared through its getters.
+    template <std::size_t... K>
+    void compareHeld(Cloneable& other, bool& equal, HRESULT& hr, std::index_sequence<K...>)
+    {
+        static_cast<void>(((hr = compareHeldLine<K>(other, equal), SUCCEEDED(hr) && equal) && ...));
+    }
+    template <std::size_t K>
+    HRESULT compareHeldLine(Cloneable& other, bool& equal)
+    {
+        if constexpr (std::get<K>(Properties).comparedThroughGetter) {
+            return compareLine<K>(other.self(), equal);
+        } else {
+            equal = sameValue(std::get<K>(storage_), std::get<K>(other.storage_));
+            return S_OK;
+        }
+    }
+
+    // What a new object holds as a copy of this one: a line's value as CopyTo would set it.
+    template <std::size_t... K>
+    Storage copiedStorage(VARIANT_BOOL deep, std::index_sequence<K...>) const
+    {
+        return Storage{copiedLine<K>(deep)...};  // braced: the lines in table order
+    }
+    template <std::size_t K>
+    auto copiedLine(VARIANT_BOOL deep) const
+    {
+        using Kind = typename std::tuple_element_t<K, Table>::KindType;
+        const auto& own = std::get<K>(storage_);
+        if constexpr (valueobject::isObjectKind<Kind>) {
+            return deep != VARIANT_FALSE && own ? CloneObject(own.get(), deep) : own;
+        } else if constexpr (std::is_same_v<Kind, valueobject::BooleanKind>) {
+            return static_cast<VARIANT_BOOL>(own != VARIANT_FALSE ? VARIANT_TRUE : VARIANT_FALSE);
+        } else {
+            return own;
+        }
     }
 
     // A property of object as its getter hands it out, kept as the frame keeps it.

@@ -5,9 +5,10 @@
 // before-change event's veto. The class names its source unit in `unitName`. An object that never
 // leaves the library (an undo unit) stands on InternalObject below: the same without the marshaler.
 //
-// Value objects stand on the same base (ValueObject below): they hold the lock but take it in no
-// operation, so they use the lock-free frame or, for a setter that only stores, no frame at all. An
-// object with neither lock nor marshaler is a plain ComClass.
+// Value objects stand on a lighter base (ValueObject below): no operation of theirs takes a lock or
+// raises an event, they are made and dropped by the thousand (a deep clone makes one per nested
+// object) and seldom marshaled, so they hold the module lock alone and aggregate the free-threaded
+// marshaler when IMarshal is first asked for. An object with neither is a plain ComClass.
 //
 // The pattern every controller follows: methods run in the lock-free frame, the lock is taken only
 // for a short copy of members (locked), and events fire with no lock held.
@@ -68,16 +69,25 @@
 //     };
 #pragma once
 
+#include <source_location>
 #include <string_view>
 
+#include "platform/com/ClassRegistration.h"
 #include "platform/com/ComClass.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/FreeThreadedMarshaler.h"
 #include "platform/com/Hresult.h"
+#include "platform/com/ServerModule.h"
+#include "shared/lib/rescommodule.h"
 #include "shared/lib/sa_error.h"
 #include "shared/lib/saobject.h"
 #include "shared/lib/veto.h"
 
 namespace tolvark {
+
+// The entry of the library's class table for clsid (an empty registration when there is none).
+// Defined by the library that links the kit (TolvarkClasses.cpp), as _Module() is.
+const platform::com::ClassRegistration& classRegistration(REFCLSID clsid);
 
 // An object that stays inside the library and the agent it drives (an undo unit, an action turned
 // round): the class kit and SAObject's frames, lock, LocaleID and module lock, without the
@@ -117,8 +127,44 @@ private:
     HRESULT queryOther(REFIID riid, void** ppv) noexcept override { return this->queryMarshaler(riid, ppv); }
 };
 
-// A value object: the same parts; it raises no events.
-template <typename Derived, typename Dual, typename... Interfaces>
-using ValueObject = Controller<Derived, Dual, Interfaces...>;
+// A value object: the kit class, the module lock and the marshaler made on first use; its errors
+// are reported in the default language (LocaleID 1024) under Derived::unitName.
+template <typename Derived, typename Dual, typename... Parts>
+class ValueObject : public platform::com::ComClass<Derived, Dual, Parts...> {
+public:
+    static constexpr bool aggregatable = true;
+
+    // The class's entry of the library's class table, found by Derived::clsid. A class the
+    // library does not list (a test's) declares its own.
+    static const platform::com::ClassRegistration& classRegistration()
+    {
+        return tolvark::classRegistration(Derived::clsid);
+    }
+
+protected:
+    static constexpr LCID LocaleID = 0x400;
+
+    ValueObject() = default;
+    ~ValueObject() override = default;
+
+    // A null out-pointer is published without an exception: S_OK when the pointer is there, else
+    // E_POINTER with this unit and line as the thread's error.
+    template <typename T>
+    HRESULT checkPointer(const T* pointer, std::source_location where = std::source_location::current()) const noexcept
+    {
+        return pointer != nullptr
+                   ? S_OK
+                   : sa_error::ReportError(LANGIDFROMLCID(LocaleID), E_POINTER, Derived::unitName, where);
+    }
+
+private:
+    HRESULT queryOther(REFIID riid, void** ppv) noexcept override
+    {
+        return marshaler_.query(riid, ppv, this->controllingUnknown());
+    }
+
+    platform::com::ModuleLock moduleLock_{_Module()};
+    platform::com::AggregatedMarshaler marshaler_;  // aggregated when IMarshal is first asked for
+};
 
 }  // namespace tolvark

@@ -2,6 +2,8 @@
 // CopyTo and Equals. Listed in the class's interface list as the interface itself.
 #pragma once
 
+#include <typeinfo>
+
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Hresult.h"
@@ -20,6 +22,10 @@ public:
         if (const HRESULT hr = typedSelf()->Clone(deepClone, typed.put()); FAILED(hr)) {
             return hr;
         }
+        if (typeid(*typed) == typeid(Derived)) {
+            *clone = static_cast<Derived*>(typed.detach());  // a new object of this class, never aggregated
+            return S_OK;
+        }
         return typed->QueryInterface(IID_IPQXObject, reinterpret_cast<void**>(clone));
     }
 
@@ -31,6 +37,9 @@ public:
     }
     HRESULT Equals(IPQXObject* other, VARIANT_BOOL* result) override
     {
+        if (other != nullptr && typeid(*other) == typeid(Derived)) {
+            return typedSelf()->Equals(static_cast<Derived*>(other), result);  // no query for its own class
+        }
         return typedSelf()->Equals(typedOf(other).get(), result);
     }
 

@@ -32,11 +32,13 @@ concept SelfComparable = requires(Interface* a, Interface* b, VARIANT_BOOL* equa
 };
 
 // The same object, or the first one's own Equals with the second answering true. A failure of
-// Equals is raised with the interface's IID (objectequality::RaiseCallError).
+// Equals is raised with the interface's IID (objectequality::RaiseCallError). Two pointers that
+// differ are compared first and their identities asked only when the answer is not yes: one object
+// reached through two pointers is rare, and the two queries cost more than most compares.
 template <SelfComparable Interface>
 bool ObjectsAreEqual(Interface* a, Interface* b)
 {
-    if (objectequality::SameIdentity(a, b)) {
+    if (a == b) {
         return true;
     }
     if (a == nullptr || b == nullptr) {
@@ -46,8 +48,15 @@ bool ObjectsAreEqual(Interface* a, Interface* b)
     // Cleared first, so error information left by an earlier call is not taken for this one's.
     SetErrorInfo(0, nullptr);
     const HRESULT hr = a->Equals(b, &equal);
+    if (SUCCEEDED(hr) && equal != VARIANT_FALSE) {
+        return true;
+    }
+    if (objectequality::SameIdentity(a, b)) {
+        SetErrorInfo(0, nullptr);  // a failure comparing an object with itself is no failure
+        return true;
+    }
     if (FAILED(hr)) {
         objectequality::RaiseCallError(hr, a, platform::com::iidOf<Interface>());
     }
-    return equal != VARIANT_FALSE;
+    return false;
 }

@@ -6,13 +6,16 @@
 
 long CResComModule::lock() noexcept
 {
+    // The count goes up by a seq_cst read-modify-write (ServerModule::lock) and the flag is read
+    // seq_cst after it. That pairs with the fence in DllCanUnloadNow, which clears the flag before
+    // it looks at the count: were the flag read before the clear, this lock would stand before the
+    // fence in the single order of seq_cst operations, and the count read after the fence would
+    // see it. So either that unload sees this lock and keeps the resources, or this lock sees the
+    // flag cleared and waits below for the unload to finish. No fence of its own: the locked add
+    // already is one, and every object of the library pays for this path. The seq_cst read also
+    // acquires the release in LoadResources: who sees the flag sees the loaded module.
     const long count = ServerModule::lock();
-    // Pairs with the fence in DllCanUnloadNow, which clears the flag before it looks at the count:
-    // either that unload sees this lock and keeps the resources, or this lock sees the flag
-    // cleared and waits below for the unload to finish. Acquire pairs with the release in
-    // LoadResources: who sees the flag sees the loaded module.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (resourcesLoaded_.load(std::memory_order_acquire)) {
+    if (resourcesLoaded_.load(std::memory_order_seq_cst)) {
         return count;
     }
     std::lock_guard guard(moduleLock_);

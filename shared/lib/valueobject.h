@@ -29,13 +29,19 @@
 //     class QXPageRequestContext final
 //         : public ValueClass<QXPageRequestContext, I, pageRequestContextProperties> {
 //     public:
-//         static constexpr std::string_view unitName = "pagerequestcontext";
-//         static const platform::com::ClassRegistration& classRegistration();  // its class-table entry
+//         static constexpr CLSID clsid = platform::com::guid("{C701CCEB-7D34-49D3-A197-3255C24956CF}");
+//         static constexpr std::string_view unitName = "pagerequestcontext";  // class-table entry: by clsid
 //
-//         HRESULT get_RequestContext(IPQXRequestContext** value) override { return getValue<1>(value); }
-//         HRESULT put_RequestContext(IPQXRequestContext* value) override { return putValue<1>(value); }
-//         HRESULT get_PageNumber(LONG* value) override { return getValue<2>(value); }
-//         HRESULT put_PageNumber(LONG value) override { return putValue<2>(value); }
+//         HRESULT get_RequestContext(IPQXRequestContext** value) override
+//         {
+//             return getValue<&Interface::get_RequestContext>(value);
+//         }
+//         HRESULT put_RequestContext(IPQXRequestContext* value) override
+//         {
+//             return putValue<&Interface::put_RequestContext>(value);
+//         }
+//         HRESULT get_PageNumber(LONG* value) override { return getValue<&Interface::get_PageNumber>(value); }
+//         HRESULT put_PageNumber(LONG value) override { return putValue<&Interface::put_PageNumber>(value); }
 //
 //     private:
 //         friend platform::com::ClassAccess;
@@ -43,8 +49,9 @@
 //         ~QXPageRequestContext() override = default;
 //     };
 //
-// getValue<Id>/putValue<Id> name the property by its DISPID; stored<Id>() reaches the value held
-// for an accessor that does more than store and hand out. A line may add .named(u"xPos") (its XML
+// getValue/putValue name the property by the accessor itself, so its DISPID stands in the table
+// alone; stored<&Interface::get_X>() reaches the value held for an accessor that does more than
+// store and hand out. A line may add .named(u"xPos") (its XML
 // element), .nullWhenEmpty() (a text read as the null string when empty) and
 // .comparedThroughGetters(); a class whose XML order differs from its table declares
 // `static constexpr std::array<DISPID, N> xmlOrder`. For loading, the class's name goes on the
@@ -77,6 +84,11 @@ class PlainValueClass
                                       IPQXObjectImpl<Derived, Dual>, ISXmlSerializableImpl<Derived>, More...> {
 public:
     static constexpr bool aggregatable = true;
+
+    static const platform::com::ClassRegistration& classRegistration()
+    {
+        return tolvark::classRegistration(Derived::clsid);
+    }
 
 protected:
     PlainValueClass() = default;

@@ -289,6 +289,33 @@ constexpr std::size_t indexOf(const std::tuple<Lines...>& table, DISPID id) noex
     return facts.size();
 }
 
+// The position of the line whose getter or setter is Accessor (an accessor of the table's
+// interface or of an interface it extends); the table's size when there is none. The accessors
+// key the lines, so a class's accessor bodies name no DISPID: the table is the one place it stands.
+template <auto Accessor, typename Line>
+constexpr bool hasAccessor(const Line& line) noexcept
+{
+    using A = decltype(Accessor);
+    if constexpr (std::is_convertible_v<A, typename Line::Getter>) {
+        return line.get == static_cast<typename Line::Getter>(Accessor);
+    } else if constexpr (std::is_convertible_v<A, typename Line::Setter>) {
+        return line.put == static_cast<typename Line::Setter>(Accessor);
+    } else {
+        return false;
+    }
+}
+template <auto Accessor, typename... Lines>
+constexpr std::size_t indexOfAccessor(const std::tuple<Lines...>& table) noexcept
+{
+    return [&]<std::size_t... K>(std::index_sequence<K...>)
+    {
+        std::size_t found = sizeof...(Lines);
+        static_cast<void>(((hasAccessor<Accessor>(std::get<K>(table)) ? (found = K, true) : false) || ...));
+        return found;
+    }
+    (std::index_sequence_for<Lines...>{});
+}
+
 // What an object keeps for each line, in table order.
 template <typename Table>
 struct StorageOf;

@@ -28,14 +28,19 @@ class QXDrillDownRequestContext final : public ValueClass<QXDrillDownRequestCont
 public:
     static constexpr CLSID clsid = platform::com::guid("{6A046314-BE39-4F14-AC44-2F5692C6CFC3}");
     static constexpr std::string_view unitName = "drilldownrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_PageRequestContext(IPQXPageRequestContext** value) override { return getValue<1>(value); }
-    HRESULT put_PageRequestContext(IPQXPageRequestContext* value) override { return putValue<1>(value); }
-    HRESULT get_XPosition(LONG* value) override { return getValue<2>(value); }
-    HRESULT put_XPosition(LONG value) override { return putValue<2>(value); }
-    HRESULT get_YPosition(LONG* value) override { return getValue<3>(value); }
-    HRESULT put_YPosition(LONG value) override { return putValue<3>(value); }
+    HRESULT get_PageRequestContext(IPQXPageRequestContext** value) override
+    {
+        return getValue<&Interface::get_PageRequestContext>(value);
+    }
+    HRESULT put_PageRequestContext(IPQXPageRequestContext* value) override
+    {
+        return putValue<&Interface::put_PageRequestContext>(value);
+    }
+    HRESULT get_XPosition(LONG* value) override { return getValue<&Interface::get_XPosition>(value); }
+    HRESULT put_XPosition(LONG value) override { return putValue<&Interface::put_XPosition>(value); }
+    HRESULT get_YPosition(LONG* value) override { return getValue<&Interface::get_YPosition>(value); }
+    HRESULT put_YPosition(LONG value) override { return putValue<&Interface::put_YPosition>(value); }
 
 private:
     friend platform::com::ClassAccess;

@@ -30,16 +30,27 @@ class DrillReportPartRequestContext final
 public:
     static constexpr CLSID clsid = platform::com::guid("{6CC0BC73-A868-4179-B686-331B3298DB22}");
     static constexpr std::string_view unitName = "drillreportpartrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_ReportPartIDs(sa::IPQXReportPartIDs** value) override { return getValue<1>(value); }
-    HRESULT put_ReportPartIDs(sa::IPQXReportPartIDs* value) override { return putValue<1>(value); }
-    HRESULT get_XOffset(LONG* value) override { return getValue<3>(value); }
-    HRESULT put_XOffset(LONG value) override { return putValue<3>(value); }
-    HRESULT get_YOffset(LONG* value) override { return getValue<4>(value); }
-    HRESULT put_YOffset(LONG value) override { return putValue<4>(value); }
-    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override { return getValue<5>(value); }
-    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override { return putValue<5>(value); }
+    HRESULT get_ReportPartIDs(sa::IPQXReportPartIDs** value) override
+    {
+        return getValue<&Interface::get_ReportPartIDs>(value);
+    }
+    HRESULT put_ReportPartIDs(sa::IPQXReportPartIDs* value) override
+    {
+        return putValue<&Interface::put_ReportPartIDs>(value);
+    }
+    HRESULT get_XOffset(LONG* value) override { return getValue<&Interface::get_XOffset>(value); }
+    HRESULT put_XOffset(LONG value) override { return putValue<&Interface::put_XOffset>(value); }
+    HRESULT get_YOffset(LONG* value) override { return getValue<&Interface::get_YOffset>(value); }
+    HRESULT put_YOffset(LONG value) override { return putValue<&Interface::put_YOffset>(value); }
+    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override
+    {
+        return getValue<&Interface::get_ReportStateInfo>(value);
+    }
+    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override
+    {
+        return putValue<&Interface::put_ReportStateInfo>(value);
+    }
 
 private:
     friend platform::com::ClassAccess;

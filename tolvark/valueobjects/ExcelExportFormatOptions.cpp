@@ -1,10 +1,8 @@
-// The Excel export options: their settings, their copy-and-compare core, their XML elements and
-// their entry of the library's class table.
+// The Excel export options: their settings, their copy-and-compare core and their XML elements.
 #include "tolvark/valueobjects/ExcelExportFormatOptions.h"
 
 #include "platform/com/ComPtr.h"
 #include "shared/lib/xml_tagmaps.h"
-#include "tolvark/TolvarkClasses.h"
 
 namespace tolvark {
 
@@ -15,11 +13,6 @@ VARIANT_BOOL truth(VARIANT_BOOL value) noexcept
     return value != VARIANT_FALSE ? VARIANT_TRUE : VARIANT_FALSE;
 }
 }  // namespace
-
-const platform::com::ClassRegistration& CExcelExportFormatOptions::classRegistration()
-{
-    return tolvark::classRegistration(clsid);
-}
 
 const platform::com::DispatchTable<CExcelExportFormatOptions>& CExcelExportFormatOptions::dispatchTable()
 {

@@ -15,7 +15,6 @@ class CExcelExportFormatOptions final
     : public PageBasedExportFormatOptions<CExcelExportFormatOptions, IPQXExcelExportFormatOptions> {
 public:
     static constexpr CLSID clsid = platform::com::guid("{9E80C48C-5767-4BFE-B013-A2227070ED42}");
-    static const platform::com::ClassRegistration& classRegistration();
     static const platform::com::DispatchTable<CExcelExportFormatOptions>& dispatchTable();
 
     HRESULT get_BaseAreaType(LONG* value) override { return handOut(baseAreaType_, value); }

@@ -1,8 +1,6 @@
-// The export options: accessors, the copy-and-compare core, the XML elements and the class's
-// entry of the library's class table.
+// The export options: accessors, the copy and compare steps and the XML elements.
 #include "tolvark/valueobjects/ExportOptions.h"
 
-#include <exception>
 #include <utility>
 
 #include "platform/com/PersistXml.h"
@@ -11,7 +9,6 @@
 #include "shared/lib/sa_error.h"
 #include "shared/lib/valueproperties.h"
 #include "shared/lib/xml_tagmaps.h"
-#include "tolvark/TolvarkClasses.h"
 
 namespace tolvark {
 
@@ -27,24 +24,13 @@ platform::com::ComPtr<IPQXPageBasedExportFormatOptions> formatOptionsOf(IUnknown
 }
 }  // namespace
 
-const platform::com::ClassRegistration& CExportOptions::classRegistration()
-{
-    return tolvark::classRegistration(clsid);
-}
-
 const platform::com::DispatchTable<CExportOptions>& CExportOptions::dispatchTable()
 {
-    using platform::com::method;
     using platform::com::property;
     using I = IPQXExportOptions;
-    static const platform::com::DispatchTable<CExportOptions> table{
-        property(u"ExportFormatType", 1, &I::get_ExportFormatType, &I::put_ExportFormatType),
-        property(u"FormatOptions", 2, &I::get_FormatOptions, &I::put_FormatOptions),
-        method(u"Clone", valueobject::dispIdClone, &I::Clone, platform::com::deepDefault),
-        method(u"CopyTo", valueobject::dispIdCopyTo, &I::CopyTo, platform::com::deepDefault),
-        method(u"Equals", valueobject::dispIdEquals, &I::Equals, platform::com::boolValue),
-        property(u"ClassName", valueobject::dispIdClassName, &I::get_ClassName),
-    };
+    static const platform::com::DispatchTable<CExportOptions> table =
+        tableWith(property(u"ExportFormatType", 1, &I::get_ExportFormatType, &I::put_ExportFormatType),
+                  property(u"FormatOptions", 2, &I::get_FormatOptions, &I::put_FormatOptions));
     return table;
 }
 
@@ -85,83 +71,21 @@ HRESULT CExportOptions::put_FormatOptions(IDispatch* value)
     return S_OK;
 }
 
-HRESULT CExportOptions::Clone(VARIANT_BOOL deepClone, IPQXExportOptions** clone)
+HRESULT CExportOptions::copyInto(IPQXExportOptions* target, VARIANT_BOOL deep)
 {
-    if (clone == nullptr) {
-        return E_POINTER;
+    HRESULT hr = target->put_ExportFormatType(exportFormatType_);
+    if (FAILED(hr)) {
+        return hr;
     }
-    *clone = nullptr;
-    platform::com::ComPtr<IPQXExportOptions> copy;
-    HRESULT hr = Create(nullptr, IPQXExportOptions::iid, copy.putVoid());
-    if (SUCCEEDED(hr)) {
-        hr = CopyTo(copy.get(), deepClone);
+    if (deep != VARIANT_FALSE && formatOptions_) {
+        const platform::com::ComPtr<IPQXPageBasedExportFormatOptions> clone = CloneObject(formatOptions_.get(), deep);
+        return target->put_FormatOptions(clone.get());
     }
-    if (SUCCEEDED(hr)) {
-        *clone = copy.detach();
-    }
-    return hr;
+    return target->put_FormatOptions(formatOptions_.get());
 }
 
-HRESULT CExportOptions::CopyTo(IPQXExportOptions* target, VARIANT_BOOL deepCopy)
+HRESULT CExportOptions::compareWith(IPQXExportOptions* target, bool& equal)
 {
-    if (IsSameObject(static_cast<IPQXExportOptions*>(this), target)) {
-        return S_OK;
-    }
-    if (target == nullptr) {
-        return E_POINTER;
-    }
-    bool equal = true;
-    try {
-        return copyCompareCore(CoreMode::copy, target, deepCopy, equal);
-    } catch (...) {
-        return FailureOf(std::current_exception());
-    }
-}
-
-HRESULT CExportOptions::Equals(IPQXExportOptions* target, VARIANT_BOOL* result)
-{
-    if (result == nullptr) {
-        return E_POINTER;
-    }
-    if (IsSameObject(static_cast<IPQXExportOptions*>(this), target)) {
-        *result = VARIANT_TRUE;
-        return S_OK;
-    }
-    *result = VARIANT_FALSE;
-    if (target == nullptr) {
-        return E_POINTER;
-    }
-    bool equal = true;
-    HRESULT hr = S_OK;
-    try {
-        hr = copyCompareCore(CoreMode::compare, target, VARIANT_FALSE, equal);
-    } catch (...) {
-        hr = FailureOf(std::current_exception());
-    }
-    // A compare that failed part-way proved nothing equal.
-    *result = SUCCEEDED(hr) && equal ? VARIANT_TRUE : VARIANT_FALSE;
-    return SUCCEEDED(hr) ? S_OK : hr;
-}
-
-HRESULT CExportOptions::get_ClassName(BSTR* name)
-{
-    return ClassNameOut(classRegistration().versionIndependentProgId, name);
-}
-
-HRESULT CExportOptions::copyCompareCore(CoreMode mode, IPQXExportOptions* target, VARIANT_BOOL deep, bool& equal)
-{
-    if (mode == CoreMode::copy) {
-        HRESULT hr = target->put_ExportFormatType(exportFormatType_);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        if (deep != VARIANT_FALSE && formatOptions_) {
-            const platform::com::ComPtr<IPQXPageBasedExportFormatOptions> clone =
-                CloneObject(formatOptions_.get(), deep);
-            return target->put_FormatOptions(clone.get());
-        }
-        return target->put_FormatOptions(formatOptions_.get());
-    }
     LONG theirFormat = 0;
     HRESULT hr = target->get_ExportFormatType(&theirFormat);
     if (FAILED(hr)) {

@@ -26,12 +26,17 @@ class QXFindGroupRequestContext final : public ValueClass<QXFindGroupRequestCont
 public:
     static constexpr CLSID clsid = platform::com::guid("{E344F9CD-C6BC-4104-8189-3490A4404C40}");
     static constexpr std::string_view unitName = "requestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_RequestContext(IPQXRequestContext** value) override { return getValue<1>(value); }
-    HRESULT put_RequestContext(IPQXRequestContext* value) override { return putValue<1>(value); }
-    HRESULT get_GroupPath(sa::IPQXGroupPath** value) override { return getValue<2>(value); }
-    HRESULT put_GroupPath(sa::IPQXGroupPath* value) override { return putValue<2>(value); }
+    HRESULT get_RequestContext(IPQXRequestContext** value) override
+    {
+        return getValue<&Interface::get_RequestContext>(value);
+    }
+    HRESULT put_RequestContext(IPQXRequestContext* value) override
+    {
+        return putValue<&Interface::put_RequestContext>(value);
+    }
+    HRESULT get_GroupPath(sa::IPQXGroupPath** value) override { return getValue<&Interface::get_GroupPath>(value); }
+    HRESULT put_GroupPath(sa::IPQXGroupPath* value) override { return putValue<&Interface::put_GroupPath>(value); }
 
 private:
     friend platform::com::ClassAccess;

@@ -30,14 +30,19 @@ class QXFindTextRequestContext final
 public:
     static constexpr CLSID clsid = platform::com::guid("{C624CFE2-598C-4BB5-8224-FFE326310623}");
     static constexpr std::string_view unitName = "requestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_PageRequestContext(IPQXPageRequestContext** value) override { return getValue<1>(value); }
-    HRESULT put_PageRequestContext(IPQXPageRequestContext* value) override { return putValue<1>(value); }
-    HRESULT get_Text(BSTR* value) override { return getValue<2>(value); }
-    HRESULT put_Text(BSTR value) override { return putValue<2>(value); }
-    HRESULT get_SearchDirection(LONG* value) override { return getValue<3>(value); }
-    HRESULT put_SearchDirection(LONG value) override { return putValue<3>(value); }
+    HRESULT get_PageRequestContext(IPQXPageRequestContext** value) override
+    {
+        return getValue<&Interface::get_PageRequestContext>(value);
+    }
+    HRESULT put_PageRequestContext(IPQXPageRequestContext* value) override
+    {
+        return putValue<&Interface::put_PageRequestContext>(value);
+    }
+    HRESULT get_Text(BSTR* value) override { return getValue<&Interface::get_Text>(value); }
+    HRESULT put_Text(BSTR value) override { return putValue<&Interface::put_Text>(value); }
+    HRESULT get_SearchDirection(LONG* value) override { return getValue<&Interface::get_SearchDirection>(value); }
+    HRESULT put_SearchDirection(LONG value) override { return putValue<&Interface::put_SearchDirection>(value); }
 
 private:
     friend platform::com::ClassAccess;

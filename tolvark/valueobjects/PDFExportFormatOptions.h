@@ -13,7 +13,6 @@ class CPDFExportFormatOptions final
     : public PageBasedExportFormatOptions<CPDFExportFormatOptions, IPQXPDFExportFormatOptions> {
 public:
     static constexpr CLSID clsid = platform::com::guid("{54AC62FD-8221-4B9D-B4E4-BBB2D9C6E56C}");
-    static const platform::com::ClassRegistration& classRegistration();
 
 private:
     friend platform::com::ClassAccess;

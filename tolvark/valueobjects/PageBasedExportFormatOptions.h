@@ -1,7 +1,7 @@
 // The page range every format's export options have, as a frame for the format-options classes:
-// the two page numbers, Clone, CopyTo, Equals, ClassName, the reserved slots and the page range's
-// dispatch lines and XML elements. A class names its own dual interface (derived from the
-// page-range one) and may extend the copy-and-compare core and the dispatch table.
+// the two page numbers, the reserved slots and the page range's dispatch lines and XML elements;
+// Clone, CopyTo, Equals and ClassName are ValueMethods' (shared/lib/valuemethods.h). A class names its own dual
+// interface (derived from the page-range one) and may extend the copy-and-compare core and the dispatch table.
 //
 // Copy and compare are one core per class with a mode, so that the two can never walk different
 // properties: compare stops at the first difference, copy sets the target through its setters and
@@ -10,7 +10,6 @@
 // these take no lock.
 #pragma once
 
-#include <exception>
 #include <string_view>
 
 #include "platform/com/ComClass.h"
@@ -20,6 +19,7 @@
 #include "platform/com/XmlDom.h"
 #include "shared/lib/controller.h"
 #include "shared/lib/ipqxobjectimpl.h"
+#include "shared/lib/valuemethods.h"
 #include "shared/lib/valueproperties.h"
 #include "shared/lib/xml_util.h"
 #include "tolvark/interfaces/ExportOptions.h"
@@ -32,7 +32,7 @@ enum class CoreMode { copy, compare };
 
 template <typename Derived, typename Dual>
 class PageBasedExportFormatOptions
-    : public ValueObject<Derived, Dual,
+    : public ValueObject<Derived, ValueMethods<Derived, Dual, IPQXPageBasedExportFormatOptions>,
                          platform::com::WithoutErrorInfo<IPQXObjectImpl<Derived, IPQXPageBasedExportFormatOptions>>,
                          platform::com::WithoutErrorInfo<ExportOptionsXml<Derived>>> {
 public:
@@ -58,60 +58,6 @@ public:
     {
         endPageNumber_ = value;
         return S_OK;
-    }
-
-    HRESULT Clone(VARIANT_BOOL deepClone, Options** clone) override
-    {
-        if (clone == nullptr) {
-            return E_POINTER;
-        }
-        *clone = nullptr;
-        platform::com::ComPtr<Options> copy;
-        HRESULT hr = Derived::Create(nullptr, Options::iid, copy.putVoid());
-        if (SUCCEEDED(hr)) {
-            hr = CopyTo(copy.get(), deepClone);
-        }
-        if (SUCCEEDED(hr)) {
-            *clone = copy.detach();
-        }
-        return hr;
-    }
-
-    HRESULT CopyTo(Options* target, VARIANT_BOOL /*deepCopy: nothing nested*/) override
-    {
-        if (this->IsSameObject(self(), target)) {
-            return S_OK;
-        }
-        if (target == nullptr) {
-            return E_POINTER;
-        }
-        bool equal = true;
-        return runCore(CoreMode::copy, target, equal);
-    }
-
-    HRESULT Equals(Options* target, VARIANT_BOOL* result) override
-    {
-        if (result == nullptr) {
-            return E_POINTER;
-        }
-        if (this->IsSameObject(self(), target)) {
-            *result = VARIANT_TRUE;
-            return S_OK;
-        }
-        *result = VARIANT_FALSE;
-        if (target == nullptr) {
-            return E_POINTER;
-        }
-        bool equal = true;
-        const HRESULT hr = runCore(CoreMode::compare, target, equal);
-        // A compare that failed part-way proved nothing equal.
-        *result = SUCCEEDED(hr) && equal ? VARIANT_TRUE : VARIANT_FALSE;
-        return SUCCEEDED(hr) ? S_OK : hr;
-    }
-
-    HRESULT get_ClassName(BSTR* name) override
-    {
-        return this->ClassNameOut(Derived::classRegistration().versionIndependentProgId, name);
     }
 
     HRESULT reserved5() override { return E_NOTIMPL; }
@@ -142,15 +88,10 @@ protected:
     template <typename... Extra>
     static platform::com::DispatchTable<Derived> pageRangeTable(const Extra&... extra)
     {
-        using platform::com::method;
         using platform::com::property;
-        return platform::com::DispatchTable<Derived>(
+        return Methods::tableWith(
             property(u"StartPageNumber", 1, &Options::get_StartPageNumber, &Options::put_StartPageNumber),
-            property(u"EndPageNumber", 2, &Options::get_EndPageNumber, &Options::put_EndPageNumber), extra...,
-            method(u"Clone", valueobject::dispIdClone, &Options::Clone, platform::com::deepDefault),
-            method(u"CopyTo", valueobject::dispIdCopyTo, &Options::CopyTo, platform::com::deepDefault),
-            method(u"Equals", valueobject::dispIdEquals, &Options::Equals, platform::com::boolValue),
-            property(u"ClassName", valueobject::dispIdClassName, &Options::get_ClassName));
+            property(u"EndPageNumber", 2, &Options::get_EndPageNumber, &Options::put_EndPageNumber), extra...);
     }
 
     // Compares the start page, then the end page; or copies both.
@@ -202,22 +143,27 @@ protected:
     }
 
 private:
-    Options* self() noexcept { return static_cast<Options*>(static_cast<Derived*>(this)); }
+    using Methods = ValueMethods<Derived, Dual, Options>;
+    friend Methods;
+
+    // ValueMethods' steps: both run the class's core (nothing is nested, so a copy is never deep).
+    HRESULT copyInto(Options* target, VARIANT_BOOL /*deep*/)
+    {
+        bool equal = true;
+        return runCore(CoreMode::copy, target, equal);
+    }
+    HRESULT compareWith(Options* target, bool& equal) { return runCore(CoreMode::compare, target, equal); }
 
     // Options of another kind (another format's, or another class answering only the page range)
     // are never equal to these, and are not copied into: they do not hold what these hold.
     HRESULT runCore(CoreMode mode, Options* target, bool& equal)
     {
-        try {
-            platform::com::ComPtr<Dual> sameKind;
-            if (FAILED(target->QueryInterface(Dual::iid, sameKind.putVoid())) || !sameKind) {
-                equal = false;
-                return mode == CoreMode::copy ? E_INVALIDARG : S_OK;
-            }
-            return static_cast<Derived*>(this)->copyCompareCore(mode, target, equal);
-        } catch (...) {
-            return this->FailureOf(std::current_exception());
+        platform::com::ComPtr<Dual> sameKind;
+        if (FAILED(target->QueryInterface(Dual::iid, sameKind.putVoid())) || !sameKind) {
+            equal = false;
+            return mode == CoreMode::copy ? E_INVALIDARG : S_OK;
         }
+        return static_cast<Derived*>(this)->copyCompareCore(mode, target, equal);
     }
 
     LONG startPageNumber_ = 0;

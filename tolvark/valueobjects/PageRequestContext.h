@@ -26,12 +26,17 @@ class QXPageRequestContext final
 public:
     static constexpr CLSID clsid = platform::com::guid("{C701CCEB-7D34-49D3-A197-3255C24956CF}");
     static constexpr std::string_view unitName = "pagerequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_RequestContext(IPQXRequestContext** value) override { return getValue<1>(value); }
-    HRESULT put_RequestContext(IPQXRequestContext* value) override { return putValue<1>(value); }
-    HRESULT get_PageNumber(LONG* value) override { return getValue<2>(value); }
-    HRESULT put_PageNumber(LONG value) override { return putValue<2>(value); }
+    HRESULT get_RequestContext(IPQXRequestContext** value) override
+    {
+        return getValue<&Interface::get_RequestContext>(value);
+    }
+    HRESULT put_RequestContext(IPQXRequestContext* value) override
+    {
+        return putValue<&Interface::put_RequestContext>(value);
+    }
+    HRESULT get_PageNumber(LONG* value) override { return getValue<&Interface::get_PageNumber>(value); }
+    HRESULT put_PageNumber(LONG value) override { return putValue<&Interface::put_PageNumber>(value); }
 
 private:
     friend platform::com::ClassAccess;

@@ -30,14 +30,19 @@ class CPromptingRequestInfo final
 public:
     static constexpr CLSID clsid = platform::com::guid("{1995F32B-A139-4A5A-9903-5B6EEE71CFF7}");
     static constexpr std::string_view unitName = "promptingrequestinfo";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_All(VARIANT_BOOL* value) override { return getValue<1>(value); }
-    HRESULT put_All(VARIANT_BOOL value) override { return putValue<1>(value); }
-    HRESULT get_IncludeOndemandSubreport(VARIANT_BOOL* value) override { return getValue<2>(value); }
-    HRESULT put_IncludeOndemandSubreport(VARIANT_BOOL value) override { return putValue<2>(value); }
-    HRESULT get_ReportName(BSTR* value) override { return getValue<3>(value); }
-    HRESULT put_ReportName(BSTR value) override { return putValue<3>(value); }
+    HRESULT get_All(VARIANT_BOOL* value) override { return getValue<&Interface::get_All>(value); }
+    HRESULT put_All(VARIANT_BOOL value) override { return putValue<&Interface::put_All>(value); }
+    HRESULT get_IncludeOndemandSubreport(VARIANT_BOOL* value) override
+    {
+        return getValue<&Interface::get_IncludeOndemandSubreport>(value);
+    }
+    HRESULT put_IncludeOndemandSubreport(VARIANT_BOOL value) override
+    {
+        return putValue<&Interface::put_IncludeOndemandSubreport>(value);
+    }
+    HRESULT get_ReportName(BSTR* value) override { return getValue<&Interface::get_ReportName>(value); }
+    HRESULT put_ReportName(BSTR value) override { return putValue<&Interface::put_ReportName>(value); }
 
 private:
     friend platform::com::ClassAccess;

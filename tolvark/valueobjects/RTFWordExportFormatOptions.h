@@ -13,7 +13,6 @@ class CRTFWordExportFormatOptions final
     : public PageBasedExportFormatOptions<CRTFWordExportFormatOptions, IPQXRTFWordExportFormatOptions> {
 public:
     static constexpr CLSID clsid = platform::com::guid("{BF3E311A-6C33-40BF-8E73-43C1CB9A05EC}");
-    static const platform::com::ClassRegistration& classRegistration();
 
 private:
     friend platform::com::ClassAccess;

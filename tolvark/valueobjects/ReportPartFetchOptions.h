@@ -31,16 +31,27 @@ class ReportPartFetchOptions final
 public:
     static constexpr CLSID clsid = platform::com::guid("{DE995A50-E70C-40EF-9135-55B2500851E1}");
     static constexpr std::string_view unitName = "reportpartfetchoptions";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_BookmarkDataContext(BSTR* value) override { return getValue<1>(value); }
-    HRESULT put_BookmarkDataContext(BSTR value) override { return putValue<1>(value); }
-    HRESULT get_IsSearchForward(VARIANT_BOOL* value) override { return getValue<2>(value); }
-    HRESULT put_IsSearchForward(VARIANT_BOOL value) override { return putValue<2>(value); }
-    HRESULT get_PageNumber(LONG* value) override { return getValue<3>(value); }
-    HRESULT put_PageNumber(LONG value) override { return putValue<3>(value); }
-    HRESULT get_PageSize(LONG* value) override { return getValue<4>(value); }
-    HRESULT put_PageSize(LONG value) override { return putValue<4>(value); }
+    HRESULT get_BookmarkDataContext(BSTR* value) override
+    {
+        return getValue<&Interface::get_BookmarkDataContext>(value);
+    }
+    HRESULT put_BookmarkDataContext(BSTR value) override
+    {
+        return putValue<&Interface::put_BookmarkDataContext>(value);
+    }
+    HRESULT get_IsSearchForward(VARIANT_BOOL* value) override
+    {
+        return getValue<&Interface::get_IsSearchForward>(value);
+    }
+    HRESULT put_IsSearchForward(VARIANT_BOOL value) override
+    {
+        return putValue<&Interface::put_IsSearchForward>(value);
+    }
+    HRESULT get_PageNumber(LONG* value) override { return getValue<&Interface::get_PageNumber>(value); }
+    HRESULT put_PageNumber(LONG value) override { return putValue<&Interface::put_PageNumber>(value); }
+    HRESULT get_PageSize(LONG* value) override { return getValue<&Interface::get_PageSize>(value); }
+    HRESULT put_PageSize(LONG value) override { return putValue<&Interface::put_PageSize>(value); }
 
 private:
     friend platform::com::ClassAccess;

@@ -1,17 +1,10 @@
-// The ReportPartNavigationRequestContext class's entry of the library's class table and its accessor that makes the
-// report part on first use.
+// The ReportPartNavigationRequestContext's accessor that makes the report part on first use.
 #include "tolvark/valueobjects/ReportPartNavigationRequestContext.h"
 
 #include "platform/com/Activation.h"
 #include "platform/com/ComPtr.h"
-#include "tolvark/TolvarkClasses.h"
 
 namespace tolvark {
-
-const platform::com::ClassRegistration& CPQXReportPartNavigationRequestContext::classRegistration()
-{
-    return tolvark::classRegistration(clsid);
-}
 
 HRESULT CPQXReportPartNavigationRequestContext::get_ReportPart(sa::IPQXReportPart** value)
 {
@@ -19,7 +12,7 @@ HRESULT CPQXReportPartNavigationRequestContext::get_ReportPart(sa::IPQXReportPar
         return E_POINTER;
     }
     // A context is never without a part once read: the report source and Equals rely on that.
-    auto& held = stored<1>();
+    auto& held = stored<&Interface::get_ReportPart>();
     if (!held) {
         platform::com::ComPtr<sa::IPQXReportPart> part;
         const HRESULT hr = CoCreateInstance(CLSID_ReportPartID, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXReportPart::iid,
@@ -29,7 +22,7 @@ HRESULT CPQXReportPartNavigationRequestContext::get_ReportPart(sa::IPQXReportPar
         }
         held = part;
     }
-    return getValue<1>(value);
+    return getValue<&Interface::get_ReportPart>(value);
 }
 
 }  // namespace tolvark

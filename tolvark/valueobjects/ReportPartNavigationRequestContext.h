@@ -27,13 +27,18 @@ class CPQXReportPartNavigationRequestContext final
 public:
     static constexpr CLSID clsid = platform::com::guid("{39BC0100-B899-4FB8-AF10-8C1300440796}");
     static constexpr std::string_view unitName = "reportpartnavigationrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
     // Makes an empty ReportPartID on first use and keeps it.
     HRESULT get_ReportPart(sa::IPQXReportPart** value) override;
-    HRESULT put_ReportPart(sa::IPQXReportPart* value) override { return putValue<1>(value); }
-    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override { return getValue<2>(value); }
-    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override { return putValue<2>(value); }
+    HRESULT put_ReportPart(sa::IPQXReportPart* value) override { return putValue<&Interface::put_ReportPart>(value); }
+    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override
+    {
+        return getValue<&Interface::get_ReportStateInfo>(value);
+    }
+    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override
+    {
+        return putValue<&Interface::put_ReportStateInfo>(value);
+    }
 
 private:
     friend platform::com::ClassAccess;

@@ -28,14 +28,19 @@ class CPQXReportPartNavigationResult final
 public:
     static constexpr CLSID clsid = platform::com::guid("{7B0A6D6C-5318-4AE7-8F7E-B7AA2D895F09}");
     static constexpr std::string_view unitName = "reportpartnavigationresult";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_PageNumber(LONG* value) override { return getValue<1>(value); }
-    HRESULT put_PageNumber(LONG value) override { return putValue<1>(value); }
-    HRESULT get_SectionNumber(LONG* value) override { return getValue<2>(value); }
-    HRESULT put_SectionNumber(LONG value) override { return putValue<2>(value); }
-    HRESULT get_DrillDownContext(IPQXTotallerNodeID** value) override { return getValue<3>(value); }
-    HRESULT put_DrillDownContext(IPQXTotallerNodeID* value) override { return putValue<3>(value); }
+    HRESULT get_PageNumber(LONG* value) override { return getValue<&Interface::get_PageNumber>(value); }
+    HRESULT put_PageNumber(LONG value) override { return putValue<&Interface::put_PageNumber>(value); }
+    HRESULT get_SectionNumber(LONG* value) override { return getValue<&Interface::get_SectionNumber>(value); }
+    HRESULT put_SectionNumber(LONG value) override { return putValue<&Interface::put_SectionNumber>(value); }
+    HRESULT get_DrillDownContext(IPQXTotallerNodeID** value) override
+    {
+        return getValue<&Interface::get_DrillDownContext>(value);
+    }
+    HRESULT put_DrillDownContext(IPQXTotallerNodeID* value) override
+    {
+        return putValue<&Interface::put_DrillDownContext>(value);
+    }
 
 private:
     friend platform::com::ClassAccess;

@@ -29,14 +29,31 @@ class ReportPartRequestContext final : public ValueClass<ReportPartRequestContex
 public:
     static constexpr CLSID clsid = platform::com::guid("{D75D9563-22E4-4865-A419-C041FE7BE46D}");
     static constexpr std::string_view unitName = "reportpartrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_ReportPartIDs(sa::IPQXReportPartIDs** value) override { return getValue<1>(value); }
-    HRESULT put_ReportPartIDs(sa::IPQXReportPartIDs* value) override { return putValue<1>(value); }
-    HRESULT get_ReportPartFetchOptions(IPQXReportPartFetchOptions** value) override { return getValue<2>(value); }
-    HRESULT put_ReportPartFetchOptions(IPQXReportPartFetchOptions* value) override { return putValue<2>(value); }
-    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override { return getValue<3>(value); }
-    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override { return putValue<3>(value); }
+    HRESULT get_ReportPartIDs(sa::IPQXReportPartIDs** value) override
+    {
+        return getValue<&Interface::get_ReportPartIDs>(value);
+    }
+    HRESULT put_ReportPartIDs(sa::IPQXReportPartIDs* value) override
+    {
+        return putValue<&Interface::put_ReportPartIDs>(value);
+    }
+    HRESULT get_ReportPartFetchOptions(IPQXReportPartFetchOptions** value) override
+    {
+        return getValue<&Interface::get_ReportPartFetchOptions>(value);
+    }
+    HRESULT put_ReportPartFetchOptions(IPQXReportPartFetchOptions* value) override
+    {
+        return putValue<&Interface::put_ReportPartFetchOptions>(value);
+    }
+    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override
+    {
+        return getValue<&Interface::get_ReportStateInfo>(value);
+    }
+    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override
+    {
+        return putValue<&Interface::put_ReportStateInfo>(value);
+    }
 
 private:
     friend platform::com::ClassAccess;

@@ -38,16 +38,33 @@ class CReportStateInfo final
 public:
     static constexpr CLSID clsid = platform::com::guid("{E91F4330-BA38-455E-8962-097F94639CB4}");
     static constexpr std::string_view unitName = "requestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_DatabaseLogOnInfos(sa::IPQXConnectionInfos** value) override { return getValue<1>(value); }
-    HRESULT put_DatabaseLogOnInfos(sa::IPQXConnectionInfos* value) override { return putValue<1>(value); }
-    HRESULT get_SelectionFormula(BSTR* value) override { return getValue<2>(value); }
-    HRESULT put_SelectionFormula(BSTR value) override { return putValue<2>(value); }
-    HRESULT get_ParameterFields(sa::IPQXFields** value) override { return getValue<3>(value); }
-    HRESULT put_ParameterFields(sa::IPQXFields* value) override { return putValue<3>(value); }
-    HRESULT get_ViewTimeSelectionFormula(BSTR* value) override { return getValue<4>(value); }
-    HRESULT put_ViewTimeSelectionFormula(BSTR value) override { return putValue<4>(value); }
+    HRESULT get_DatabaseLogOnInfos(sa::IPQXConnectionInfos** value) override
+    {
+        return getValue<&Interface::get_DatabaseLogOnInfos>(value);
+    }
+    HRESULT put_DatabaseLogOnInfos(sa::IPQXConnectionInfos* value) override
+    {
+        return putValue<&Interface::put_DatabaseLogOnInfos>(value);
+    }
+    HRESULT get_SelectionFormula(BSTR* value) override { return getValue<&Interface::get_SelectionFormula>(value); }
+    HRESULT put_SelectionFormula(BSTR value) override { return putValue<&Interface::put_SelectionFormula>(value); }
+    HRESULT get_ParameterFields(sa::IPQXFields** value) override
+    {
+        return getValue<&Interface::get_ParameterFields>(value);
+    }
+    HRESULT put_ParameterFields(sa::IPQXFields* value) override
+    {
+        return putValue<&Interface::put_ParameterFields>(value);
+    }
+    HRESULT get_ViewTimeSelectionFormula(BSTR* value) override
+    {
+        return getValue<&Interface::get_ViewTimeSelectionFormula>(value);
+    }
+    HRESULT put_ViewTimeSelectionFormula(BSTR value) override
+    {
+        return putValue<&Interface::put_ViewTimeSelectionFormula>(value);
+    }
 
 private:
     friend platform::com::ClassAccess;

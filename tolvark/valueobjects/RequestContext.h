@@ -30,14 +30,31 @@ class CRequestContext final : public ValueClass<CRequestContext, IPQXRequestCont
 public:
     static constexpr CLSID clsid = platform::com::guid("{0D0D6C02-EA48-455C-91F9-0841308B21BE}");
     static constexpr std::string_view unitName = "requestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_SubreportRequestContext(IPQXSubreportRequestContext** value) override { return getValue<1>(value); }
-    HRESULT put_SubreportRequestContext(IPQXSubreportRequestContext* value) override { return putValue<1>(value); }
-    HRESULT get_TotallerNodeID(IPQXTotallerNodeID** value) override { return getValue<2>(value); }
-    HRESULT put_TotallerNodeID(IPQXTotallerNodeID* value) override { return putValue<2>(value); }
-    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override { return getValue<3>(value); }
-    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override { return putValue<3>(value); }
+    HRESULT get_SubreportRequestContext(IPQXSubreportRequestContext** value) override
+    {
+        return getValue<&Interface::get_SubreportRequestContext>(value);
+    }
+    HRESULT put_SubreportRequestContext(IPQXSubreportRequestContext* value) override
+    {
+        return putValue<&Interface::put_SubreportRequestContext>(value);
+    }
+    HRESULT get_TotallerNodeID(IPQXTotallerNodeID** value) override
+    {
+        return getValue<&Interface::get_TotallerNodeID>(value);
+    }
+    HRESULT put_TotallerNodeID(IPQXTotallerNodeID* value) override
+    {
+        return putValue<&Interface::put_TotallerNodeID>(value);
+    }
+    HRESULT get_ReportStateInfo(IPQXReportStateInfo** value) override
+    {
+        return getValue<&Interface::get_ReportStateInfo>(value);
+    }
+    HRESULT put_ReportStateInfo(IPQXReportStateInfo* value) override
+    {
+        return putValue<&Interface::put_ReportStateInfo>(value);
+    }
 
 private:
     friend platform::com::ClassAccess;

@@ -31,18 +31,23 @@ class CSubreportRequestContext final : public ValueClass<CSubreportRequestContex
 public:
     static constexpr CLSID clsid = platform::com::guid("{7D190B92-7DF6-47D7-B78A-A5AA3BD03E7C}");
     static constexpr std::string_view unitName = "subreportrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_SubreportName(BSTR* value) override { return getValue<1>(value); }
-    HRESULT put_SubreportName(BSTR value) override { return putValue<1>(value); }
-    HRESULT get_PageNumber(LONG* value) override { return getValue<2>(value); }
-    HRESULT put_PageNumber(LONG value) override { return putValue<2>(value); }
-    HRESULT get_XPosition(LONG* value) override { return getValue<3>(value); }
-    HRESULT put_XPosition(LONG value) override { return putValue<3>(value); }
-    HRESULT get_YPosition(LONG* value) override { return getValue<4>(value); }
-    HRESULT put_YPosition(LONG value) override { return putValue<4>(value); }
-    HRESULT get_TotallerNodeID(IPQXTotallerNodeID** value) override { return getValue<5>(value); }
-    HRESULT put_TotallerNodeID(IPQXTotallerNodeID* value) override { return putValue<5>(value); }
+    HRESULT get_SubreportName(BSTR* value) override { return getValue<&Interface::get_SubreportName>(value); }
+    HRESULT put_SubreportName(BSTR value) override { return putValue<&Interface::put_SubreportName>(value); }
+    HRESULT get_PageNumber(LONG* value) override { return getValue<&Interface::get_PageNumber>(value); }
+    HRESULT put_PageNumber(LONG value) override { return putValue<&Interface::put_PageNumber>(value); }
+    HRESULT get_XPosition(LONG* value) override { return getValue<&Interface::get_XPosition>(value); }
+    HRESULT put_XPosition(LONG value) override { return putValue<&Interface::put_XPosition>(value); }
+    HRESULT get_YPosition(LONG* value) override { return getValue<&Interface::get_YPosition>(value); }
+    HRESULT put_YPosition(LONG value) override { return putValue<&Interface::put_YPosition>(value); }
+    HRESULT get_TotallerNodeID(IPQXTotallerNodeID** value) override
+    {
+        return getValue<&Interface::get_TotallerNodeID>(value);
+    }
+    HRESULT put_TotallerNodeID(IPQXTotallerNodeID* value) override
+    {
+        return putValue<&Interface::put_TotallerNodeID>(value);
+    }
 
 private:
     friend platform::com::ClassAccess;

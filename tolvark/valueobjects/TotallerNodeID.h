@@ -27,14 +27,13 @@ class QXTotallerNodeID final
 public:
     static constexpr CLSID clsid = platform::com::guid("{40AF70E2-DAC9-4BAA-BF6A-54C40A6D8FF8}");
     static constexpr std::string_view unitName = "totallernodeid";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_GroupPath(sa::IPQXGroupPath** value) override { return getValue<1>(value); }
-    HRESULT put_GroupPath(sa::IPQXGroupPath* value) override { return putValue<1>(value); }
-    HRESULT get_GroupName(BSTR* value) override { return getValue<2>(value); }
-    HRESULT put_GroupName(BSTR value) override { return putValue<2>(value); }
-    HRESULT get_GroupNamePath(BSTR* value) override { return getValue<3>(value); }
-    HRESULT put_GroupNamePath(BSTR value) override { return putValue<3>(value); }
+    HRESULT get_GroupPath(sa::IPQXGroupPath** value) override { return getValue<&Interface::get_GroupPath>(value); }
+    HRESULT put_GroupPath(sa::IPQXGroupPath* value) override { return putValue<&Interface::put_GroupPath>(value); }
+    HRESULT get_GroupName(BSTR* value) override { return getValue<&Interface::get_GroupName>(value); }
+    HRESULT put_GroupName(BSTR value) override { return putValue<&Interface::put_GroupName>(value); }
+    HRESULT get_GroupNamePath(BSTR* value) override { return getValue<&Interface::get_GroupNamePath>(value); }
+    HRESULT put_GroupNamePath(BSTR value) override { return putValue<&Interface::put_GroupNamePath>(value); }
 
 private:
     friend platform::com::ClassAccess;

@@ -33,18 +33,41 @@ class QXTotallerRequestContext final
 public:
     static constexpr CLSID clsid = platform::com::guid("{F67D2A7B-7EAA-4809-9E02-708507A45796}");
     static constexpr std::string_view unitName = "totallerrequestcontext";
-    static const platform::com::ClassRegistration& classRegistration();
 
-    HRESULT get_RequestContext(IPQXRequestContext** value) override { return getValue<1>(value); }
-    HRESULT put_RequestContext(IPQXRequestContext* value) override { return putValue<1>(value); }
-    HRESULT get_StartingChildNumber(LONG* value) override { return getValue<2>(value); }
-    HRESULT put_StartingChildNumber(LONG value) override { return putValue<2>(value); }
-    HRESULT get_NumberLevelsPastRoot(LONG* value) override { return getValue<3>(value); }
-    HRESULT put_NumberLevelsPastRoot(LONG value) override { return putValue<3>(value); }
-    HRESULT get_MaxNodeCounts(VARIANT* value) override { return getValue<4>(value); }
-    HRESULT put_MaxNodeCounts(VARIANT value) override { return putValue<4>(value); }
-    HRESULT get_RootGroupPath(sa::IPQXGroupPath** value) override { return getValue<5>(value); }
-    HRESULT put_RootGroupPath(sa::IPQXGroupPath* value) override { return putValue<5>(value); }
+    HRESULT get_RequestContext(IPQXRequestContext** value) override
+    {
+        return getValue<&Interface::get_RequestContext>(value);
+    }
+    HRESULT put_RequestContext(IPQXRequestContext* value) override
+    {
+        return putValue<&Interface::put_RequestContext>(value);
+    }
+    HRESULT get_StartingChildNumber(LONG* value) override
+    {
+        return getValue<&Interface::get_StartingChildNumber>(value);
+    }
+    HRESULT put_StartingChildNumber(LONG value) override
+    {
+        return putValue<&Interface::put_StartingChildNumber>(value);
+    }
+    HRESULT get_NumberLevelsPastRoot(LONG* value) override
+    {
+        return getValue<&Interface::get_NumberLevelsPastRoot>(value);
+    }
+    HRESULT put_NumberLevelsPastRoot(LONG value) override
+    {
+        return putValue<&Interface::put_NumberLevelsPastRoot>(value);
+    }
+    HRESULT get_MaxNodeCounts(VARIANT* value) override { return getValue<&Interface::get_MaxNodeCounts>(value); }
+    HRESULT put_MaxNodeCounts(VARIANT value) override { return putValue<&Interface::put_MaxNodeCounts>(value); }
+    HRESULT get_RootGroupPath(sa::IPQXGroupPath** value) override
+    {
+        return getValue<&Interface::get_RootGroupPath>(value);
+    }
+    HRESULT put_RootGroupPath(sa::IPQXGroupPath* value) override
+    {
+        return putValue<&Interface::put_RootGroupPath>(value);
+    }
 
 private:
     friend platform::com::ClassAccess;

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "tests/platform/com/CountingStandIns.h"
@@ -212,6 +218,72 @@ TEST_F(FreeThreadedMarshalerTest, TheMemberAnswersOnlyIMarshalAndOnlyOnceCreated
     member.reset();
     EXPECT_FALSE(member);
     EXPECT_EQ(countOf(outer.get()), 1u);
+}
+
+// A class that aggregates its marshaler when IMarshal is first asked for.
+class LazyWidget final : public ComObject<LazyWidget, IWidget> {
+public:
+    LazyWidget() { ++widgetCounts.constructed; }
+    int widget() override { return 9; }
+    bool hasMarshaler() const { return static_cast<bool>(marshaler_); }
+
+private:
+    ~LazyWidget() override { ++widgetCounts.destroyed; }
+    HRESULT queryOther(REFIID riid, void** ppv) noexcept override
+    {
+        return marshaler_.query(riid, ppv, controllingUnknown());
+    }
+
+    AggregatedMarshaler marshaler_;
+};
+
+TEST_F(FreeThreadedMarshalerTest, ALazyMemberAggregatesTheMarshalerOnTheFirstAskForIMarshalOnly)
+{
+    ComPtr<IWidget> widget = makeWidget<LazyWidget>();
+    auto& lazy = static_cast<LazyWidget&>(*widget);
+    EXPECT_FALSE(lazy.hasMarshaler()) << "nothing made up front";
+    EXPECT_FALSE(widget.as<IUnknown>(IID_IDispatch));
+    EXPECT_FALSE(lazy.hasMarshaler()) << "another interface asked for makes none";
+
+    ComPtr<IMarshal> marshal = widget.as<IMarshal>(IID_IMarshal);
+    ASSERT_TRUE(marshal);
+    EXPECT_TRUE(lazy.hasMarshaler());
+    EXPECT_EQ(identityOf(marshal.get()), identityOf(widget.get())) << "the marshaler joins the object";
+    EXPECT_EQ(countOf(widget.get()), 2u) << "IMarshal counts on the object";
+    EXPECT_EQ(widget.as<IMarshal>(IID_IMarshal).get(), marshal.get()) << "made once";
+    marshal.reset();
+    widget.reset();
+    EXPECT_EQ(widgetCounts.destroyed, 1);
+}
+
+TEST_F(FreeThreadedMarshalerTest, ThreadsAskingFirstAtOnceShareOneMarshaler)
+{
+    for (int round = 0; round < 20; ++round) {
+        ComPtr<IWidget> widget = makeWidget<LazyWidget>();
+        constexpr std::size_t threadCount = 8;
+        std::array<ComPtr<IMarshal>, threadCount> seen;
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < threadCount; ++i) {
+            threads.emplace_back([&, i] {
+                while (!go.load()) {
+                }
+                seen[i] = widget.as<IMarshal>(IID_IMarshal);
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (const ComPtr<IMarshal>& marshal : seen) {
+            ASSERT_TRUE(marshal);
+            EXPECT_EQ(marshal.get(), seen[0].get());
+        }
+        for (ComPtr<IMarshal>& marshal : seen) {
+            marshal.reset();
+        }
+        EXPECT_EQ(countOf(widget.get()), 1u) << "each IMarshal handed out counted on the object";
+    }
 }
 
 }  // namespace

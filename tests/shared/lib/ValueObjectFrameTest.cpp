@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -125,10 +126,10 @@ public:
     // Saved in another order than compared.
     static constexpr std::array<DISPID, 2> xmlOrder{2, 1};
 
-    HRESULT get_Count(LONG* value) override { return getValue<1>(value); }
-    HRESULT put_Count(LONG value) override { return putValue<1>(value); }
-    HRESULT get_Label(BSTR* value) override { return getValue<2>(value); }
-    HRESULT put_Label(BSTR value) override { return putValue<2>(value); }
+    HRESULT get_Count(LONG* value) override { return getValue<&Interface::get_Count>(value); }
+    HRESULT put_Count(LONG value) override { return putValue<&Interface::put_Count>(value); }
+    HRESULT get_Label(BSTR* value) override { return getValue<&Interface::get_Label>(value); }
+    HRESULT put_Label(BSTR value) override { return putValue<&Interface::put_Label>(value); }
 
 private:
     friend platform::com::ClassAccess;
@@ -169,7 +170,7 @@ inline constexpr auto outerProperties = std::tuple{
     valueobject::variantProperty(5, u"Limits", &O::get_Limits, &O::put_Limits),
     valueobject::enumProperty(4, u"Mode", &O::get_Mode, &O::put_Mode).named(u"SearchMode"),
     valueobject::objectProperty(1, u"Inner", &O::get_Inner, &O::put_Inner).reported().named(u"InnerPart"),
-    valueobject::textProperty(2, u"Title", &O::get_Title, &O::put_Title),
+    valueobject::textProperty(2, u"Title", &O::get_Title, &O::put_Title).comparedThroughGetters(),
     valueobject::booleanProperty(3, u"Enabled", &O::get_Enabled, &O::put_Enabled).byDefault(true),
     valueobject::objectProperty(6, u"Shape", &O::get_Shape, &O::put_Shape),
     valueobject::longProperty(7, u"Size", &O::get_Size, &O::put_Size).byDefault(-4),
@@ -188,31 +189,34 @@ public:
     static constexpr std::string_view unitName = "testouter";
     static const platform::com::ClassRegistration& classRegistration() { return outerRegistration; }
 
-    HRESULT get_Inner(ITestInner** value) override { return getValue<1>(value); }
-    HRESULT put_Inner(ITestInner* value) override { return putValue<1>(value); }
+    HRESULT get_Inner(ITestInner** value) override { return getValue<&Interface::get_Inner>(value); }
+    HRESULT put_Inner(ITestInner* value) override { return putValue<&Interface::put_Inner>(value); }
     // Counts its reads and fails on demand: the compare must not reach it after a difference.
     HRESULT get_Title(BSTR* value) override
     {
         ++titleReads;
-        return failTitle ? E_ACCESSDENIED : getValue<2>(value);
+        return failTitle ? E_ACCESSDENIED : getValue<&Interface::get_Title>(value);
     }
-    HRESULT put_Title(BSTR value) override { return failTitle ? E_ACCESSDENIED : putValue<2>(value); }
-    HRESULT get_Enabled(VARIANT_BOOL* value) override { return getValue<3>(value); }
-    HRESULT put_Enabled(VARIANT_BOOL value) override { return putValue<3>(value); }
-    HRESULT get_Mode(LONG* value) override { return getValue<4>(value); }
-    HRESULT put_Mode(LONG value) override { return putValue<4>(value); }
-    HRESULT get_Limits(VARIANT* value) override { return getValue<5>(value); }
-    HRESULT put_Limits(VARIANT value) override { return putValue<5>(value); }
-    HRESULT get_Shape(ITestShape** value) override { return getValue<6>(value); }
-    HRESULT put_Shape(ITestShape* value) override { return putValue<6>(value); }
-    HRESULT get_Size(LONG* value) override { return getValue<7>(value); }
-    HRESULT put_Size(LONG value) override { return putValue<7>(value); }
+    HRESULT put_Title(BSTR value) override
+    {
+        return failTitle ? E_ACCESSDENIED : putValue<&Interface::put_Title>(value);
+    }
+    HRESULT get_Enabled(VARIANT_BOOL* value) override { return getValue<&Interface::get_Enabled>(value); }
+    HRESULT put_Enabled(VARIANT_BOOL value) override { return putValue<&Interface::put_Enabled>(value); }
+    HRESULT get_Mode(LONG* value) override { return getValue<&Interface::get_Mode>(value); }
+    HRESULT put_Mode(LONG value) override { return putValue<&Interface::put_Mode>(value); }
+    HRESULT get_Limits(VARIANT* value) override { return getValue<&Interface::get_Limits>(value); }
+    HRESULT put_Limits(VARIANT value) override { return putValue<&Interface::put_Limits>(value); }
+    HRESULT get_Shape(ITestShape** value) override { return getValue<&Interface::get_Shape>(value); }
+    HRESULT put_Shape(ITestShape* value) override { return putValue<&Interface::put_Shape>(value); }
+    HRESULT get_Size(LONG* value) override { return getValue<&Interface::get_Size>(value); }
+    HRESULT put_Size(LONG value) override { return putValue<&Interface::put_Size>(value); }
 
     int titleReads = 0;
     bool failTitle = false;
     LCID localeId() const { return LocaleID; }
     // The raw value held, to see what a setter stored.
-    VARIANT_BOOL heldEnabled() const { return stored<3>(); }
+    VARIANT_BOOL heldEnabled() const { return stored<&Interface::get_Enabled>(); }
 
 private:
     friend platform::com::ClassAccess;
@@ -270,17 +274,17 @@ public:
         return table;
     }
 
-    HRESULT get_Formula(BSTR* value) override { return getValue<1>(value); }
-    HRESULT put_Formula(BSTR value) override { return putValue<1>(value); }
-    HRESULT get_Fields(ITestShape** value) override { return getValue<2>(value); }
-    HRESULT put_Fields(ITestShape* value) override { return putValue<2>(value); }
-    HRESULT get_Note(BSTR* value) override { return getValue<3>(value); }
-    HRESULT put_Note(BSTR value) override { return putValue<3>(value); }
+    HRESULT get_Formula(BSTR* value) override { return getValue<&Interface::get_Formula>(value); }
+    HRESULT put_Formula(BSTR value) override { return putValue<&Interface::put_Formula>(value); }
+    HRESULT get_Fields(ITestShape** value) override { return getValue<&Interface::get_Fields>(value); }
+    HRESULT put_Fields(ITestShape* value) override { return putValue<&Interface::put_Fields>(value); }
+    HRESULT get_Note(BSTR* value) override { return getValue<&Interface::get_Note>(value); }
+    HRESULT put_Note(BSTR value) override { return putValue<&Interface::put_Note>(value); }
     HRESULT Reset() override
     {
-        stored<1>() = SABstr();
-        stored<3>() = SABstr();
-        stored<2>() = nullptr;
+        stored<&Interface::get_Formula>() = SABstr();
+        stored<&Interface::get_Note>() = SABstr();
+        stored<&Interface::get_Fields>() = nullptr;
         return S_OK;
     }
 
@@ -318,14 +322,14 @@ public:
 
     HRESULT get_Part(ITestShape** value) override
     {
-        if (value != nullptr && !stored<1>()) {
-            stored<1>() = newShape(8);
+        if (value != nullptr && !stored<&Interface::get_Part>()) {
+            stored<&Interface::get_Part>() = newShape(8);
         }
-        return getValue<1>(value);
+        return getValue<&Interface::get_Part>(value);
     }
-    HRESULT put_Part(ITestShape* value) override { return putValue<1>(value); }
+    HRESULT put_Part(ITestShape* value) override { return putValue<&Interface::put_Part>(value); }
 
-    ITestShape* heldPart() const { return stored<1>().get(); }
+    ITestShape* heldPart() const { return stored<&Interface::get_Part>().get(); }
 
 private:
     friend platform::com::ClassAccess;
@@ -767,6 +771,42 @@ TEST_F(ValueObjectFrameTest, AValueClassAnswersTheMarshalerAndErrorInfoForItsOwn
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IPQXObject), S_FALSE);
     EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
     EXPECT_EQ(outerOf(outer.get()).localeId(), 0x400u);
+}
+
+// The marshaler is made when IMarshal is first asked for, not with the object: a marshaled value
+// object, its clone and one asked on several threads at once all still find the free-threaded
+// marshaler under their own identity.
+TEST_F(ValueObjectFrameTest, AMarshaledValueObjectAndItsCloneGetTheFreeThreadedMarshaler)
+{
+    ComPtr<ITestOuter> outer = fullOuter();
+    ComPtr<ITestOuter> clone;
+    ASSERT_EQ(outer->Clone(VARIANT_TRUE, clone.put()), S_OK);
+    for (ITestOuter* object : {outer.get(), clone.get()}) {
+        ComPtr<IMarshal> marshal = ComPtr<ITestOuter>(object).as<IMarshal>(IID_IMarshal);
+        ASSERT_TRUE(marshal);
+        DWORD size = 1;
+        EXPECT_EQ(marshal->GetMarshalSizeMax(ITestOuter::iid, object, MSHCTX_INPROC, nullptr, MSHLFLAGS_NORMAL, &size),
+                  E_NOTIMPL);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(marshal->DisconnectObject(0), S_OK);
+        EXPECT_EQ(marshal.as<IUnknown>(IID_IUnknown).get(), ComPtr<ITestOuter>(object).as<IUnknown>(IID_IUnknown).get())
+            << "the marshaler answers for the object";
+        EXPECT_EQ(ComPtr<ITestOuter>(object).as<IMarshal>(IID_IMarshal).get(), marshal.get()) << "made once";
+    }
+
+    ComPtr<ITestOuter> fresh = newOuter();
+    std::array<ComPtr<IMarshal>, 6> seen;
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&, i] { seen[i] = fresh.as<IMarshal>(IID_IMarshal); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const ComPtr<IMarshal>& marshal : seen) {
+        ASSERT_TRUE(marshal);
+        EXPECT_EQ(marshal.get(), seen[0].get()) << "one marshaler, whoever asked first";
+    }
 }
 
 TEST_F(ValueObjectFrameTest, ThePlainShapeHasNoMarshalerNorErrorInfoAndItsOwnMembers)

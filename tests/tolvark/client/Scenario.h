@@ -24,6 +24,7 @@ const Scenario* findScenario(std::string_view name);
 
 int kitScenario();
 int valueObjectsScenario();
+int valueCloneScenario();
 int undoScenario();
 int reportSourceScenario();
 int customFunctionScenario();

@@ -7,6 +7,7 @@
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/Dispatch.h"
+#include "shared/lib/variantutil.h"
 #include "shared/lib/xml_util.h"
 #include "tests/support/ComTestSupport.h"
 #include "tests/support/LibraryClasses.h"
@@ -111,6 +112,43 @@ void expectChangedAloneComparesUnequal(const CLSID& clsid, std::u16string_view n
     EXPECT_FALSE(equals(changed, plain));
     put(plain.get(), name, value);
     EXPECT_TRUE(equals(plain, changed)) << "the same value set on both";
+}
+
+namespace {
+// Two readings of a property alike: the same type and value; objects alike when both are none or
+// both are some (a getter may make its object on first use, a new one per object).
+bool sameReading(const ComVariant& a, const ComVariant& b)
+{
+    if (a.type() == VT_DISPATCH || a.type() == VT_UNKNOWN) {
+        return a.type() == b.type() && (objectIn(a) == nullptr) == (objectIn(b) == nullptr);
+    }
+    if (a.type() == VT_EMPTY || a.type() == VT_NULL) {
+        return a.type() == b.type();
+    }
+    return a.type() == b.type() && variantutil::VariantEqual(a.get(), b.get());
+}
+}  // namespace
+
+void expectSetReadsBackAloneUnder(const CLSID& clsid, std::u16string_view name, const ComVariant& value,
+                                  const std::vector<std::u16string_view>& names)
+{
+    ComPtr<IUnknown> plain = createByClsid(clsid);
+    ComPtr<IUnknown> changed = createByClsid(clsid);
+    ASSERT_TRUE(plain && changed);
+    put(changed.get(), name, value);
+    for (std::u16string_view other : names) {
+        SCOPED_TRACE("read as " + narrow(other));
+        const ComVariant read = get(changed.get(), other);
+        if (other == name) {
+            if (IUnknown* object = objectIn(value)) {
+                EXPECT_EQ(objectIn(read), object) << "the object set";
+            } else {
+                EXPECT_TRUE(sameReading(read, value)) << "the value set";
+            }
+        } else {
+            EXPECT_TRUE(sameReading(read, get(plain.get(), other))) << "untouched by the other property";
+        }
+    }
 }
 
 void expectClones(const ComPtr<IUnknown>& source, const IID& iid, const std::vector<std::u16string_view>& heldObjects)

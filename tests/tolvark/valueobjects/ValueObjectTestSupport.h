@@ -132,14 +132,24 @@ bool equals(const ComPtr<IUnknown>& a, const ComPtr<IUnknown>& b);
 // equal again once it is set on the other too.
 void expectChangedAloneComparesUnequal(const CLSID& clsid, std::u16string_view name, const ComVariant& value);
 
-// The same for each property of a table that has a value to set (`other`, a maker of one).
+// The value set under one name is read back under that name and under no other: an accessor
+// that reaches another property's value (two properties of one kind swapped) fails here.
+void expectSetReadsBackAloneUnder(const CLSID& clsid, std::u16string_view name, const ComVariant& value,
+                                  const std::vector<std::u16string_view>& names);
+
+// Both for each property of a table that has a value to set (`other`, a maker of one).
 template <typename Properties>
 void expectEachChangedAloneComparesUnequal(const CLSID& clsid, const Properties& properties)
 {
+    std::vector<std::u16string_view> names;
+    for (const auto& property : properties) {
+        names.push_back(property.name);
+    }
     for (const auto& property : properties) {
         if (property.other) {
             SCOPED_TRACE(narrow(property.name));
             expectChangedAloneComparesUnequal(clsid, property.name, property.other());
+            expectSetReadsBackAloneUnder(clsid, property.name, property.other(), names);
         }
     }
 }
