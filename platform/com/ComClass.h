@@ -38,11 +38,12 @@
 //
 // A whole controller, with the lock-free frame, is shown in shared/lib/controller.h.
 //
-// Other shapes. Every class is a ComClass (in the controller library a tolvark::Controller, or a
-// tolvark::InternalObject for the undo units and CReverseAction, which nothing marshals), except
-// these, whose life or identity is another object's, so that ComObject's own count and interface
-// list cannot serve them. Each writes its IUnknown as the example named, and no other class writes
-// QueryInterface, AddRef or Release out:
+// Other shapes. Every class is a ComClass (in the controller library a tolvark::Controller, a
+// tolvark::ValueObject for the value classes, or a tolvark::InternalObject for the undo units and
+// CReverseAction, which nothing marshals), except these four shapes: three whose life or identity
+// is another object's, so that ComObject's own count and interface list cannot serve them, and one
+// whose published interface list is narrower than ComClass's. Each writes its IUnknown as the
+// example named, and no other class writes QueryInterface, AddRef or Release out:
 //   A part counted on its owner, with an identity of its own: a sub-controller (ControllerFacade,
 //     CControllerObject in shared/lib/controllerobject.h) and a connection point (ConnectionPoint.h).
 //     AddRef and Release go to the owner, which deletes the part in its own final release; the
@@ -64,6 +65,10 @@
 //     answering that IID from queryOther, its Invoke forwarding to its owner's dispatch table
 //     through a weak link, so it has no table of its own to be a ComClass with. Copy SinkObject, or
 //     better use it: ControllerEventSink (shared/lib/controllereventsink.h) wires one per interface.
+//
+//   A value class published without ISupportErrorInfo or IMarshal (the report-state information):
+//     ComObject with DispatchImpl, because ComClass always answers ISupportErrorInfo for its dual
+//     interface. Copy PlainValueClass (shared/lib/valueobject.h).
 #pragma once
 
 #include <cstddef>
