@@ -61,23 +61,31 @@ ULONG ComObjectBase::innerAddRef() noexcept
 
 ULONG ComObjectBase::innerRelease() noexcept
 {
-    ULONG current = count_.load(std::memory_order_relaxed);
-    // acq_rel: release publishes this thread's use of the object before the count drops; acquire
-    // makes the thread that drops the last reference see every other thread's use before it
-    // destroys the object.
-    do {
-        if (current == 0) {
-            // A release too many: refuse rather than destroy twice.
-            return 0;
+    // The caller's reference is one of the count: at 1 it is the only one, and no other thread can
+    // make a new reference without already holding one, so the object goes without a locked
+    // decrement (most objects die this way, and a locked operation is the dearest step of a release).
+    // acquire: every other thread's use of the object, published by its own release, is seen
+    // before the destructor runs.
+    ULONG current = count_.load(std::memory_order_acquire);
+    if (current != 1) {
+        // acq_rel: release publishes this thread's use of the object before the count drops; acquire
+        // makes the thread that drops the last reference see every other thread's use before it
+        // destroys the object.
+        do {
+            if (current == 0) {
+                // A release too many: refuse rather than destroy twice.
+                return 0;
+            }
+        } while (
+            !count_.compare_exchange_weak(current, current - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+        if (current != 1) {
+            return current - 1;
         }
-    } while (!count_.compare_exchange_weak(current, current - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
-    if (current == 1) {
         // A destructor that AddRefs and Releases itself again must not reach zero a second time.
         count_.store(1, std::memory_order_relaxed);
-        delete this;
-        return 0;
     }
-    return current - 1;
+    delete this;
+    return 0;
 }
 
 HRESULT ComObjectBase::finishCreate(ComObjectBase* object, REFIID riid, void** ppv) noexcept

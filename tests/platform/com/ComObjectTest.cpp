@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
@@ -224,6 +228,35 @@ TEST_F(ComObjectTest, DestructorThatTakesAReferenceDestroysOnce)
     alpha.reset();
     EXPECT_EQ(sampleCounts.constructed, 1);
     EXPECT_EQ(sampleCounts.destroyed, 1);
+}
+
+TEST_F(ComObjectTest, ReferencesReleasedOnManyThreadsAtOnceDestroyTheObjectOnceAtTheLast)
+{
+    // The last reference is dropped without a locked decrement when the count reads one: a thread
+    // that saw a stale count there would destroy the object under the others' feet, or twice.
+    constexpr int threads = 8;
+    constexpr int rounds = 100;
+    for (int round = 0; round < rounds; ++round) {
+        IAlpha* alpha = make<IAlpha, Sample>().detach();
+        for (int i = 1; i < threads; ++i) {
+            alpha->AddRef();
+        }
+        std::latch start(threads);
+        std::atomic<int> lastReleases{0};
+        std::vector<std::jthread> releasers;
+        for (int i = 0; i < threads; ++i) {
+            releasers.emplace_back([&] {
+                start.arrive_and_wait();
+                if (alpha->Release() == 0) {
+                    ++lastReleases;
+                }
+            });
+        }
+        releasers.clear();  // joins
+        ASSERT_EQ(lastReleases.load(), 1) << "round " << round;
+        ASSERT_EQ(sampleCounts.destroyed, round + 1) << "round " << round;
+    }
+    EXPECT_EQ(sampleCounts.constructed, rounds);
 }
 
 TEST_F(ComObjectTest, ConstructorExceptionBecomesAResultCode)
