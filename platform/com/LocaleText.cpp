@@ -92,6 +92,25 @@ bool isWhiteSpace(char32_t c)
     return u_isWhitespace(static_cast<UChar32>(c)) != 0;
 }
 
+bool isLetter(char32_t c)
+{
+    return c <= 0x10FFFF && u_isalpha(static_cast<UChar32>(c)) != 0;
+}
+
+bool isLetterOrDigit(char32_t c)
+{
+    return c <= 0x10FFFF && u_isalnum(static_cast<UChar32>(c)) != 0;
+}
+
+char32_t nextCodePoint(std::u16string_view text, std::size_t& index)
+{
+    const char16_t lead = text[index++];
+    if (U16_IS_LEAD(lead) && index < text.size() && U16_IS_TRAIL(text[index])) {
+        return static_cast<char32_t>(U16_GET_SUPPLEMENTARY(lead, text[index++]));
+    }
+    return lead;
+}
+
 std::u16string_view trimWhiteSpace(std::u16string_view text)
 {
     const auto* data = reinterpret_cast<const UChar*>(text.data());

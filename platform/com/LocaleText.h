@@ -1,7 +1,8 @@
-// Locale-aware text helpers the components need for names and user input: comparison without case
-// and white space, both through ICU so every component agrees on what they mean.
+// Locale-aware text helpers the components need for names and user input: comparison without case,
+// white space and letters, all through ICU so every component agrees on what they mean.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/com/ComApi.h"
@@ -20,5 +21,15 @@ PLATFORM_COM_API bool isWhiteSpace(char32_t c);
 
 // The view without leading and trailing white space; surrogate pairs are read as one character.
 PLATFORM_COM_API std::u16string_view trimWhiteSpace(std::u16string_view text);
+
+// Letters are the characters of ICU's general category L (upper, lower, title case, modifier and
+// other letters: "é" and "中" are letters); digits are the decimal digits (category Nd). Any code
+// point may be asked, surrogates and values above U+10FFFF included (they are neither).
+PLATFORM_COM_API bool isLetter(char32_t c);
+PLATFORM_COM_API bool isLetterOrDigit(char32_t c);
+
+// The character at index, a surrogate pair read as one, and index moved past it. An unpaired
+// surrogate is returned as itself (one unit). index must be below text.size().
+PLATFORM_COM_API char32_t nextCodePoint(std::u16string_view text, std::size_t& index);
 
 }  // namespace platform::com
