@@ -57,7 +57,7 @@ SABstr NumberedName(const SABstr& prefix, std::uint32_t number)
     char digits[16];
     const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     std::u16string name(prefix.view());
-    name.append(std::u16string(digits, end));  // ASCII digits widen unchanged
+    name.append(static_cast<const char*>(digits), end);  // ASCII digits widen unchanged
     return SABstr(std::move(name));
 }
 

@@ -356,7 +356,7 @@ TEST(LocaleText, NextCodePointReadsSurrogatePairsAsOne)
         {u"\u00E9\u4E2D", U"\u00E9\u4E2D"},
         {u"a\U00020000b", U"a\U00020000b"},
         {u"\xD840", U"\xD840"},                    // a lead at the end
-        {u"\xD840a", U"\xD840a"},                  // a lead before no trail
+        {u"\xD840" u"a", U"\xD840" U"a"},                 // a lead before no trail
         {u"\xDC00\xD840", U"\xDC00\xD840"},      // a trail before its lead
         {u"\xD840\xD840\xDC00", U"\xD840\U00020000"},
     };

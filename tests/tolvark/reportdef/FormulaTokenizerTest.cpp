@@ -65,12 +65,12 @@ TEST(FormulaTokenizer, SplitsAtDelimitersQuotesAndEscapes)
         {u"ab(cd", {{u"ab", 0}, {u"(", 1}, {u"cd", 0}}},
         {u"GroupName ({A.B})", {{u"GroupName ", 0}, {u"(", 1}, {u"{", 1}, {u"A.B", 0}, {u"}", 1}, {u")", 1}}},
         {u" , ", {{u" ", 0}, {u",", 1}, {u" ", 0}}},
-        {u"\"a,(b\"", {{u"a,(b", 0}}},                               // delimiters inside quotes are text
-        {u"\"a\"\"b\"", {{u"a\"b", 0}}},                             // two quotes inside stand for one
-        {u"\"\"(", {{u"", 0}, {u"(", 1}}},                           // an empty quoted part is a token
-        {u"x\"\"(", {{u"x", 0}, {u"(", 1}}},                         // after characters it is nothing
-        {u"\"abc", {{u"abc", 0}}},                                   // an unclosed quote runs to the end
-        {u"a\"b,c\"d,e", {{u"ab,cd", 0}, {u",", 1}, {u"e", 0}}},     // quotes inside a token
+        {u"\"a,(b\"", {{u"a,(b", 0}}},                            // delimiters inside quotes are text
+        {u"\"a\"\"b\"", {{u"a\"b", 0}}},                          // two quotes inside stand for one
+        {u"\"\"(", {{u"", 0}, {u"(", 1}}},                        // an empty quoted part is a token
+        {u"x\"\"(", {{u"x", 0}, {u"(", 1}}},                      // after characters it is nothing
+        {u"\"abc", {{u"abc", 0}}},                                // an unclosed quote runs to the end
+        {u"a\"b,c\"d,e", {{u"ab,cd", 0}, {u",", 1}, {u"e", 0}}},  // quotes inside a token
         {u"\u4E2D(\u00A0)", {{u"\u4E2D", 0}, {u"(", 1}, {u"\u00A0", 0}, {u")", 1}}},
         {u"a\U00020000b{", {{u"a\U00020000b", 0}, {u"{", 1}}},
         {u"\xD840(\xDC00", {{u"\xD840", 0}, {u"(", 1}, {u"\xDC00", 0}}},  // lone surrogates are units
@@ -283,9 +283,16 @@ TEST(FormulaTokenizer, SummaryOperationsAreFoundByTheFirstRowHoldingTheToken)
 TEST(FormulaTokenizer, EachDisplayTextFindsItsOwnRow)
 {
     const std::u16string_view texts[] = {
-        u"Sum (...)",     u"Average (...)", u"Variance (...)",           u"StdDev (...)",
-        u"Maximum (...)", u"Minimum (...)", u"Count (...)",              u"PopulationVariance (...)",
-        u"PopulationStdDev (...)",          u"DistinctCount (...)",
+        u"Sum (...)",
+        u"Average (...)",
+        u"Variance (...)",
+        u"StdDev (...)",
+        u"Maximum (...)",
+        u"Minimum (...)",
+        u"Count (...)",
+        u"PopulationVariance (...)",
+        u"PopulationStdDev (...)",
+        u"DistinctCount (...)",
     };
     for (long number = 0; number < 10; ++number) {
         const std::optional<SummaryOperation> found = FindSummaryOperation(texts[number]);

@@ -32,10 +32,10 @@ TEST(ReportDefNames, EachObjectKindHasItsTextAndCounter)
         long counterKind;
     };
     const Row rows[] = {
-        {1, u"Field", 1},     {2, u"Text", 2},      {3, u"Line", 3},      {4, u"Box", 4},
-        {5, u"Subreport", 5}, {6, u"Picture", 6},   {7, u"Chart", 7},     {8, u"Crosstab", 8},
-        {9, u"BlobField", 9}, {10, u"Map", 10},     {11, u"OlapGrid", 11}, {12, u"Text", 2},
-        {0, u"Invalid", 0},   {-1, u"Invalid", 0},  {13, u"Invalid", 0},   {LONG_MIN, u"Invalid", 0},
+        {1, u"Field", 1},          {2, u"Text", 2},     {3, u"Line", 3},       {4, u"Box", 4},
+        {5, u"Subreport", 5},      {6, u"Picture", 6},  {7, u"Chart", 7},      {8, u"Crosstab", 8},
+        {9, u"BlobField", 9},      {10, u"Map", 10},    {11, u"OlapGrid", 11}, {12, u"Text", 2},
+        {0, u"Invalid", 0},        {-1, u"Invalid", 0}, {13, u"Invalid", 0},   {LONG_MIN, u"Invalid", 0},
         {LONG_MAX, u"Invalid", 0},
     };
     for (const Row& row : rows) {
@@ -48,9 +48,18 @@ TEST(ReportDefNames, EachObjectKindHasItsTextAndCounter)
 TEST(ReportDefNames, EachAreaKindHasItsSectionText)
 {
     const std::pair<long, std::u16string_view> rows[] = {
-        {1, u"ReportHeader"}, {2, u"PageHeader"}, {3, u"GroupHeader"}, {4, u"Detail"}, {5, u"GroupFooter"},
-        {7, u"PageFooter"},   {8, u"ReportFooter"}, {6, u""},          {0, u""},       {9, u""},
-        {-1, u""},            {LONG_MIN, u""},
+        {1, u"ReportHeader"},
+        {2, u"PageHeader"},
+        {3, u"GroupHeader"},
+        {4, u"Detail"},
+        {5, u"GroupFooter"},
+        {7, u"PageFooter"},
+        {8, u"ReportFooter"},
+        {6, u""},
+        {0, u""},
+        {9, u""},
+        {-1, u""},
+        {LONG_MIN, u""},
     };
     for (const auto& [kind, text] : rows) {
         EXPECT_EQ(SectionNameTextOf(kind), text) << kind;
@@ -72,10 +81,9 @@ TEST(ReportDefNames, CountersNumberDefaultNamesPerCounterKind)
 {
     constexpr long reset = -1000;
     const std::pair<long, std::u16string_view> steps[] = {
-        {2, u"Text1"},     {12, u"Text2"},     {7, u"Chart1"},   {2, u"Text3"},     {1, u"Field1"},
-        {1, u"Field2"},    {13, u"Invalid1"},  {0, u"Invalid2"}, {-5, u"Invalid3"}, {9, u"BlobField1"},
-        {11, u"OlapGrid1"}, {12, u"Text4"},    {reset, u""},     {12, u"Text1"},    {7, u"Chart1"},
-        {0, u"Invalid1"},  {1, u"Field1"},
+        {2, u"Text1"},     {12, u"Text2"},   {7, u"Chart1"},    {2, u"Text3"},      {1, u"Field1"},     {1, u"Field2"},
+        {13, u"Invalid1"}, {0, u"Invalid2"}, {-5, u"Invalid3"}, {9, u"BlobField1"}, {11, u"OlapGrid1"}, {12, u"Text4"},
+        {reset, u""},      {12, u"Text1"},   {7, u"Chart1"},    {0, u"Invalid1"},   {1, u"Field1"},
     };
     ObjectNameCounters counters;
     for (const auto& [kind, expected] : steps) {
@@ -105,12 +113,14 @@ TEST(ReportDefNames, IdentifiersKeepLettersAndDigitsFromTheFirstLetterOn)
         {u"9\u00E9t\u00E9", u"\u00E9t\u00E9"},
         {u"\u4E2D\u6587 \u540D", u"\u4E2D\u6587\u540D"},
         {u"\u00A0a\u00A0b", u"ab"},
-        {u"a\u0663", u"a\u0663"},                 // digits are Unicode's too
-        {u"a\U00020000b", u"a\U00020000b"},       // a letter written as a surrogate pair
-        {u"\xD840a\xDC00", u"a"},                 // unpaired surrogates are dropped
-        {u"a\u0301", u"a"},                       // a combining mark is neither letter nor digit
-        {u"\u2041x\u2030y", u"xy"},               // low bytes 0x41 and 0x30 are not "A" and "0"
-        {u"\u0120\u0909", u"\u0120\u0909"},       // nor are low bytes 0x20 and 0x09 blanks
+        {u"a\u0663", u"a\u0663"},            // digits are Unicode's too
+        {u"a\U00020000b", u"a\U00020000b"},  // a letter written as a surrogate pair
+        {u"\xD840"
+         u"a\xDC00",
+         u"a"},                              // unpaired surrogates are dropped
+        {u"a\u0301", u"a"},                  // a combining mark is neither letter nor digit
+        {u"\u2041x\u2030y", u"xy"},          // low bytes 0x41 and 0x30 are not "A" and "0"
+        {u"\u0120\u0909", u"\u0120\u0909"},  // nor are low bytes 0x20 and 0x09 blanks
     };
     for (const Row& row : rows) {
         const SABstr identifier = MakeIdentifierName(SABstr(row.text));
@@ -154,7 +164,9 @@ TEST(ReportDefNames, NameIdsStartWithALetterAndGoOnWithLettersOrDigits)
         {u"a\u2030", NameIdFault::BadCharacter},  // nor is low byte 0x30 a digit
         {u"a\u0301", NameIdFault::BadCharacter},
         {u"a\xD840", NameIdFault::BadCharacter},
-        {u"\xDC00a", NameIdFault::BadCharacter},
+        {u"\xDC00"
+         u"a",
+         NameIdFault::BadCharacter},
         {std::u16string(u"a\0b", 3), NameIdFault::BadCharacter},
     };
     for (const Row& row : rows) {
