@@ -86,16 +86,26 @@ void TokenIterator::AddDelimiter(std::u16string_view delimiter)
 // A unit left over from a quote or escape replaced since only costs a closer look.
 void TokenIterator::noteStartingUnit(std::u16string_view what)
 {
-    if (!what.empty() && startingUnits_.find(what.front()) == std::u16string::npos) {
-        startingUnits_ += what.front();
+    if (what.empty()) {
+        return;
+    }
+    const char16_t unit = what.front();
+    if (unit < startsSomething_.size()) {
+        startsSomething_[unit] = true;
+    } else if (wideStartingUnits_.find(unit) == std::u16string::npos) {
+        wideStartingUnits_ += unit;
     }
 }
 
 std::size_t TokenIterator::endOfPlainRun() const
 {
     std::size_t end = position_;
-    while (end < text_.size() && startingUnits_.find(text_[end]) == std::u16string::npos) {
-        ++end;
+    for (; end < text_.size(); ++end) {
+        const char16_t unit = text_[end];
+        if (unit < startsSomething_.size() ? startsSomething_[unit]
+                                           : wideStartingUnits_.find(unit) != std::u16string::npos) {
+            break;
+        }
     }
     return end;
 }
@@ -157,8 +167,9 @@ bool TokenIterator::Next(std::u16string& token, unsigned char& isDelimiter)
             continue;
         }
         if (!insideQuote) {
-            const auto delimiter = std::find_if(delimiters_.begin(), delimiters_.end(),
-                                                [this](const std::u16string& d) { return startsHere(d); });
+            const auto delimiter = std::find_if(
+                delimiters_.begin(), delimiters_.end(),
+                [this](const std::u16string& d) { return d.front() == text_[position_] && startsHere(d); });
             if (delimiter != delimiters_.end()) {
                 // A delimiter after collected characters, or after an empty quoted part, is left
                 // for the next call.

@@ -9,6 +9,7 @@
 // Only a token buffer that cannot be had throws (std::bad_alloc).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -61,8 +62,9 @@ private:
     std::u16string escape_;
     std::vector<std::u16string> delimiters_;
     // The first units of the quote, the escape and the delimiters: any other unit is plain text,
-    // copied in runs without trying each of them.
-    std::u16string startingUnits_;
+    // copied in runs without trying each of them. Units below 256 are looked up in a table.
+    std::array<bool, 256> startsSomething_{};
+    std::u16string wideStartingUnits_;
     std::unique_ptr<char16_t[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t length_ = 0;

@@ -103,6 +103,18 @@ TEST(FormulaTokenizer, TriesDelimitersInTheOrderTheyWereAdded)
     }
 }
 
+TEST(FormulaTokenizer, QuotesAndDelimitersMayBeAnyUnits)
+{
+    TokenIterator tokens;
+    tokens.SetQuote(u"\u300C");
+    tokens.SetEscape(u"\u300C\u300C");
+    tokens.AddDelimiter(u"\u3001");
+    tokens.AddDelimiter(u"\u2192\u2192");
+    tokens.SetText(u"a\u3001\u300Cb\u3001\u300C\u300Cc\u300C\u2192\u2192d\u2192e");
+    EXPECT_EQ(readAll(tokens),
+              (Tokens{{u"a", 0}, {u"\u3001", 1}, {u"b\u3001\u300Cc", 0}, {u"\u2192\u2192", 1}, {u"d\u2192e", 0}}));
+}
+
 TEST(FormulaTokenizer, WithoutQuoteOrDelimitersTheWholeTextIsOneToken)
 {
     TokenIterator tokens;
