@@ -31,6 +31,7 @@ int fuzzStream(const std::uint8_t* data, std::size_t size);
 int fuzzDispatchCall(const std::uint8_t* data, std::size_t size);
 int fuzzValueXml(const std::uint8_t* data, std::size_t size);
 int fuzzPropertyBag(const std::uint8_t* data, std::size_t size);
+int fuzzFormulaText(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;  // its corpus folder under fuzz/corpus/ and its program fuzz_<name>
@@ -54,6 +55,7 @@ inline constexpr Target kTargets[] = {
     {"dispatch_call", &fuzzDispatchCall},
     {"value_xml", &fuzzValueXml},
     {"property_bag", &fuzzPropertyBag},
+    {"formula_text", &fuzzFormulaText},
 };
 
 }  // namespace vurno::fuzz
