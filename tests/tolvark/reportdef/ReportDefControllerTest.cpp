@@ -81,6 +81,15 @@ protected:
         ASSERT_EQ(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager_.putVoid()), S_OK);
     }
 
+    // What get_ReportDefinition hands out, owned (its pointer is the definition's own interface).
+    ComPtr<IUnknown> handedOutDefinition()
+    {
+        sa::IPQXReportDefinition* definition = nullptr;
+        EXPECT_EQ(controller_->get_ReportDefinition(&definition), S_OK);
+        ComPtr<IUnknown> owned;
+        owned.attach(static_cast<IUnknown*>(static_cast<void*>(definition)));
+        return owned;
+    }
     CReportDefController2& core() { return *static_cast<CReportDefController2*>(controller_.get()); }
     tolvark::CDataDefController& contained() { return core().dataDefController(); }
 
@@ -199,14 +208,11 @@ TEST_F(ReportDefControllerTest, AdviseAndUnadviseConnectNothing)
 
 TEST_F(ReportDefControllerTest, KeepsAReportDefinitionAndNothingElse)
 {
-    ComPtr<sa::IPQXReportDefinition> held;
-    ASSERT_EQ(controller_->get_ReportDefinition(held.put()), S_OK);
-    EXPECT_FALSE(held) << "none after construction";
+    EXPECT_FALSE(handedOutDefinition()) << "none after construction";
 
     const ComPtr<IReportDefinitionStandIn> definition = newReportDefinition();
     ASSERT_EQ(controller_->put_ReportDefinition(asDefinition(definition.get())), S_OK);
-    ASSERT_EQ(controller_->get_ReportDefinition(held.put()), S_OK);
-    EXPECT_EQ(static_cast<void*>(held.get()), static_cast<void*>(definition.get()));
+    EXPECT_EQ(static_cast<void*>(handedOutDefinition().get()), static_cast<void*>(definition.get()));
     EXPECT_EQ(identityOf(core().reportDefinition().get()), identityOf(definition.get()));
 
     // An object that is no report definition leaves none, as null does.
