@@ -39,8 +39,8 @@ using sa_error::test::takeReported;
 using tolvark::CReportDefController2;
 namespace events = tolvark::dispid::reportdef_controller2_events;
 
-constexpr std::u16string_view unit = u"reportdefcontroller2";
-constexpr HRESULT vetoCode = static_cast<HRESULT>(0x80040201);
+constexpr std::u16string_view reportDefControllerUnit = u"reportdefcontroller2";
+constexpr HRESULT refusedBySinkCode = static_cast<HRESULT>(0x80040201);
 
 // What a report definition answers in these tests: the report server's IID and nothing of its own.
 struct IReportDefinitionStandIn : IDispatch {
@@ -170,7 +170,7 @@ TEST_F(ReportDefControllerTest, ItsOwnErrorsAreInTheLanguageItWasGiven)
     const sa_error::test::Reported reported = takeReported();
     EXPECT_EQ(reported.hr, E_POINTER);
     EXPECT_EQ(reported.description, sa_error::GetSystemMessage(0x0407, E_POINTER));
-    EXPECT_EQ(reported.sourceFile, unit);
+    EXPECT_EQ(reported.sourceFile, reportDefControllerUnit);
 }
 
 TEST_F(ReportDefControllerTest, SendsAndSubmitsGoThroughTheContainedController)
@@ -190,8 +190,8 @@ TEST_F(ReportDefControllerTest, SendsAndSubmitsGoThroughTheContainedController)
     EXPECT_EQ(agent_->calls().back().option, 3);
 
     // A refusing reply comes back as the contained controller raises it.
-    agent_->respond(151, FakeRemoteAgent::makeResult(vetoCode, nullptr, u"refused"));
-    EXPECT_EQ(raised([&] { core().SendRequest(151, 0, nullptr); }).Error(), vetoCode);
+    agent_->respond(151, FakeRemoteAgent::makeResult(refusedBySinkCode, nullptr, u"refused"));
+    EXPECT_EQ(raised([&] { core().SendRequest(151, 0, nullptr); }).Error(), refusedBySinkCode);
 }
 
 TEST_F(ReportDefControllerTest, AdviseAndUnadviseConnectNothing)
@@ -231,7 +231,7 @@ TEST_F(ReportDefControllerTest, KeepsAReportDefinitionAndNothingElse)
     EXPECT_EQ(
         controller_->put_ReportDefinition(static_cast<sa::IPQXReportDefinition*>(static_cast<void*>(starved.get()))),
         E_OUTOFMEMORY);
-    EXPECT_EQ(takeReported().sourceFile, unit);
+    EXPECT_EQ(takeReported().sourceFile, reportDefControllerUnit);
     EXPECT_EQ(identityOf(core().reportDefinition().get()), identityOf(definition.get()))
         << "a failed put changes nothing";
 }
@@ -307,11 +307,11 @@ TEST_F(ReportDefControllerTest, TheFirstSinksVetoStopsTheEventAndIsRaisedWithout
         EXPECT_FALSE(allowed.vetoed());
         EXPECT_EQ(first->callCount(), second->callCount());
 
-        first->vetoOn(event.dispId, vetoCode);
+        first->vetoOn(event.dispId, refusedBySinkCode);
         const std::size_t secondHeard = second->callCount();
         const platform::com::VetoResult veto = (core().*event.fire)(qxReportDefType_ReportObject, object.get());
         EXPECT_TRUE(veto.vetoed());
-        EXPECT_EQ(veto.code, vetoCode);
+        EXPECT_EQ(veto.code, refusedBySinkCode);
         EXPECT_FALSE(veto.info) << "the sink left ErrorInfo empty";
         EXPECT_EQ(second->callCount(), secondHeard) << "no sink after the one that refused";
 
@@ -327,7 +327,7 @@ TEST_F(ReportDefControllerTest, TheFirstSinksVetoStopsTheEventAndIsRaisedWithout
         EXPECT_EQ(heard.args[3].get().vt, VT_EMPTY);
 
         const _com_error error = raised([&] { tolvark::raiseVeto(veto); });
-        EXPECT_EQ(error.Error(), vetoCode);
+        EXPECT_EQ(error.Error(), refusedBySinkCode);
         EXPECT_EQ(error.ErrorInfo(), nullptr);
         first->vetoOn(event.dispId, 0);
     }
@@ -413,7 +413,7 @@ TEST_F(ReportDefControllerTest, ArgumentsAndTheReportDefinitionAreCheckedFirst)
         EXPECT_EQ(c.call(*controller_), c.hr);
         const sa_error::test::Reported reported = takeReported();
         EXPECT_EQ(reported.hr, c.hr);
-        EXPECT_EQ(reported.sourceFile, unit);
+        EXPECT_EQ(reported.sourceFile, reportDefControllerUnit);
     }
 }
 
@@ -429,7 +429,7 @@ TEST_F(ReportDefControllerTest, SubControllersAreNotServedYetAndClearTheOutPoint
         EXPECT_EQ(out, nullptr);
         const sa_error::test::Reported reported = takeReported();
         EXPECT_EQ(reported.hr, E_NOTIMPL);
-        EXPECT_EQ(reported.sourceFile, unit);
+        EXPECT_EQ(reported.sourceFile, reportDefControllerUnit);
     };
     check("ReportAreaController", [&](IUnknown** out) {
         return controller_->get_ReportAreaController(reinterpret_cast<IPQXReportAreaController**>(out));
