@@ -303,9 +303,12 @@ TEST_F(ReportDefControllerTest, TheFirstSinksVetoStopsTheEventAndIsRaisedWithout
     for (const BeforeEvent& event : beforeEvents) {
         SCOPED_TRACE(event.name);
         // Heard by both while nobody refuses.
+        const std::size_t firstBefore = first->callCount();
+        const std::size_t secondBefore = second->callCount();
         const platform::com::VetoResult allowed = (core().*event.fire)(qxReportDefType_Section, object.get());
         EXPECT_FALSE(allowed.vetoed());
-        EXPECT_EQ(first->callCount(), second->callCount());
+        EXPECT_EQ(first->callCount(), firstBefore + 1);
+        EXPECT_EQ(second->callCount(), secondBefore + 1);
 
         first->vetoOn(event.dispId, refusedBySinkCode);
         const std::size_t secondHeard = second->callCount();
