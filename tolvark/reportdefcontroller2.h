@@ -81,6 +81,11 @@ public:
     void FireOnAddedAndMark(LONG nType, IDispatch* object);
     void FireOnRemovedAndMark(LONG nType, IDispatch* object);
 
+    // The language of the controller's own messages, which its actions are given too.
+    LCID localeId()
+    {
+        return locked([&] { return LocaleID.load(); });
+    }
     // The contained data-definition controller, the same object for the controller's life.
     CDataDefController& dataDefController() noexcept { return *dataDef_; }
 

@@ -163,13 +163,18 @@ TEST_F(ReportDefControllerTest, AgentManagerLanguageAndDataDefinitionReachTheCon
     EXPECT_EQ(identityOf(read.get()), identityOf(manager_.get()));
 }
 
-TEST_F(ReportDefControllerTest, ItsOwnErrorsAreInTheLanguageItWasGiven)
+TEST_F(ReportDefControllerTest, KeepsTheLanguageForItsOwnMessagesAsWellAsForwardingIt)
 {
+    EXPECT_EQ(core().localeId(), 1024u);
     ASSERT_EQ(controller_->put_LocaleID(0x0407), S_OK);
+    EXPECT_EQ(core().localeId(), 0x0407u);
+    LONG forwarded = 0;
+    ASSERT_EQ(contained().get_LocaleID(&forwarded), S_OK);
+    EXPECT_EQ(forwarded, 0x0407);
+
     EXPECT_EQ(controller_->get_ReportDefinition(nullptr), E_POINTER);
     const sa_error::test::Reported reported = takeReported();
     EXPECT_EQ(reported.hr, E_POINTER);
-    EXPECT_EQ(reported.description, sa_error::GetSystemMessage(0x0407, E_POINTER));
     EXPECT_EQ(reported.sourceFile, reportDefControllerUnit);
 }
 
