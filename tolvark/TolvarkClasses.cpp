@@ -23,6 +23,7 @@
 #include "tolvark/datadefcontroller.h"
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
+#include "tolvark/reportdefcontroller2.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
 #include "tolvark/valueobjects/ExcelExportFormatOptions.h"
@@ -258,7 +259,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CReportDefController2::Create},
     // 145
     {{guid("{2682C95A-5D3B-43F3-8EB7-3D0D42B1C70C}"),
       "SearchController Class",

@@ -247,13 +247,13 @@ void CDataDefController::fireMoved(LONG kind, LONG from, LONG to, IDispatch* ele
 
 void CDataDefController::notifyAdded(LONG kind, LONG index, IDispatch* element)
 {
-    modified_.store(true, std::memory_order_relaxed);
+    markModified();
     checkFired(fire(dispid::datadef_controller_events::OnAdded, kind, index, element));
 }
 
 void CDataDefController::notifyRemoved(LONG kind, LONG index, IDispatch* element)
 {
-    modified_.store(true, std::memory_order_relaxed);
+    markModified();
     checkFired(fire(dispid::datadef_controller_events::OnRemoved, kind, index, element));
 }
 
@@ -261,7 +261,7 @@ void CDataDefController::notifyChanged(LONG kind, LONG index, IDispatch* element
 {
     // New current values are what a client answers a prompt with, not a change of the report.
     if (kind != datadef_type::parameterFieldCurrentValues) {
-        modified_.store(true, std::memory_order_relaxed);
+        markModified();
     }
     checkFired(fire(dispid::datadef_controller_events::OnChanged, kind, index, element));
 }
@@ -269,6 +269,11 @@ void CDataDefController::notifyChanged(LONG kind, LONG index, IDispatch* element
 bool CDataDefController::modified() const
 {
     return modified_.load(std::memory_order_relaxed);
+}
+
+void CDataDefController::markModified() noexcept
+{
+    modified_.store(true, std::memory_order_relaxed);
 }
 
 // ---- Submit and send ----

@@ -124,8 +124,10 @@ public:
     void notifyAdded(LONG kind, LONG index, IDispatch* element);
     void notifyRemoved(LONG kind, LONG index, IDispatch* element);
     void notifyChanged(LONG kind, LONG index, IDispatch* element);
-    // Whether a change has been notified since the controller was made.
+    // Whether a change has been notified (or marked) since the controller was made.
     bool modified() const;
+    // Marks the definition modified: a containing controller's change of the layout counts too.
+    void markModified() noexcept;
 
     // ---- The local copy's collections, as the actions change them ----
     // Without a data definition every one raises E_POINTER. Reads give the object itself. An insert

@@ -29,6 +29,7 @@
 #include "tolvark/datadefcontroller.h"
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
+#include "tolvark/reportdefcontroller2.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
 #include "tolvark/valueobjects/ExcelExportFormatOptions.h"
@@ -100,6 +101,7 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CPrintOutputController>(),
     membersOf<CDatabaseController>(),
     membersOf<CDataDefController>(),
+    membersOf<CReportDefController2>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)

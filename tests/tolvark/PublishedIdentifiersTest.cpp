@@ -26,6 +26,7 @@
 #include "platform/reportserver/models/StringsInterfaces.h"
 #include "platform/reportserver/models/TableLinksInterfaces.h"
 #include "platform/reportserver/models/TablesInterfaces.h"
+#include "shared/lib/fetchingstatussink.h"
 #include "shared/lib/hostservice_interfaces.h"
 #include "shared/lib/ipqxobject.h"
 #include "shared/lib/isaobject.h"
@@ -35,8 +36,8 @@
 #include "tolvark/interfaces/CustomFunctionController.h"
 #include "tolvark/interfaces/DataDefController.h"
 #include "tolvark/interfaces/DatabaseController.h"
-#include "shared/lib/fetchingstatussink.h"
 #include "tolvark/interfaces/PrintOutputController.h"
+#include "tolvark/interfaces/ReportDefController.h"
 #include "tolvark/interfaces/ReportSource.h"
 #include "tolvark/interfaces/RowsetController.h"
 
@@ -62,6 +63,14 @@ const Published libraryIdentifiers[] = {
     {"{8646DCBC-48BC-485E-8DFB-A0E8ACEDA8E3}", IPQXParameterFieldController::iid},
     {"{60F5F91E-3358-4C7E-BFE3-29DC4038EF14}", IPQXFilterController::iid},
     {"{E479F2E8-5C63-489D-B0CE-125839706D7D}", IPQXDataDefController::iid},
+    {"{D0531182-EEFC-45E6-AFD0-F9DBC5C1B524}", CLSID_ReportDefController2},
+    {"{F5EEF37D-8B02-4570-A998-617D86979A29}", DIID__IPQXReportDefController2Events},
+    {"{CC623ECE-779F-11D4-9E20-00902741EE80}", IPQXReportDefController::iid},
+    {"{6B0E2C71-93D4-4E8A-A5F2-4C1D7E90B318}", IPQXReportDefController2::iid},
+    {"{A93F6D08-2B57-4C1E-8E44-D07B1F5C29A6}", IPQXReportDefControllerInternal2::iid},
+    {"{0CB7275D-175D-4044-8B09-794A78FCA989}", IPQXReportAreaController::iid},
+    {"{1A20D6ED-DB48-45D7-A59F-E8B98B644EE0}", IPQXReportSectionController::iid},
+    {"{B2865C7F-6544-4995-864B-6ECA50731013}", IPQXReportObjectController::iid},
     {"{29AEF66A-38DD-4F32-B323-24AC77A0BCB6}", CLSID_DatabaseController},
     {"{495C7270-EF67-4DE4-BDE9-C9B7CA3A63A8}", DIID__IPQXDatabaseControllerEvents},
     {"{58486784-55AA-4139-BCA1-F4710B199E31}", IPQXDatabaseController::iid},

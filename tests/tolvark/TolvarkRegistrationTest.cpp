@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/Activation.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Guid.h"
 #include "platform/com/Interfaces.h"
 #include "platform/com/Registry.h"
 #include "tests/platform/com/FailingAllocation.h"
 #include "tests/support/ComClient.h"
+#include "tolvark/interfaces/ReportDefController.h"
 
 namespace {
 
@@ -166,6 +169,26 @@ TEST_F(TolvarkRegistrationTest, AClassNotBuiltYetHasNoClassObject)
     EXPECT_FALSE(factory);
     EXPECT_EQ(library().getClassObject(CLSID_NULL, IID_IClassFactory, factory.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(library().canUnloadNow(), S_OK);
+}
+
+TEST_F(TolvarkRegistrationTest, TheReportDefinitionControllerIsMadeByItsProgId)
+{
+    ASSERT_EQ(library().registerServer(), S_OK);
+    for (const char16_t* progId : {u"OmbrelReports.ReportDefController2", u"OmbrelReports.ReportDefController2.2"}) {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        EXPECT_EQ(platform::com::formatGuidUtf8(clsid), "{D0531182-EEFC-45E6-AFD0-F9DBC5C1B524}");
+        platform::com::ComPtr<IPQXReportDefController2> controller;
+        ASSERT_EQ(
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IPQXReportDefController2::iid, controller.putVoid()),
+            S_OK);
+        LONG localeId = 0;
+        EXPECT_EQ(controller->get_LocaleID(&localeId), S_OK);
+        EXPECT_EQ(localeId, 1024);
+    }
+    // The controllers and the data-definition controllers they contained are gone.
+    EXPECT_EQ(library().canUnloadNow(), S_OK);
+    ASSERT_EQ(library().unregisterServer(), S_OK);
 }
 
 TEST_F(TolvarkRegistrationTest, NoExceptionLeavesAnExportWhenMemoryRunsOut)

@@ -1,0 +1,330 @@
+// The report-definition controller's core: its dispatch table, the contained data-definition
+// controller and what is forwarded to it, the report definition it holds, transactions, and the
+// events the layout's actions fire.
+#include "tolvark/reportdefcontroller2.h"
+
+#include "shared/lib/throwiffailed.h"
+
+namespace tolvark {
+
+using platform::com::ComPtr;
+
+const platform::com::DispatchTable<CReportDefController2>& CReportDefController2::dispatchTable()
+{
+    using namespace platform::com;
+    using C = CReportDefController2;
+    namespace id = dispid::reportdef_controller;
+    // The chart members join the table with the report server's chart interface, which IDispatch
+    // must know to hand a chart over; until then they are reached through the vtable only.
+    static const DispatchTable<C> table{
+        property(u"RemoteAgent", id::RemoteAgent, &C::get_RemoteAgent, &C::put_RemoteAgent),
+        method(u"Advise", id::Advise, &C::Advise),
+        method(u"Unadvise", id::Unadvise, &C::Unadvise),
+        property(u"ReportDefinition", id::ReportDefinition, &C::getReportDefinitionObject,
+                 &C::putReportDefinitionObject),
+        property(u"UndoManager", id::UndoManager, &C::get_UndoManager, &C::put_UndoManager),
+        property(u"LocaleID", id::LocaleID, &C::get_LocaleID, &C::put_LocaleID),
+        method(u"BeginTransaction", id::BeginTransaction, &C::BeginTransaction),
+        method(u"EndTransaction", id::EndTransaction, &C::EndTransaction),
+        method(u"ApplyReportStyle", id::ApplyReportStyle, &C::ApplyReportStyle),
+        property(u"ReportStyle", id::ReportStyle, &C::get_ReportStyle),
+        // Written only; clients assign it either way.
+        propertyPut(u"DataDefinition", id::DataDefinition, &C::put_DataDefinition),
+        propertyPutRef(u"DataDefinition", id::DataDefinition, &C::put_DataDefinition),
+        property(u"ReportAreaController", id::ReportAreaController, &C::get_ReportAreaController),
+        property(u"ReportSectionController", id::ReportSectionController, &C::get_ReportSectionController),
+        property(u"ReportObjectController", id::ReportObjectController, &C::get_ReportObjectController),
+    };
+    return table;
+}
+
+HRESULT CReportDefController2::finalConstruct() noexcept
+{
+    if (HRESULT hr = constructObject(controllingUnknown()); FAILED(hr)) {
+        return hr;
+    }
+    try {
+        dataDef_ = CDataDefController::createContained();
+    } catch (const _com_error& error) {
+        return error.Error();
+    }
+    return S_OK;
+}
+
+// ---- Forwarded to the contained controller ----
+
+HRESULT CReportDefController2::get_RemoteAgent(IUnknown** agent)
+{
+    return dataDef_->get_RemoteAgent(agent);
+}
+
+HRESULT CReportDefController2::put_RemoteAgent(IUnknown* agent)
+{
+    return dataDef_->put_RemoteAgent(agent);
+}
+
+HRESULT CReportDefController2::get_UndoManager(IUnknown** manager)
+{
+    return dataDef_->get_UndoManager(manager);
+}
+
+HRESULT CReportDefController2::put_UndoManager(IUnknown* manager)
+{
+    return dataDef_->put_UndoManager(manager);
+}
+
+HRESULT CReportDefController2::get_LocaleID(LONG* localeId)
+{
+    return dataDef_->get_LocaleID(localeId);
+}
+
+HRESULT CReportDefController2::put_LocaleID(LONG localeId)
+{
+    // Our own errors are raised in it too, so it is kept here before it goes on.
+    locked([&] { LocaleID = static_cast<LCID>(localeId); });
+    return dataDef_->put_LocaleID(localeId);
+}
+
+HRESULT CReportDefController2::put_DataDefinition(sa::IPQXDataDefinition* definition)
+{
+    return dataDef_->put_DataDefinition(definition);
+}
+
+HRESULT CReportDefController2::Advise(IUnknown*)
+{
+    return S_OK;
+}
+
+HRESULT CReportDefController2::Unadvise(IUnknown*)
+{
+    return S_OK;
+}
+
+// ---- Transactions: the listeners hear of one the contained controller began or ended ----
+
+HRESULT CReportDefController2::BeginTransaction()
+{
+    const HRESULT hr = dataDef_->BeginTransaction();
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return lockFreeFrame([&] {
+        checkFired(fire(dispid::reportdef_controller2_events::OnBeginTransaction));
+        return hr;
+    });
+}
+
+HRESULT CReportDefController2::EndTransaction()
+{
+    const HRESULT hr = dataDef_->EndTransaction();
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return lockFreeFrame([&] {
+        checkFired(fire(dispid::reportdef_controller2_events::OnEndTransaction));
+        return hr;
+    });
+}
+
+// ---- The report definition ----
+
+HRESULT CReportDefController2::get_ReportDefinition(sa::IPQXReportDefinition** definition)
+{
+    if (HRESULT hr = checkPointer(definition); FAILED(hr)) {
+        return hr;
+    }
+    // What is held is the object's report-definition interface, so its pointer is that interface's.
+    *definition = static_cast<sa::IPQXReportDefinition*>(static_cast<void*>(reportDefinition().detach()));
+    return S_OK;
+}
+
+HRESULT CReportDefController2::put_ReportDefinition(sa::IPQXReportDefinition* definition)
+{
+    // Every interface pointer is an IUnknown pointer, whatever interface it is.
+    return lockFreeFrame([&] {
+        keepReportDefinition(static_cast<IUnknown*>(static_cast<void*>(definition)));
+        return S_OK;
+    });
+}
+
+HRESULT CReportDefController2::getReportDefinitionObject(IDispatch** definition)
+{
+    if (HRESULT hr = checkPointer(definition); FAILED(hr)) {
+        return hr;
+    }
+    *definition = nullptr;
+    const ComPtr<IUnknown> held = reportDefinition();
+    return held ? held->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(definition)) : S_OK;
+}
+
+HRESULT CReportDefController2::putReportDefinitionObject(IUnknown* definition)
+{
+    return lockFreeFrame([&] {
+        keepReportDefinition(definition);
+        return S_OK;
+    });
+}
+
+void CReportDefController2::keepReportDefinition(IUnknown* definition)
+{
+    ComPtr<IUnknown> held;
+    if (definition != nullptr) {
+        const HRESULT hr = definition->QueryInterface(IID_IPQXReportDefinitionModel, held.putVoid());
+        if (FAILED(hr) && hr != E_NOINTERFACE) {
+            ThrowIfFailed(unitName, hr);
+        }
+    }
+    locked([&] { reportDefinition_.swap(held); });
+}
+
+ComPtr<IUnknown> CReportDefController2::reportDefinition()
+{
+    return locked([&] { return reportDefinition_; });
+}
+
+HRESULT CReportDefController2::get_ReportStyle(LONG* ReportStyle)
+{
+    if (HRESULT hr = checkPointer(ReportStyle); FAILED(hr)) {
+        return hr;
+    }
+    if (!reportDefinition()) {
+        return reportError(E_POINTER);
+    }
+    return reportError(E_NOTIMPL);  // comes with the model
+}
+
+HRESULT CReportDefController2::ApplyReportStyle(LONG)
+{
+    return reportError(E_NOTIMPL);  // comes with the model
+}
+
+// ---- Charts ----
+
+HRESULT CReportDefController2::AddChartObject(sa::IPQXChartObject* ChartObject)
+{
+    if (ChartObject == nullptr) {
+        return reportError(E_INVALIDARG);
+    }
+    if (!reportDefinition()) {
+        return reportError(E_UNEXPECTED);
+    }
+    return reportError(E_NOTIMPL);  // comes with the report-object controller
+}
+
+HRESULT CReportDefController2::RemoveChartObject(sa::IPQXChartObject* ChartObject)
+{
+    if (ChartObject == nullptr) {
+        return reportError(E_INVALIDARG);
+    }
+    if (!reportDefinition()) {
+        return reportError(E_UNEXPECTED);
+    }
+    return reportError(E_NOTIMPL);  // comes with the report-object controller
+}
+
+HRESULT CReportDefController2::ModifyChartObject(sa::IPQXChartObject* OldChartObject,
+                                                 sa::IPQXChartObject* NewChartObject)
+{
+    if (OldChartObject == nullptr || NewChartObject == nullptr) {
+        return reportError(E_INVALIDARG);
+    }
+    if (!reportDefinition()) {
+        return reportError(E_UNEXPECTED);
+    }
+    return reportError(E_NOTIMPL);  // comes with the report-object controller
+}
+
+HRESULT CReportDefController2::QueryChartObjects(sa::IPQXReportObjects** ChartObjects)
+{
+    if (HRESULT hr = checkPointer(ChartObjects); FAILED(hr)) {
+        return hr;
+    }
+    *ChartObjects = nullptr;
+    return reportError(E_NOTIMPL);  // comes with the model
+}
+
+// ---- Sub-controllers ----
+
+template <typename I>
+HRESULT CReportDefController2::subControllerNotServed(I** controller, std::source_location where)
+{
+    if (HRESULT hr = checkPointer(controller, where); FAILED(hr)) {
+        return hr;
+    }
+    *controller = nullptr;
+    return reportError(E_NOTIMPL, where);
+}
+
+HRESULT CReportDefController2::get_ReportAreaController(IPQXReportAreaController** controller)
+{
+    return subControllerNotServed(controller);
+}
+
+HRESULT CReportDefController2::get_ReportSectionController(IPQXReportSectionController** controller)
+{
+    return subControllerNotServed(controller);
+}
+
+HRESULT CReportDefController2::get_ReportObjectController(IPQXReportObjectController** controller)
+{
+    return subControllerNotServed(controller);
+}
+
+HRESULT CReportDefController2::get_DataDefController(IPQXDataDefController** controller)
+{
+    return subControllerNotServed(controller);
+}
+
+// ---- What the layout's actions use ----
+
+void CReportDefController2::SubmitAction(IUnknown* action, bool clientOnly)
+{
+    dataDef_->SubmitAction(action, clientOnly);
+}
+
+ComPtr<IPQXResultInfo> CReportDefController2::SendRequest(LONG id, LONG flags, IUnknown* request)
+{
+    return dataDef_->SendRequest(id, flags, request);
+}
+
+ComPtr<sa::IPQXDataDefinition> CReportDefController2::GetDataDefinition(std::source_location where)
+{
+    ComPtr<sa::IPQXDataDefinition> definition;
+    ThrowIfFailed(unitName, dataDef_->get_DataDefinition(definition.put()), where);
+    return definition;
+}
+
+platform::com::VetoResult CReportDefController2::fireChanging(LONG nType, IDispatch* object)
+{
+    return fireBefore(dispid::reportdef_controller2_events::OnChanging, nType, object);
+}
+
+platform::com::VetoResult CReportDefController2::fireAdding(LONG nType, IDispatch* object)
+{
+    return fireBefore(dispid::reportdef_controller2_events::OnAdding, nType, object);
+}
+
+platform::com::VetoResult CReportDefController2::fireRemoving(LONG nType, IDispatch* object)
+{
+    return fireBefore(dispid::reportdef_controller2_events::OnRemoving, nType, object);
+}
+
+void CReportDefController2::FireOnChangedAndMark(LONG nType, IDispatch* object)
+{
+    dataDef_->markModified();
+    checkFired(fire(dispid::reportdef_controller2_events::OnChanged, nType, object));
+}
+
+void CReportDefController2::FireOnAddedAndMark(LONG nType, IDispatch* object)
+{
+    dataDef_->markModified();
+    checkFired(fire(dispid::reportdef_controller2_events::OnAdded, nType, object));
+}
+
+void CReportDefController2::FireOnRemovedAndMark(LONG nType, IDispatch* object)
+{
+    dataDef_->markModified();
+    checkFired(fire(dispid::reportdef_controller2_events::OnRemoved, nType, object));
+}
+
+}  // namespace tolvark

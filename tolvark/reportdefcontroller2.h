@@ -1,0 +1,118 @@
+// CReportDefController2: lets a report client change the layout of a report (areas, sections,
+// report objects and charts) as undoable changes, and keeps the data definition in step with it.
+// It sends nothing itself: it contains a data-definition controller of its own, made with it, to
+// which the remote agent, the undo manager, the language, the data definition and the transactions
+// are forwarded, and through which every action is submitted and every plain request sent. The
+// actions of the layout fire the controller's events through the members below.
+//
+// Locking: every member runs in the lock-free frame; the report definition and the language are
+// copied under the lock in short steps, and events fire and the contained controller is called
+// with no lock held.
+#pragma once
+
+#include <source_location>
+#include <string_view>
+
+#include "platform/com/ComClass.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/DispatchTable.h"
+#include "platform/reportserver/RequestInterfaces.h"
+#include "shared/lib/controller.h"
+#include "tolvark/datadefcontroller.h"
+#include "tolvark/interfaces/ReportDefController.h"
+
+namespace tolvark {
+
+class CReportDefController2 final
+    : public Controller<CReportDefController2, IPQXReportDefController2,
+                        platform::com::Events<DIID__IPQXReportDefController2Events>, IPQXReportDefControllerInternal2> {
+public:
+    static constexpr CLSID clsid = CLSID_ReportDefController2;
+    static constexpr std::string_view unitName = "reportdefcontroller2";
+
+    static const platform::com::DispatchTable<CReportDefController2>& dispatchTable();
+
+    // IPQXReportDefController
+    HRESULT get_RemoteAgent(IUnknown** agent) override;
+    HRESULT put_RemoteAgent(IUnknown* agent) override;
+    HRESULT Advise(IUnknown* source) override;
+    HRESULT Unadvise(IUnknown* source) override;
+    HRESULT get_ReportDefinition(sa::IPQXReportDefinition** definition) override;
+    HRESULT put_ReportDefinition(sa::IPQXReportDefinition* definition) override;
+    HRESULT get_UndoManager(IUnknown** manager) override;
+    HRESULT put_UndoManager(IUnknown* manager) override;
+    HRESULT get_LocaleID(LONG* localeId) override;
+    HRESULT put_LocaleID(LONG localeId) override;
+    HRESULT AddChartObject(sa::IPQXChartObject* ChartObject) override;
+    HRESULT RemoveChartObject(sa::IPQXChartObject* ChartObject) override;
+    HRESULT ModifyChartObject(sa::IPQXChartObject* OldChartObject, sa::IPQXChartObject* NewChartObject) override;
+    HRESULT QueryChartObjects(sa::IPQXReportObjects** ChartObjects) override;
+    HRESULT ApplyReportStyle(LONG ReportStyle) override;
+    HRESULT get_ReportStyle(LONG* ReportStyle) override;
+    HRESULT put_DataDefinition(sa::IPQXDataDefinition* definition) override;
+    // IPQXReportDefController2
+    HRESULT BeginTransaction() override;
+    HRESULT EndTransaction() override;
+    HRESULT get_ReportAreaController(IPQXReportAreaController** controller) override;
+    HRESULT get_ReportSectionController(IPQXReportSectionController** controller) override;
+    HRESULT get_ReportObjectController(IPQXReportObjectController** controller) override;
+    // IPQXReportDefControllerInternal2
+    HRESULT get_DataDefController(IPQXDataDefController** controller) override;
+
+    // ---- What the layout's actions and rules use. Each throws _com_error. ----
+
+    // Runs an action through the contained controller, unchanged (see CDataDefController::SubmitAction).
+    void SubmitAction(IUnknown* action, bool clientOnly);
+    // Sends a plain request through the contained controller and gives its reply.
+    platform::com::ComPtr<IPQXResultInfo> SendRequest(LONG id, LONG flags, IUnknown* request);
+    // The contained controller's data definition (null when none is set).
+    platform::com::ComPtr<sa::IPQXDataDefinition> GetDataDefinition(
+        std::source_location where = std::source_location::current());
+    // The report definition held (null when none), as IUnknown of its report-definition interface.
+    platform::com::ComPtr<IUnknown> reportDefinition();
+
+    // The before-change events hand back a sink's veto for the caller to raise (raiseVeto).
+    // nType is a qxReportDefType_ value.
+    platform::com::VetoResult fireChanging(LONG nType, IDispatch* object);
+    platform::com::VetoResult fireAdding(LONG nType, IDispatch* object);
+    platform::com::VetoResult fireRemoving(LONG nType, IDispatch* object);
+    // The after-change events: the contained controller's definition is marked modified first.
+    void FireOnChangedAndMark(LONG nType, IDispatch* object);
+    void FireOnAddedAndMark(LONG nType, IDispatch* object);
+    void FireOnRemovedAndMark(LONG nType, IDispatch* object);
+
+    // The language of the controller's own messages, which its actions are given too.
+    LCID localeId()
+    {
+        return locked([&] { return LocaleID.load(); });
+    }
+    // The contained data-definition controller, the same object for the controller's life.
+    CDataDefController& dataDefController() noexcept { return *dataDef_; }
+
+private:
+    friend platform::com::ClassAccess;
+    CReportDefController2() = default;
+    ~CReportDefController2() override = default;
+
+    // The object's own part of construction (the marshaler), then the contained controller; a
+    // failure to make it fails the creation.
+    HRESULT finalConstruct() noexcept override;
+
+    // The ReportDefinition property as IDispatch sees it: the definition's own interface is the
+    // report server's, so the table reaches it through these.
+    HRESULT getReportDefinitionObject(IDispatch** definition);
+    HRESULT putReportDefinitionObject(IUnknown* definition);
+    // Keeps what definition answers under the report definition's IID; nothing for an object
+    // without it. Any other failure of the query is raised.
+    void keepReportDefinition(IUnknown* definition);
+
+    // A getter of a sub-controller that is not served yet: E_POINTER for a null out-pointer, else
+    // the out-pointer cleared and E_NOTIMPL.
+    template <typename I>
+    HRESULT subControllerNotServed(I** controller, std::source_location where = std::source_location::current());
+
+    platform::com::ComPtr<CDataDefController> dataDef_;  // set once, by finalConstruct
+    platform::com::ComPtr<IUnknown> reportDefinition_;   // guarded by the critical section
+};
+
+}  // namespace tolvark
