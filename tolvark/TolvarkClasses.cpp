@@ -381,7 +381,7 @@ void registerValueClass()
 // The report server's model objects a saved value object holds are made by their CLSID, in
 // process, through the activation API: the library does not contain their classes.
 template <std::size_t Index>
-HRESULT createModelObject(REFIID iid, void** object)
+HRESULT createModelObjectForXml(REFIID iid, void** object)
 {
     return CoCreateInstance(platform::reportserver::modelXmlClasses[Index].clsid, nullptr, CLSCTX_INPROC_SERVER, iid,
                             object);
@@ -390,7 +390,8 @@ HRESULT createModelObject(REFIID iid, void** object)
 template <std::size_t... Index>
 void registerModelClasses(std::index_sequence<Index...>)
 {
-    (_xml_util::registerXmlClass(platform::reportserver::modelXmlClasses[Index].className, &createModelObject<Index>),
+    (_xml_util::registerXmlClass(platform::reportserver::modelXmlClasses[Index].className,
+                                 &createModelObjectForXml<Index>),
      ...);
 }
 
