@@ -7,6 +7,7 @@
 
 #include "reportserver/models/Alert.h"
 #include "reportserver/models/Alerts.h"
+#include "reportserver/models/Area.h"
 #include "reportserver/models/ByteArray.h"
 #include "reportserver/models/ConnectionInfo.h"
 #include "reportserver/models/ConnectionInfos.h"
@@ -34,9 +35,15 @@
 #include "reportserver/models/ParameterField.h"
 #include "reportserver/models/RangeValue.h"
 #include "reportserver/models/RecordSearchResult.h"
+#include "reportserver/models/ReportDefCollections.h"
+#include "reportserver/models/ReportDefFormats.h"
+#include "reportserver/models/ReportDefinition.h"
+#include "reportserver/models/ReportObject.h"
+#include "reportserver/models/ReportObjectParts.h"
 #include "reportserver/models/ReportOptions.h"
 #include "reportserver/models/ReportPartID.h"
 #include "reportserver/models/ReportPartIDs.h"
+#include "reportserver/models/Section.h"
 #include "reportserver/models/Sort.h"
 #include "reportserver/models/Sorts.h"
 #include "reportserver/models/SpecifiedGroupOptions.h"
@@ -116,6 +123,21 @@ void registerModelXmlClasses() noexcept
             registerClass<FilterItems>();
             registerClass<DiscreteValue>();
             registerClass<RangeValue>();
+            registerClass<ReportDefinition>();
+            registerClass<Areas>();
+            registerClass<AreaPair>();
+            registerClass<Area>();
+            registerClass<Sections>();
+            registerClass<Section>();
+            registerClass<ReportObjects>();
+            registerClass<ReportObject>();
+            registerClass<ObjectFormat>();
+            registerClass<NumberFormat>();
+            registerClass<SectionFormat>();
+            registerClass<AreaFormat>();
+            registerClass<PictureFormat>();
+            registerClass<Bookmark>();
+            registerClass<Hyperlink>();
         });
     } catch (...) {
         // Out of memory: a later read of an item then fails as a name off the list would.

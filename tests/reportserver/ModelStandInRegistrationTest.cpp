@@ -22,6 +22,7 @@
 #include "platform/reportserver/models/GroupPathInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
 #include "platform/reportserver/models/RecordSearchResultInterfaces.h"
+#include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
 #include "platform/reportserver/models/StringsInterfaces.h"
@@ -89,6 +90,21 @@ const StandInClass standIns[] = {
     {"FilterItems", CLSID_FilterItems, u"ReportServer.FilterItems", sa::IPQXFilterItems::iid},
     {"DiscreteValue", CLSID_DiscreteValue, u"ReportServer.DiscreteValue", sa::IPQXDiscreteValue::iid},
     {"RangeValue", CLSID_RangeValue, u"ReportServer.RangeValue", sa::IPQXRangeValue::iid},
+    {"ReportDefinition", CLSID_ReportDefinition, u"ReportServer.ReportDefinition", sa::IPQXReportDefinition::iid},
+    {"Areas", CLSID_Areas, u"ReportServer.Areas", sa::IPQXAreas::iid},
+    {"AreaPair", CLSID_AreaPair, u"ReportServer.AreaPair", sa::IPQXAreas::iid},
+    {"Area", CLSID_Area, u"ReportServer.Area", sa::IPQXArea::iid},
+    {"Sections", CLSID_Sections, u"ReportServer.Sections", sa::IPQXSections::iid},
+    {"Section", CLSID_Section, u"ReportServer.Section", sa::IPQXSection::iid},
+    {"ReportObjects", CLSID_ReportObjects, u"ReportServer.ReportObjects", sa::IPQXReportObjects::iid},
+    {"ReportObject", CLSID_ReportObject, u"ReportServer.ReportObject", sa::IPQXReportObject::iid},
+    {"ObjectFormat", CLSID_ObjectFormat, u"ReportServer.ObjectFormat", sa::IPQXObjectFormat::iid},
+    {"NumberFormat", CLSID_NumberFormat, u"ReportServer.NumberFormat", sa::IPQXNumberFormat::iid},
+    {"SectionFormat", CLSID_SectionFormat, u"ReportServer.SectionFormat", sa::IPQXSectionFormat::iid},
+    {"AreaFormat", CLSID_AreaFormat, u"ReportServer.AreaFormat", sa::IPQXAreaFormat::iid},
+    {"PictureFormat", CLSID_PictureFormat, u"ReportServer.PictureFormat", sa::IPQXPictureFormat::iid},
+    {"Bookmark", CLSID_Bookmark, u"ReportServer.Bookmark", sa::IPQXBookmark::iid},
+    {"Hyperlink", CLSID_Hyperlink, u"ReportServer.Hyperlink", sa::IPQXHyperlink::iid},
 };
 
 std::string threadingModelOf(const CLSID& clsid)

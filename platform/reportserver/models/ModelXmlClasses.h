@@ -17,6 +17,7 @@
 #include "platform/reportserver/models/GroupPathInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
 #include "platform/reportserver/models/RecordSearchResultInterfaces.h"
+#include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
 #include "platform/reportserver/models/StringsInterfaces.h"
@@ -30,7 +31,7 @@ struct ModelXmlClass {
     CLSID clsid;
 };
 
-inline constexpr std::array<ModelXmlClass, 42> modelXmlClasses{{
+inline constexpr std::array<ModelXmlClass, 57> modelXmlClasses{{
     {u"ReportServer.GroupPath", CLSID_GroupPath},
     {u"ReportServer.Field", CLSID_Field},
     {u"ReportServer.Fields", CLSID_Fields},
@@ -73,6 +74,21 @@ inline constexpr std::array<ModelXmlClass, 42> modelXmlClasses{{
     {u"ReportServer.FilterItems", CLSID_FilterItems},
     {u"ReportServer.DiscreteValue", CLSID_DiscreteValue},
     {u"ReportServer.RangeValue", CLSID_RangeValue},
+    {u"ReportServer.ReportDefinition", CLSID_ReportDefinition},
+    {u"ReportServer.Areas", CLSID_Areas},
+    {u"ReportServer.AreaPair", CLSID_AreaPair},
+    {u"ReportServer.Area", CLSID_Area},
+    {u"ReportServer.Sections", CLSID_Sections},
+    {u"ReportServer.Section", CLSID_Section},
+    {u"ReportServer.ReportObjects", CLSID_ReportObjects},
+    {u"ReportServer.ReportObject", CLSID_ReportObject},
+    {u"ReportServer.ObjectFormat", CLSID_ObjectFormat},
+    {u"ReportServer.NumberFormat", CLSID_NumberFormat},
+    {u"ReportServer.SectionFormat", CLSID_SectionFormat},
+    {u"ReportServer.AreaFormat", CLSID_AreaFormat},
+    {u"ReportServer.PictureFormat", CLSID_PictureFormat},
+    {u"ReportServer.Bookmark", CLSID_Bookmark},
+    {u"ReportServer.Hyperlink", CLSID_Hyperlink},
 }};
 
 }  // namespace platform::reportserver
