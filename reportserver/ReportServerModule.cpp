@@ -12,6 +12,7 @@
 #include "reportserver/models/Alerts.h"
 #include "reportserver/models/Area.h"
 #include "reportserver/models/ByteArray.h"
+#include "reportserver/models/ChartDefinition.h"
 #include "reportserver/models/ConnectionInfo.h"
 #include "reportserver/models/ConnectionInfos.h"
 #include "reportserver/models/CustomFunction.h"
@@ -47,6 +48,7 @@
 #include "reportserver/models/ReportDefFormats.h"
 #include "reportserver/models/ReportDefinition.h"
 #include "reportserver/models/ReportObject.h"
+#include "reportserver/models/ReportObjectKinds.h"
 #include "reportserver/models/ReportObjectParts.h"
 #include "reportserver/models/ReportOptions.h"
 #include "reportserver/models/ReportPartID.h"
@@ -154,6 +156,13 @@ const com::ObjectMapEntry classes[] = {
     {PictureFormat::registration, &PictureFormat::Create},
     {Bookmark::registration, &Bookmark::Create},
     {Hyperlink::registration, &Hyperlink::Create},
+    {FieldObject::registration, &FieldObject::Create},
+    {BlobFieldObject::registration, &BlobFieldObject::Create},
+    {FieldHeadingObject::registration, &FieldHeadingObject::Create},
+    {DrawingObject::registration, &DrawingObject::Create},
+    {PictureObject::registration, &PictureObject::Create},
+    {ChartObject::registration, &ChartObject::Create},
+    {ChartDefinition::registration, &ChartDefinition::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     // The runtime's XML document, for clients that save and load value objects without C++.

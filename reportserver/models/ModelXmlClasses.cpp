@@ -9,6 +9,7 @@
 #include "reportserver/models/Alerts.h"
 #include "reportserver/models/Area.h"
 #include "reportserver/models/ByteArray.h"
+#include "reportserver/models/ChartDefinition.h"
 #include "reportserver/models/ConnectionInfo.h"
 #include "reportserver/models/ConnectionInfos.h"
 #include "reportserver/models/CustomFunction.h"
@@ -39,6 +40,7 @@
 #include "reportserver/models/ReportDefFormats.h"
 #include "reportserver/models/ReportDefinition.h"
 #include "reportserver/models/ReportObject.h"
+#include "reportserver/models/ReportObjectKinds.h"
 #include "reportserver/models/ReportObjectParts.h"
 #include "reportserver/models/ReportOptions.h"
 #include "reportserver/models/ReportPartID.h"
@@ -138,6 +140,13 @@ void registerModelXmlClasses() noexcept
             registerClass<PictureFormat>();
             registerClass<Bookmark>();
             registerClass<Hyperlink>();
+            registerClass<FieldObject>();
+            registerClass<BlobFieldObject>();
+            registerClass<FieldHeadingObject>();
+            registerClass<DrawingObject>();
+            registerClass<PictureObject>();
+            registerClass<ChartObject>();
+            registerClass<ChartDefinition>();
         });
     } catch (...) {
         // Out of memory: a later read of an item then fails as a name off the list would.

@@ -105,6 +105,13 @@ const StandInClass standIns[] = {
     {"PictureFormat", CLSID_PictureFormat, u"ReportServer.PictureFormat", sa::IPQXPictureFormat::iid},
     {"Bookmark", CLSID_Bookmark, u"ReportServer.Bookmark", sa::IPQXBookmark::iid},
     {"Hyperlink", CLSID_Hyperlink, u"ReportServer.Hyperlink", sa::IPQXHyperlink::iid},
+    {"FieldObject", CLSID_FieldObject, u"ReportServer.FieldObject", sa::IPQXFieldObject::iid},
+    {"BlobFieldObject", CLSID_BlobFieldObject, u"ReportServer.BlobFieldObject", sa::IPQXBlobFieldObject::iid},
+    {"FieldHeadingObject", CLSID_FieldHeadingObject, u"ReportServer.FieldHeadingObject", sa::IPQXFieldHeadingObject::iid},
+    {"DrawingObject", CLSID_DrawingObject, u"ReportServer.DrawingObject", sa::IPQXDrawingObject::iid},
+    {"PictureObject", CLSID_PictureObject, u"ReportServer.PictureObject", sa::IPQXPictureObject::iid},
+    {"ChartObject", CLSID_ChartObject, u"ReportServer.ChartObject", sa::IPQXChartObject::iid},
+    {"ChartDefinition", CLSID_ChartDefinition, u"ReportServer.ChartDefinition", sa::IPQXChartDefinition::iid},
 };
 
 std::string threadingModelOf(const CLSID& clsid)

@@ -31,7 +31,7 @@ struct ModelXmlClass {
     CLSID clsid;
 };
 
-inline constexpr std::array<ModelXmlClass, 57> modelXmlClasses{{
+inline constexpr std::array<ModelXmlClass, 64> modelXmlClasses{{
     {u"ReportServer.GroupPath", CLSID_GroupPath},
     {u"ReportServer.Field", CLSID_Field},
     {u"ReportServer.Fields", CLSID_Fields},
@@ -89,6 +89,13 @@ inline constexpr std::array<ModelXmlClass, 57> modelXmlClasses{{
     {u"ReportServer.PictureFormat", CLSID_PictureFormat},
     {u"ReportServer.Bookmark", CLSID_Bookmark},
     {u"ReportServer.Hyperlink", CLSID_Hyperlink},
+    {u"ReportServer.FieldObject", CLSID_FieldObject},
+    {u"ReportServer.BlobFieldObject", CLSID_BlobFieldObject},
+    {u"ReportServer.FieldHeadingObject", CLSID_FieldHeadingObject},
+    {u"ReportServer.DrawingObject", CLSID_DrawingObject},
+    {u"ReportServer.PictureObject", CLSID_PictureObject},
+    {u"ReportServer.ChartObject", CLSID_ChartObject},
+    {u"ReportServer.ChartDefinition", CLSID_ChartDefinition},
 }};
 
 }  // namespace platform::reportserver

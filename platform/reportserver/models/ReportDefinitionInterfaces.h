@@ -400,7 +400,8 @@ protected:
 };
 
 // A chart (kind 7): its definition (a new one has a new definition), the kind of area it is
-// placed in (1, 3, 5 or 8) and, in a group area, the group (null for none).
+// placed in (1, 3, 5 or 8) and, in a group area, the group (null for none). The group is the data
+// definition's own: every copy of the chart, deep or not, names the same group object.
 struct IPQXChartObject : IPQXReportObject {
     static constexpr IID iid = platform::com::guid("{29F3A007-414A-11D3-9D7E-00902741EE80}");
     using Base = IPQXReportObject;
