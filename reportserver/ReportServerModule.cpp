@@ -63,6 +63,8 @@
 #include "reportserver/models/TableLink.h"
 #include "reportserver/models/TableLinks.h"
 #include "reportserver/models/Tables.h"
+#include "reportserver/models/TextObject.h"
+#include "reportserver/models/TextParts.h"
 #include "reportserver/models/TopNSort.h"
 #include "reportserver/models/Values.h"
 #include "reportserver/requests/AddElementRequest.h"
@@ -163,6 +165,14 @@ const com::ObjectMapEntry classes[] = {
     {PictureObject::registration, &PictureObject::Create},
     {ChartObject::registration, &ChartObject::Create},
     {ChartDefinition::registration, &ChartDefinition::Create},
+    {TextObject::registration, &TextObject::Create},
+    {Paragraphs::registration, &Paragraphs::Create},
+    {Paragraph::registration, &Paragraph::Create},
+    {TabStops::registration, &TabStops::Create},
+    {TabStop::registration, &TabStop::Create},
+    {ParagraphElements::registration, &ParagraphElements::Create},
+    {TextElement::registration, &TextElement::Create},
+    {FieldElement::registration, &FieldElement::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     // The runtime's XML document, for clients that save and load value objects without C++.

@@ -55,6 +55,8 @@
 #include "reportserver/models/TableLink.h"
 #include "reportserver/models/TableLinks.h"
 #include "reportserver/models/Tables.h"
+#include "reportserver/models/TextObject.h"
+#include "reportserver/models/TextParts.h"
 #include "reportserver/models/TopNSort.h"
 #include "reportserver/models/Values.h"
 #include "shared/lib/xml_util.h"
@@ -147,6 +149,14 @@ void registerModelXmlClasses() noexcept
             registerClass<PictureObject>();
             registerClass<ChartObject>();
             registerClass<ChartDefinition>();
+            registerClass<TextObject>();
+            registerClass<Paragraphs>();
+            registerClass<Paragraph>();
+            registerClass<TabStops>();
+            registerClass<TabStop>();
+            registerClass<ParagraphElements>();
+            registerClass<TextElement>();
+            registerClass<FieldElement>();
         });
     } catch (...) {
         // Out of memory: a later read of an item then fails as a name off the list would.

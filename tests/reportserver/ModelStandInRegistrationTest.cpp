@@ -107,11 +107,20 @@ const StandInClass standIns[] = {
     {"Hyperlink", CLSID_Hyperlink, u"ReportServer.Hyperlink", sa::IPQXHyperlink::iid},
     {"FieldObject", CLSID_FieldObject, u"ReportServer.FieldObject", sa::IPQXFieldObject::iid},
     {"BlobFieldObject", CLSID_BlobFieldObject, u"ReportServer.BlobFieldObject", sa::IPQXBlobFieldObject::iid},
-    {"FieldHeadingObject", CLSID_FieldHeadingObject, u"ReportServer.FieldHeadingObject", sa::IPQXFieldHeadingObject::iid},
+    {"FieldHeadingObject", CLSID_FieldHeadingObject, u"ReportServer.FieldHeadingObject",
+     sa::IPQXFieldHeadingObject::iid},
     {"DrawingObject", CLSID_DrawingObject, u"ReportServer.DrawingObject", sa::IPQXDrawingObject::iid},
     {"PictureObject", CLSID_PictureObject, u"ReportServer.PictureObject", sa::IPQXPictureObject::iid},
     {"ChartObject", CLSID_ChartObject, u"ReportServer.ChartObject", sa::IPQXChartObject::iid},
     {"ChartDefinition", CLSID_ChartDefinition, u"ReportServer.ChartDefinition", sa::IPQXChartDefinition::iid},
+    {"TextObject", CLSID_TextObject, u"ReportServer.TextObject", sa::IPQXTextObject::iid},
+    {"Paragraphs", CLSID_Paragraphs, u"ReportServer.Paragraphs", sa::IPQXParagraphs::iid},
+    {"Paragraph", CLSID_Paragraph, u"ReportServer.Paragraph", sa::IPQXParagraph::iid},
+    {"TabStops", CLSID_TabStops, u"ReportServer.TabStops", sa::IPQXTabStops::iid},
+    {"TabStop", CLSID_TabStop, u"ReportServer.TabStop", sa::IPQXTabStop::iid},
+    {"ParagraphElements", CLSID_ParagraphElements, u"ReportServer.ParagraphElements", sa::IPQXParagraphElements::iid},
+    {"TextElement", CLSID_TextElement, u"ReportServer.TextElement", sa::IPQXParagraphElement::iid},
+    {"FieldElement", CLSID_FieldElement, u"ReportServer.FieldElement", sa::IPQXFieldElement::iid},
 };
 
 std::string threadingModelOf(const CLSID& clsid)

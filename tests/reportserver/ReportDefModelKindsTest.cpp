@@ -89,6 +89,8 @@ const KindCase kindCases[] = {
          ASSERT_EQ(face<sa::IPQXChartObject>(o)->get_ChartDefinition(definition.put()), S_OK);
          ASSERT_EQ(definition->put_HasOwnSummaries(VARIANT_TRUE), S_OK);
      }},
+    {"text", CLSID_TextObject, sa::IPQXTextObject::iid, sa::reportObjectText,
+     [](IUnknown* o) { ASSERT_EQ(face<sa::IPQXTextObject>(o)->put_MaxNumberOfLines(3), S_OK); }},
 };
 
 TEST_F(ReportDefModelKindsTest, EachKindAnswersItsInterfaceHoldsItsKindAndComparesItsOwnProperties)
@@ -239,6 +241,87 @@ TEST_F(ReportDefModelKindsTest, EveryKindIsFoundByNameAndReadsBackFromXml)
     const auto read = create<sa::IPQXReportDefinition>(CLSID_ReportDefinition);
     ASSERT_EQ(load(read.get()), S_OK);
     EXPECT_TRUE(equal(definition.get(), read.get()));
+}
+
+// A text of one paragraph: a tab stop, a text run and a field run.
+struct OneParagraphText {
+    ComPtr<sa::IPQXTextObject> text;
+    ComPtr<sa::IPQXParagraph> paragraph;
+    ComPtr<sa::IPQXFieldElement> field;
+};
+
+OneParagraphText oneParagraphText()
+{
+    OneParagraphText made;
+    made.text = create<sa::IPQXTextObject>(CLSID_TextObject);
+    ComPtr<sa::IPQXParagraphs> paragraphs;
+    EXPECT_EQ(made.text->get_Paragraphs(paragraphs.put()), S_OK);
+    made.paragraph = create<sa::IPQXParagraph>(CLSID_Paragraph);
+    EXPECT_EQ(paragraphs->Add(made.paragraph.get()), S_OK);
+    ComPtr<sa::IPQXTabStops> tabStops;
+    ComPtr<sa::IPQXParagraphElements> elements;
+    EXPECT_EQ(made.paragraph->get_TabStops(tabStops.put()), S_OK);
+    EXPECT_EQ(made.paragraph->get_Elements(elements.put()), S_OK);
+    const auto tab = create<sa::IPQXTabStop>(CLSID_TabStop);
+    EXPECT_EQ(tab->put_Position(720), S_OK);
+    EXPECT_EQ(tabStops->Add(tab.get()), S_OK);
+    const auto run = create<sa::IPQXParagraphElement>(CLSID_TextElement);
+    EXPECT_EQ(run->put_ElementText(ComBstr(u"Total\u00A0:").get()), S_OK);
+    EXPECT_EQ(elements->Add(run.get()), S_OK);
+    made.field = create<sa::IPQXFieldElement>(CLSID_FieldElement);
+    EXPECT_EQ(made.field->put_DataSource(ComBstr(u"{Orders.Amount}").get()), S_OK);
+    EXPECT_EQ(made.field->put_FontSize(CY{105000}), S_OK);
+    EXPECT_EQ(elements->Add(made.field.get()), S_OK);
+    return made;
+}
+
+TEST_F(ReportDefModelKindsTest, ATextComparesAndClonesItsParagraphsDownToEachRun)
+{
+    const OneParagraphText mine = oneParagraphText();
+    const OneParagraphText theirs = oneParagraphText();
+    EXPECT_TRUE(equal<sa::IPQXReportObject>(mine.text.get(), theirs.text.get()));
+    const auto deep =
+        cloneOf<sa::IPQXReportObject>(mine.text.get(), true).as<sa::IPQXTextObject>(sa::IPQXTextObject::iid);
+    ASSERT_TRUE(deep);
+
+    ASSERT_EQ(mine.field->put_FontSize(CY{0}), S_OK);
+    EXPECT_FALSE(equal<sa::IPQXReportObject>(mine.text.get(), theirs.text.get())) << "a run's font size counts";
+    EXPECT_FALSE(equal<sa::IPQXReportObject>(mine.text.get(), deep.get())) << "the deep clone has runs of its own";
+
+    ComPtr<sa::IPQXParagraphs> paragraphs;
+    ComPtr<sa::IPQXParagraph> paragraph;
+    ComPtr<sa::IPQXParagraphElements> elements;
+    ComPtr<sa::IPQXParagraphElement> run;
+    ASSERT_EQ(deep->get_Paragraphs(paragraphs.put()), S_OK);
+    ASSERT_EQ(paragraphs->get_Item(0, paragraph.put()), S_OK);
+    ASSERT_EQ(paragraph->get_Elements(elements.put()), S_OK);
+    ASSERT_EQ(elements->get_Item(1, run.put()), S_OK);
+    const auto fieldRun = run.as<sa::IPQXFieldElement>(sa::IPQXFieldElement::iid);
+    ASSERT_TRUE(fieldRun) << "a field run stays a field run in the clone";
+    CY size{};
+    ASSERT_EQ(fieldRun->get_FontSize(&size), S_OK);
+    EXPECT_EQ(size.int64, 105000);
+    ComPtr<sa::IPQXParagraphElement> textRun;
+    ASSERT_EQ(elements->get_Item(0, textRun.put()), S_OK);
+    EXPECT_FALSE(textRun.as<sa::IPQXFieldElement>(sa::IPQXFieldElement::iid)) << "a text run names no field";
+
+    // A text run and a field run of the same text and size are not equal.
+    const auto plainRun = create<sa::IPQXParagraphElement>(CLSID_TextElement);
+    const auto emptyField = create<sa::IPQXFieldElement>(CLSID_FieldElement);
+    EXPECT_FALSE(equal<sa::IPQXParagraphElement>(plainRun.get(), emptyField.get()));
+}
+
+TEST_F(ReportDefModelKindsTest, ATextReadsBackFromXmlWithItsFontSizesAndBlanks)
+{
+    const OneParagraphText text = oneParagraphText();
+    ASSERT_EQ(text.text->put_MaxNumberOfLines(2), S_OK);
+    save<sa::IPQXReportObject>(text.text.get());
+    const auto read = create<sa::IPQXTextObject>(CLSID_TextObject);
+    ASSERT_EQ(load<sa::IPQXReportObject>(read.get()), S_OK);
+    EXPECT_TRUE(equal<sa::IPQXReportObject>(text.text.get(), read.get()));
+    LONG lines = 0;
+    ASSERT_EQ(read->get_MaxNumberOfLines(&lines), S_OK);
+    EXPECT_EQ(lines, 2);
 }
 
 }  // namespace

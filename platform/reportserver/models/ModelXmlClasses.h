@@ -31,7 +31,7 @@ struct ModelXmlClass {
     CLSID clsid;
 };
 
-inline constexpr std::array<ModelXmlClass, 64> modelXmlClasses{{
+inline constexpr std::array<ModelXmlClass, 72> modelXmlClasses{{
     {u"ReportServer.GroupPath", CLSID_GroupPath},
     {u"ReportServer.Field", CLSID_Field},
     {u"ReportServer.Fields", CLSID_Fields},
@@ -96,6 +96,14 @@ inline constexpr std::array<ModelXmlClass, 64> modelXmlClasses{{
     {u"ReportServer.PictureObject", CLSID_PictureObject},
     {u"ReportServer.ChartObject", CLSID_ChartObject},
     {u"ReportServer.ChartDefinition", CLSID_ChartDefinition},
+    {u"ReportServer.TextObject", CLSID_TextObject},
+    {u"ReportServer.Paragraphs", CLSID_Paragraphs},
+    {u"ReportServer.Paragraph", CLSID_Paragraph},
+    {u"ReportServer.TabStops", CLSID_TabStops},
+    {u"ReportServer.TabStop", CLSID_TabStop},
+    {u"ReportServer.ParagraphElements", CLSID_ParagraphElements},
+    {u"ReportServer.TextElement", CLSID_TextElement},
+    {u"ReportServer.FieldElement", CLSID_FieldElement},
 }};
 
 }  // namespace platform::reportserver
