@@ -27,6 +27,7 @@
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComClass.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/com/Hresult.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "platform/reportserver/RequestInterfaces.h"
@@ -186,19 +187,13 @@ platform::com::ComPtr<ISARequest> CSetTableLocationActionBase<Derived, Controlle
         sa_error::ThrowErrorText(this->langId(), E_UNEXPECTED, nullptr, this->unit());
     }
     const auto bag = createModelObject<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", this->unit());
-    const auto put = [&](const char16_t* name, VARIANT value) {
+    const auto put = [&](const char16_t* name, const platform::com::ComVariant& value) {
         const platform::com::ComBstr key(name);
-        this->set([&] { return bag->put_Value(key.get(), value); });
+        this->set([&] { return bag->put_Value(key.get(), value.get()); });
     };
-    VARIANT value{};
-    value.vt = VT_BSTR;
-    value.bstrVal = reportName_.get();
-    put(u"ReportName", value);
-    value.vt = VT_DISPATCH;
-    value.pdispVal = reverse ? newClone_.get() : currentClone_.get();
-    put(u"CurrentTable", value);
-    value.pdispVal = reverse ? currentClone_.get() : newClone_.get();
-    put(u"NewTable", value);
+    put(u"ReportName", platform::com::ComVariant(reportName_.view()));
+    put(u"CurrentTable", platform::com::ComVariant(reverse ? newClone_.get() : currentClone_.get()));
+    put(u"NewTable", platform::com::ComVariant(reverse ? currentClone_.get() : newClone_.get()));
 
     const auto request = createModelObject<ISAGenericRequest>(CLSID_GenericRequest, u"GenericRequest", this->unit());
     this->set([&] { return request->put_RequestCommandId(tableLocationRequestId); });
