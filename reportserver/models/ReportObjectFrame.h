@@ -2,11 +2,11 @@
 // (name, kind, place and size, format, bookmark, hyperlink) with its accessors, beside the content
 // of the object's own kind, and a dispatch table that lists the common members before the kind's.
 //
-//     struct LineContent { LONG endX = 0; ... the five operations of a model state ... };
-//     class Line final : public ReportObjectFrame<Line, sa::IPQXDrawingObject, LineContent> {
+//     struct DrawingContent { LONG endX = 0; ... the five operations of a model state ... };
+//     class DrawingObject final : public ReportObjectFrame<DrawingObject, sa::IPQXDrawingObject, DrawingContent> {
 //         static constexpr LONG defaultKind = 3;
 //         static bool acceptsKind(LONG kind) { return kind == 3 || kind == 4; }
-//         // optional: static HRESULT makeOwnParts(LineContent&) for the parts a new object holds
+//         // optional: static HRESULT makeOwnParts(DrawingContent&) for the parts a new object holds
 //     };
 #pragma once
 

@@ -135,14 +135,15 @@ struct IPQXObjectFormat : IDispatch {
     virtual HRESULT CopyTo(IPQXObjectFormat* target, VARIANT_BOOL deepCopy) = 0;
     virtual HRESULT Equals(IPQXObjectFormat* other, VARIANT_BOOL* equal) = 0;
     virtual HRESULT get_Text(BSTR* text) = 0;
-    // Whether the object may grow downwards to show all it holds (a long text field sets it).
+    // Whether the object may grow downwards to show all it holds (a new object of a long-text
+    // field does).
     virtual HRESULT get_EnableCanGrow(VARIANT_BOOL* canGrow) = 0;
     virtual HRESULT put_EnableCanGrow(VARIANT_BOOL canGrow) = 0;
     // The number part; null for an object that shows no number. The part itself, not a copy.
     virtual HRESULT get_NumberFormat(IPQXNumberFormat** format) = 0;
     virtual HRESULT put_NumberFormat(IPQXNumberFormat* format) = 0;
-    // The order of date and time in a date-time field's text: 0 date and time, 1 date only,
-    // 2 date then time as the field holds them.
+    // Which parts of a date-time value the object shows: 0 the report's default, 1 the date,
+    // 2 the date and the time (what a new field object of a date-time field shows).
     virtual HRESULT get_DateTimeOrder(LONG* order) = 0;
     virtual HRESULT put_DateTimeOrder(LONG order) = 0;
 
