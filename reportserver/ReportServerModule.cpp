@@ -10,7 +10,9 @@
 #include "reportserver/ResultInfo.h"
 #include "reportserver/models/Alert.h"
 #include "reportserver/models/Alerts.h"
+#include "reportserver/models/Area.h"
 #include "reportserver/models/ByteArray.h"
+#include "reportserver/models/ChartDefinition.h"
 #include "reportserver/models/ConnectionInfo.h"
 #include "reportserver/models/ConnectionInfos.h"
 #include "reportserver/models/CustomFunction.h"
@@ -42,9 +44,16 @@
 #include "reportserver/models/PropertyBags.h"
 #include "reportserver/models/RangeValue.h"
 #include "reportserver/models/RecordSearchResult.h"
+#include "reportserver/models/ReportDefCollections.h"
+#include "reportserver/models/ReportDefFormats.h"
+#include "reportserver/models/ReportDefinition.h"
+#include "reportserver/models/ReportObject.h"
+#include "reportserver/models/ReportObjectKinds.h"
+#include "reportserver/models/ReportObjectParts.h"
 #include "reportserver/models/ReportOptions.h"
 #include "reportserver/models/ReportPartID.h"
 #include "reportserver/models/ReportPartIDs.h"
+#include "reportserver/models/Section.h"
 #include "reportserver/models/Sort.h"
 #include "reportserver/models/Sorts.h"
 #include "reportserver/models/SpecifiedGroupOptions.h"
@@ -54,6 +63,8 @@
 #include "reportserver/models/TableLink.h"
 #include "reportserver/models/TableLinks.h"
 #include "reportserver/models/Tables.h"
+#include "reportserver/models/TextObject.h"
+#include "reportserver/models/TextParts.h"
 #include "reportserver/models/TopNSort.h"
 #include "reportserver/models/Values.h"
 #include "reportserver/requests/AddElementRequest.h"
@@ -131,6 +142,37 @@ const com::ObjectMapEntry classes[] = {
     {FilterItems::registration, &FilterItems::Create},
     {DiscreteValue::registration, &DiscreteValue::Create},
     {RangeValue::registration, &RangeValue::Create},
+    // The report-definition model: the layout, its formats and its report objects.
+    {ReportDefinition::registration, &ReportDefinition::Create},
+    {Areas::registration, &Areas::Create},
+    {AreaPair::registration, &AreaPair::Create},
+    {Area::registration, &Area::Create},
+    {Sections::registration, &Sections::Create},
+    {Section::registration, &Section::Create},
+    {ReportObjects::registration, &ReportObjects::Create},
+    {ReportObject::registration, &ReportObject::Create},
+    {ObjectFormat::registration, &ObjectFormat::Create},
+    {NumberFormat::registration, &NumberFormat::Create},
+    {SectionFormat::registration, &SectionFormat::Create},
+    {AreaFormat::registration, &AreaFormat::Create},
+    {PictureFormat::registration, &PictureFormat::Create},
+    {Bookmark::registration, &Bookmark::Create},
+    {Hyperlink::registration, &Hyperlink::Create},
+    {FieldObject::registration, &FieldObject::Create},
+    {BlobFieldObject::registration, &BlobFieldObject::Create},
+    {FieldHeadingObject::registration, &FieldHeadingObject::Create},
+    {DrawingObject::registration, &DrawingObject::Create},
+    {PictureObject::registration, &PictureObject::Create},
+    {ChartObject::registration, &ChartObject::Create},
+    {ChartDefinition::registration, &ChartDefinition::Create},
+    {TextObject::registration, &TextObject::Create},
+    {Paragraphs::registration, &Paragraphs::Create},
+    {Paragraph::registration, &Paragraph::Create},
+    {TabStops::registration, &TabStops::Create},
+    {TabStop::registration, &TabStop::Create},
+    {ParagraphElements::registration, &ParagraphElements::Create},
+    {TextElement::registration, &TextElement::Create},
+    {FieldElement::registration, &FieldElement::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     // The runtime's XML document, for clients that save and load value objects without C++.

@@ -186,6 +186,12 @@ public:
     // parameter or formula field among its own kind first).
     // Null when there is none. Raises E_POINTER without a data definition.
     platform::com::ComPtr<sa::IPQXField> FindDataDefField(sa::IPQXField* field);
+    // The definition's own field that a report object names by formula name: "{Alias.Name}" the
+    // field of that name in the table of that alias (the alias is all before the last "."; without
+    // one, the first table that has the field), any other name the first result, parameter or
+    // formula field whose formula name (fieldutil::FormulaName) it is, without regard to case.
+    // Null for an empty name or none. Raises E_POINTER without a data definition.
+    platform::com::ComPtr<sa::IPQXField> FindDataDefField(BSTR formulaName);
     // The field of that name in the first table of the database that has one; null for a null or
     // empty name, or without a database.
     platform::com::ComPtr<sa::IPQXField> FindDatabaseField(BSTR name);
@@ -443,6 +449,8 @@ private:
     platform::com::ComPtr<sa::IPQXFields> resultFields();
     platform::com::ComPtr<sa::IPQXFields> parameterFields();
     platform::com::ComPtr<sa::IPQXFields> formulaFields();
+    // FindDataDefField's look-up of a database field by its formula name "{Alias.Name}".
+    platform::com::ComPtr<sa::IPQXField> findDatabaseFieldByFormulaName(std::u16string_view name);
     platform::com::ComPtr<sa::IPQXGroups> groups();
     platform::com::ComPtr<sa::IPQXSorts> sorts();
     // The items of that filter; raises E_POINTER when the definition has no such filter.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/ComBstr.h"
+#include "shared/lib/fieldutil.h"
 #include "shared/lib/sabstr.h"
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/datadefcontroller.h"
@@ -317,6 +318,60 @@ ComPtr<sa::IPQXField> CDataDefController::FindDataDefField(sa::IPQXField* field)
         return found;
     }
     return findByName(formulaFields().get(), name.get(), lcid);
+}
+
+ComPtr<sa::IPQXField> CDataDefController::FindDataDefField(BSTR formulaName)
+{
+    const std::u16string_view name = platform::com::bstrView(formulaName);
+    if (name.empty()) {
+        return {};
+    }
+    if (fieldutil::GetFieldKindFromName(name) == fieldutil::DatabaseField) {
+        return findDatabaseFieldByFormulaName(name);
+    }
+    for (const ComPtr<sa::IPQXFields>& fields : {resultFields(), parameterFields(), formulaFields()}) {
+        LONG count = 0;
+        if (fields) {
+            call([&] { return fields->get_Count(&count); });
+        }
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<sa::IPQXField> field;
+            call([&] { return fields->get_Item(i, field.put()); });
+            if (SABstr::Equal(fieldutil::FormulaName(field.get()), SABstr(name), true)) {
+                return field;
+            }
+        }
+    }
+    return {};
+}
+
+ComPtr<sa::IPQXField> CDataDefController::findDatabaseFieldByFormulaName(std::u16string_view name)
+{
+    const std::u16string_view inner = name.substr(1, name.ends_with(u'}') ? name.size() - 2 : name.size() - 1);
+    const std::size_t dot = inner.rfind(u'.');
+    if (dot == std::u16string_view::npos) {
+        return FindDatabaseField(ComBstr(inner).get());
+    }
+    const ComBstr alias(inner.substr(0, dot));
+    const ComBstr fieldName(inner.substr(dot + 1));
+    const ComPtr<sa::IPQXDatabase> database = locked([&] { return database_; });
+    if (!database) {
+        return {};
+    }
+    ComPtr<sa::IPQXTables> tables;
+    call([&] { return database->get_Tables(tables.put()); });
+    LONG index = -1;
+    if (tables) {
+        call([&] { return tables->FindByAlias(alias.get(), &index); });
+    }
+    if (index < 0) {
+        return {};
+    }
+    ComPtr<sa::IPQXTable> table;
+    ComPtr<sa::IPQXFields> fields;
+    call([&] { return tables->get_Item(index, table.put()); });
+    call([&] { return table->get_Fields(fields.put()); });
+    return findByName(fields.get(), fieldName.get(), localeId());
 }
 
 LONG CDataDefController::FindGroupByField(LONG start, sa::IPQXField* field)

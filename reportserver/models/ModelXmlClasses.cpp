@@ -7,7 +7,9 @@
 
 #include "reportserver/models/Alert.h"
 #include "reportserver/models/Alerts.h"
+#include "reportserver/models/Area.h"
 #include "reportserver/models/ByteArray.h"
+#include "reportserver/models/ChartDefinition.h"
 #include "reportserver/models/ConnectionInfo.h"
 #include "reportserver/models/ConnectionInfos.h"
 #include "reportserver/models/CustomFunction.h"
@@ -34,9 +36,16 @@
 #include "reportserver/models/ParameterField.h"
 #include "reportserver/models/RangeValue.h"
 #include "reportserver/models/RecordSearchResult.h"
+#include "reportserver/models/ReportDefCollections.h"
+#include "reportserver/models/ReportDefFormats.h"
+#include "reportserver/models/ReportDefinition.h"
+#include "reportserver/models/ReportObject.h"
+#include "reportserver/models/ReportObjectKinds.h"
+#include "reportserver/models/ReportObjectParts.h"
 #include "reportserver/models/ReportOptions.h"
 #include "reportserver/models/ReportPartID.h"
 #include "reportserver/models/ReportPartIDs.h"
+#include "reportserver/models/Section.h"
 #include "reportserver/models/Sort.h"
 #include "reportserver/models/Sorts.h"
 #include "reportserver/models/SpecifiedGroupOptions.h"
@@ -46,6 +55,8 @@
 #include "reportserver/models/TableLink.h"
 #include "reportserver/models/TableLinks.h"
 #include "reportserver/models/Tables.h"
+#include "reportserver/models/TextObject.h"
+#include "reportserver/models/TextParts.h"
 #include "reportserver/models/TopNSort.h"
 #include "reportserver/models/Values.h"
 #include "shared/lib/xml_util.h"
@@ -116,6 +127,36 @@ void registerModelXmlClasses() noexcept
             registerClass<FilterItems>();
             registerClass<DiscreteValue>();
             registerClass<RangeValue>();
+            registerClass<ReportDefinition>();
+            registerClass<Areas>();
+            registerClass<AreaPair>();
+            registerClass<Area>();
+            registerClass<Sections>();
+            registerClass<Section>();
+            registerClass<ReportObjects>();
+            registerClass<ReportObject>();
+            registerClass<ObjectFormat>();
+            registerClass<NumberFormat>();
+            registerClass<SectionFormat>();
+            registerClass<AreaFormat>();
+            registerClass<PictureFormat>();
+            registerClass<Bookmark>();
+            registerClass<Hyperlink>();
+            registerClass<FieldObject>();
+            registerClass<BlobFieldObject>();
+            registerClass<FieldHeadingObject>();
+            registerClass<DrawingObject>();
+            registerClass<PictureObject>();
+            registerClass<ChartObject>();
+            registerClass<ChartDefinition>();
+            registerClass<TextObject>();
+            registerClass<Paragraphs>();
+            registerClass<Paragraph>();
+            registerClass<TabStops>();
+            registerClass<TabStop>();
+            registerClass<ParagraphElements>();
+            registerClass<TextElement>();
+            registerClass<FieldElement>();
         });
     } catch (...) {
         // Out of memory: a later read of an item then fails as a name off the list would.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <source_location>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -11,6 +12,9 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/LocaleText.h"
 #include "platform/reportserver/ModelInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
+#include "platform/reportserver/models/FieldsInterfaces.h"
+#include "platform/reportserver/models/ParameterFieldInterfaces.h"
 #include "shared/lib/sa_error.h"
 #include "shared/lib/sabstr.h"
 
@@ -67,6 +71,78 @@ SABstr nameOf(sa::IPQXField& field)
     platform::com::ComBstr name;
     call([&] { return field.get_Name(name.receive()); });
     return SABstr::fromBstr(name.get());
+}
+
+template <typename Interface>
+ComPtr<Interface> faceOf(sa::IPQXField& field)
+{
+    ComPtr<Interface> face;
+    if (FAILED(field.QueryInterface(Interface::iid, face.putVoid()))) {
+        face = nullptr;
+    }
+    return face;
+}
+
+template <typename Object>
+SABstr textOf(Object& object, HRESULT (Object::*get)(BSTR*))
+{
+    platform::com::ComBstr text;
+    call([&] { return (object.*get)(text.receive()); });
+    return SABstr::fromBstr(text.get());
+}
+
+// The summary operations by number, as summary names spell them.
+constexpr std::array<std::u16string_view, 10> summaryOperationNames{
+    u"Sum",     u"Average", u"Variance",           u"StdDev",           u"Maximum",
+    u"Minimum", u"Count",   u"PopulationVariance", u"PopulationStdDev", u"DistinctCount",
+};
+
+std::u16string decimal(long number)
+{
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// "{" + prefix + name + "}", unless the name is in that form already.
+SABstr braced(std::u16string_view prefix, std::u16string_view name)
+{
+    const std::u16string opening = u"{" + std::u16string(prefix);
+    if (name.starts_with(opening) && name.ends_with(u'}')) {
+        return SABstr(name);
+    }
+    return SABstr(opening + std::u16string(name) + u"}");
+}
+
+// The formula name of a group's condition field; empty without group or field.
+std::u16string conditionFormulaName(sa::IPQXGroup* group)
+{
+    if (group == nullptr) {
+        return {};
+    }
+    ComPtr<sa::IPQXField> condition;
+    call([&] { return group->get_ConditionField(condition.put()); });
+    return std::u16string(FormulaName(condition.get()).view());
+}
+
+SABstr summaryFormulaName(sa::IPQXSummaryField& summary)
+{
+    LONG operation = 0;
+    call([&] { return summary.get_Operation(&operation); });
+    ComPtr<sa::IPQXField> summarized;
+    ComPtr<sa::IPQXGroup> group;
+    call([&] { return summary.get_SummarizedField(summarized.put()); });
+    call([&] { return summary.get_Group(group.put()); });
+    std::u16string name = operation >= 0 && operation < static_cast<LONG>(summaryOperationNames.size())
+                              ? std::u16string(summaryOperationNames[static_cast<std::size_t>(operation)])
+                              : u"Operation " + decimal(operation);
+    name += u" (";
+    name += FormulaName(summarized.get()).view();
+    if (group) {
+        name += u", ";
+        name += conditionFormulaName(group.get());
+    }
+    name += u")";
+    return SABstr(std::move(name));
 }
 
 bool sameOptions(sa::IPQXGroupOptions* a, sa::IPQXGroupOptions* b)
@@ -182,6 +258,50 @@ FieldNameKind GetFieldKindFromName(std::u16string_view formulaName)
         return SummaryField;
     }
     return NoFieldKind;
+}
+
+SABstr FormulaName(sa::IPQXField* field)
+{
+    if (field == nullptr) {
+        return {};
+    }
+    if (const auto database = faceOf<sa::IPQXDatabaseField>(*field)) {
+        const SABstr alias = textOf<sa::IPQXDatabaseField>(*database, &sa::IPQXDatabaseField::get_TableAlias);
+        const SABstr name = nameOf(*field);
+        return alias.empty() ? SABstr(u"{" + std::u16string(name.view()) + u"}")
+                             : SABstr(u"{" + std::u16string(alias.view()) + u"." + std::u16string(name.view()) + u"}");
+    }
+    if (faceOf<sa::IPQXFormulaField>(*field)) {
+        return braced(u"@", nameOf(*field).view());
+    }
+    if (faceOf<sa::IPQXParameterField>(*field)) {
+        return braced(u"?", nameOf(*field).view());
+    }
+    if (const auto summary = faceOf<sa::IPQXSummaryField>(*field)) {
+        return summaryFormulaName(*summary);
+    }
+    if (const auto groupName = faceOf<sa::IPQXGroupNameField>(*field)) {
+        ComPtr<sa::IPQXGroup> group;
+        call([&] { return groupName->get_Group(group.put()); });
+        return SABstr(u"GroupName (" + conditionFormulaName(group.get()) + u")");
+    }
+    return nameOf(*field);
+}
+
+SABstr NameText(sa::IPQXField* field, LCID, long style)
+{
+    if (field == nullptr) {
+        return {};
+    }
+    if (style == headingNameStyle) {
+        if (const auto database = faceOf<sa::IPQXDatabaseField>(*field)) {
+            SABstr heading = textOf<sa::IPQXDatabaseField>(*database, &sa::IPQXDatabaseField::get_HeadingText);
+            if (!heading.empty()) {
+                return heading;
+            }
+        }
+    }
+    return nameOf(*field);
 }
 
 bool IsSameField(sa::IPQXField* a, sa::IPQXField* b)

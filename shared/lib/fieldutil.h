@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/com/Variant.h"
+#include "shared/lib/sabstr.h"
 
 namespace sa {
 struct IPQXField;
@@ -58,6 +59,18 @@ long CheckValueKind(long valueKind);
 // field; "GroupName (..." group name; a special-field name (case ignored); a name with "(" and a
 // later ")" a summary; anything else, and the empty name, none.
 FieldNameKind GetFieldKindFromName(std::u16string_view formulaName);
+
+// The name by which report objects and formulas refer to the field, built from the field's plain
+// name: "{Alias.Name}" for a database field ("{Name}" without alias), "{@Name}" for a formula,
+// "{?Name}" for a parameter, "Sum ({T.F})" or "Sum ({T.F}, {T.G})" for a summary (its summarized
+// field and its group's condition field by their formula names), "GroupName ({T.G})" for a group
+// name; any other field (a special field) by its name as it is. A name already in its formula form
+// is kept. Empty for null. A failing call to a field is raised (unit "fieldutil").
+SABstr FormulaName(sa::IPQXField* field);
+// The text that shows the field to a user in that language: its name, or, for style 5, a database
+// field's heading text when it has one. Empty for null. A failing call is raised (unit "fieldutil").
+inline constexpr long headingNameStyle = 5;
+SABstr NameText(sa::IPQXField* field, LCID lcid, long style);
 
 // The same pointer, or two fields whose names are equal without regard to case (a field without
 // a name counts as the empty name); a null on one side only is not. A failing call to a field is

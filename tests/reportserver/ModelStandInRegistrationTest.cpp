@@ -22,6 +22,7 @@
 #include "platform/reportserver/models/GroupPathInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
 #include "platform/reportserver/models/RecordSearchResultInterfaces.h"
+#include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
 #include "platform/reportserver/models/StringsInterfaces.h"
@@ -89,6 +90,37 @@ const StandInClass standIns[] = {
     {"FilterItems", CLSID_FilterItems, u"ReportServer.FilterItems", sa::IPQXFilterItems::iid},
     {"DiscreteValue", CLSID_DiscreteValue, u"ReportServer.DiscreteValue", sa::IPQXDiscreteValue::iid},
     {"RangeValue", CLSID_RangeValue, u"ReportServer.RangeValue", sa::IPQXRangeValue::iid},
+    {"ReportDefinition", CLSID_ReportDefinition, u"ReportServer.ReportDefinition", sa::IPQXReportDefinition::iid},
+    {"Areas", CLSID_Areas, u"ReportServer.Areas", sa::IPQXAreas::iid},
+    {"AreaPair", CLSID_AreaPair, u"ReportServer.AreaPair", sa::IPQXAreas::iid},
+    {"Area", CLSID_Area, u"ReportServer.Area", sa::IPQXArea::iid},
+    {"Sections", CLSID_Sections, u"ReportServer.Sections", sa::IPQXSections::iid},
+    {"Section", CLSID_Section, u"ReportServer.Section", sa::IPQXSection::iid},
+    {"ReportObjects", CLSID_ReportObjects, u"ReportServer.ReportObjects", sa::IPQXReportObjects::iid},
+    {"ReportObject", CLSID_ReportObject, u"ReportServer.ReportObject", sa::IPQXReportObject::iid},
+    {"ObjectFormat", CLSID_ObjectFormat, u"ReportServer.ObjectFormat", sa::IPQXObjectFormat::iid},
+    {"NumberFormat", CLSID_NumberFormat, u"ReportServer.NumberFormat", sa::IPQXNumberFormat::iid},
+    {"SectionFormat", CLSID_SectionFormat, u"ReportServer.SectionFormat", sa::IPQXSectionFormat::iid},
+    {"AreaFormat", CLSID_AreaFormat, u"ReportServer.AreaFormat", sa::IPQXAreaFormat::iid},
+    {"PictureFormat", CLSID_PictureFormat, u"ReportServer.PictureFormat", sa::IPQXPictureFormat::iid},
+    {"Bookmark", CLSID_Bookmark, u"ReportServer.Bookmark", sa::IPQXBookmark::iid},
+    {"Hyperlink", CLSID_Hyperlink, u"ReportServer.Hyperlink", sa::IPQXHyperlink::iid},
+    {"FieldObject", CLSID_FieldObject, u"ReportServer.FieldObject", sa::IPQXFieldObject::iid},
+    {"BlobFieldObject", CLSID_BlobFieldObject, u"ReportServer.BlobFieldObject", sa::IPQXBlobFieldObject::iid},
+    {"FieldHeadingObject", CLSID_FieldHeadingObject, u"ReportServer.FieldHeadingObject",
+     sa::IPQXFieldHeadingObject::iid},
+    {"DrawingObject", CLSID_DrawingObject, u"ReportServer.DrawingObject", sa::IPQXDrawingObject::iid},
+    {"PictureObject", CLSID_PictureObject, u"ReportServer.PictureObject", sa::IPQXPictureObject::iid},
+    {"ChartObject", CLSID_ChartObject, u"ReportServer.ChartObject", sa::IPQXChartObject::iid},
+    {"ChartDefinition", CLSID_ChartDefinition, u"ReportServer.ChartDefinition", sa::IPQXChartDefinition::iid},
+    {"TextObject", CLSID_TextObject, u"ReportServer.TextObject", sa::IPQXTextObject::iid},
+    {"Paragraphs", CLSID_Paragraphs, u"ReportServer.Paragraphs", sa::IPQXParagraphs::iid},
+    {"Paragraph", CLSID_Paragraph, u"ReportServer.Paragraph", sa::IPQXParagraph::iid},
+    {"TabStops", CLSID_TabStops, u"ReportServer.TabStops", sa::IPQXTabStops::iid},
+    {"TabStop", CLSID_TabStop, u"ReportServer.TabStop", sa::IPQXTabStop::iid},
+    {"ParagraphElements", CLSID_ParagraphElements, u"ReportServer.ParagraphElements", sa::IPQXParagraphElements::iid},
+    {"TextElement", CLSID_TextElement, u"ReportServer.TextElement", sa::IPQXParagraphElement::iid},
+    {"FieldElement", CLSID_FieldElement, u"ReportServer.FieldElement", sa::IPQXFieldElement::iid},
 };
 
 std::string threadingModelOf(const CLSID& clsid)

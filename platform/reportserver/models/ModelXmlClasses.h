@@ -17,6 +17,7 @@
 #include "platform/reportserver/models/GroupPathInterfaces.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
 #include "platform/reportserver/models/RecordSearchResultInterfaces.h"
+#include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
 #include "platform/reportserver/models/StringsInterfaces.h"
@@ -30,7 +31,7 @@ struct ModelXmlClass {
     CLSID clsid;
 };
 
-inline constexpr std::array<ModelXmlClass, 42> modelXmlClasses{{
+inline constexpr std::array<ModelXmlClass, 72> modelXmlClasses{{
     {u"ReportServer.GroupPath", CLSID_GroupPath},
     {u"ReportServer.Field", CLSID_Field},
     {u"ReportServer.Fields", CLSID_Fields},
@@ -73,6 +74,36 @@ inline constexpr std::array<ModelXmlClass, 42> modelXmlClasses{{
     {u"ReportServer.FilterItems", CLSID_FilterItems},
     {u"ReportServer.DiscreteValue", CLSID_DiscreteValue},
     {u"ReportServer.RangeValue", CLSID_RangeValue},
+    {u"ReportServer.ReportDefinition", CLSID_ReportDefinition},
+    {u"ReportServer.Areas", CLSID_Areas},
+    {u"ReportServer.AreaPair", CLSID_AreaPair},
+    {u"ReportServer.Area", CLSID_Area},
+    {u"ReportServer.Sections", CLSID_Sections},
+    {u"ReportServer.Section", CLSID_Section},
+    {u"ReportServer.ReportObjects", CLSID_ReportObjects},
+    {u"ReportServer.ReportObject", CLSID_ReportObject},
+    {u"ReportServer.ObjectFormat", CLSID_ObjectFormat},
+    {u"ReportServer.NumberFormat", CLSID_NumberFormat},
+    {u"ReportServer.SectionFormat", CLSID_SectionFormat},
+    {u"ReportServer.AreaFormat", CLSID_AreaFormat},
+    {u"ReportServer.PictureFormat", CLSID_PictureFormat},
+    {u"ReportServer.Bookmark", CLSID_Bookmark},
+    {u"ReportServer.Hyperlink", CLSID_Hyperlink},
+    {u"ReportServer.FieldObject", CLSID_FieldObject},
+    {u"ReportServer.BlobFieldObject", CLSID_BlobFieldObject},
+    {u"ReportServer.FieldHeadingObject", CLSID_FieldHeadingObject},
+    {u"ReportServer.DrawingObject", CLSID_DrawingObject},
+    {u"ReportServer.PictureObject", CLSID_PictureObject},
+    {u"ReportServer.ChartObject", CLSID_ChartObject},
+    {u"ReportServer.ChartDefinition", CLSID_ChartDefinition},
+    {u"ReportServer.TextObject", CLSID_TextObject},
+    {u"ReportServer.Paragraphs", CLSID_Paragraphs},
+    {u"ReportServer.Paragraph", CLSID_Paragraph},
+    {u"ReportServer.TabStops", CLSID_TabStops},
+    {u"ReportServer.TabStop", CLSID_TabStop},
+    {u"ReportServer.ParagraphElements", CLSID_ParagraphElements},
+    {u"ReportServer.TextElement", CLSID_TextElement},
+    {u"ReportServer.FieldElement", CLSID_FieldElement},
 }};
 
 }  // namespace platform::reportserver
