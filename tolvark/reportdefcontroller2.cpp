@@ -14,18 +14,19 @@ const platform::com::DispatchTable<CReportDefController2>& CReportDefController2
     using namespace platform::com;
     using C = CReportDefController2;
     namespace id = dispid::reportdef_controller;
-    // The chart members join the table with the report server's chart interface, which IDispatch
-    // must know to hand a chart over; until then they are reached through the vtable only.
     static const DispatchTable<C> table{
         property(u"RemoteAgent", id::RemoteAgent, &C::get_RemoteAgent, &C::put_RemoteAgent),
         method(u"Advise", id::Advise, &C::Advise),
         method(u"Unadvise", id::Unadvise, &C::Unadvise),
-        property(u"ReportDefinition", id::ReportDefinition, &C::getReportDefinitionObject,
-                 &C::putReportDefinitionObject),
+        property(u"ReportDefinition", id::ReportDefinition, &C::get_ReportDefinition, &C::put_ReportDefinition),
         property(u"UndoManager", id::UndoManager, &C::get_UndoManager, &C::put_UndoManager),
         property(u"LocaleID", id::LocaleID, &C::get_LocaleID, &C::put_LocaleID),
         method(u"BeginTransaction", id::BeginTransaction, &C::BeginTransaction),
         method(u"EndTransaction", id::EndTransaction, &C::EndTransaction),
+        method(u"AddChartObject", id::AddChartObject, &C::AddChartObject),
+        method(u"RemoveChartObject", id::RemoveChartObject, &C::RemoveChartObject),
+        method(u"ModifyChartObject", id::ModifyChartObject, &C::ModifyChartObject),
+        method(u"QueryChartObjects", id::QueryChartObjects, &C::QueryChartObjects),
         method(u"ApplyReportStyle", id::ApplyReportStyle, &C::ApplyReportStyle),
         property(u"ReportStyle", id::ReportStyle, &C::get_ReportStyle),
         // Written only; clients assign it either way.
@@ -133,32 +134,14 @@ HRESULT CReportDefController2::get_ReportDefinition(sa::IPQXReportDefinition** d
     if (HRESULT hr = checkPointer(definition); FAILED(hr)) {
         return hr;
     }
-    // What is held is the object's report-definition interface, so its pointer is that interface's.
-    *definition = static_cast<sa::IPQXReportDefinition*>(static_cast<void*>(reportDefinition().detach()));
+    *definition = reportDefinition().detach();
     return S_OK;
 }
 
 HRESULT CReportDefController2::put_ReportDefinition(sa::IPQXReportDefinition* definition)
 {
-    // Every interface pointer is an IUnknown pointer, whatever interface it is.
-    return lockFreeFrame([&] {
-        keepReportDefinition(static_cast<IUnknown*>(static_cast<void*>(definition)));
-        return S_OK;
-    });
-}
-
-HRESULT CReportDefController2::getReportDefinitionObject(IDispatch** definition)
-{
-    if (HRESULT hr = checkPointer(definition); FAILED(hr)) {
-        return hr;
-    }
-    *definition = nullptr;
-    const ComPtr<IUnknown> held = reportDefinition();
-    return held ? held->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(definition)) : S_OK;
-}
-
-HRESULT CReportDefController2::putReportDefinitionObject(IUnknown* definition)
-{
+    // The argument is asked for the interface again: a client may hand over an object that is
+    // not a report definition, which is kept as none.
     return lockFreeFrame([&] {
         keepReportDefinition(definition);
         return S_OK;
@@ -167,9 +150,9 @@ HRESULT CReportDefController2::putReportDefinitionObject(IUnknown* definition)
 
 void CReportDefController2::keepReportDefinition(IUnknown* definition)
 {
-    ComPtr<IUnknown> held;
+    ComPtr<sa::IPQXReportDefinition> held;
     if (definition != nullptr) {
-        const HRESULT hr = definition->QueryInterface(IID_IPQXReportDefinitionModel, held.putVoid());
+        const HRESULT hr = definition->QueryInterface(sa::IPQXReportDefinition::iid, held.putVoid());
         if (FAILED(hr) && hr != E_NOINTERFACE) {
             ThrowIfFailed(unitName, hr);
         }
@@ -177,7 +160,7 @@ void CReportDefController2::keepReportDefinition(IUnknown* definition)
     locked([&] { reportDefinition_.swap(held); });
 }
 
-ComPtr<IUnknown> CReportDefController2::reportDefinition()
+ComPtr<sa::IPQXReportDefinition> CReportDefController2::reportDefinition()
 {
     return locked([&] { return reportDefinition_; });
 }

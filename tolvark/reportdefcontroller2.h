@@ -69,7 +69,7 @@ public:
     platform::com::ComPtr<sa::IPQXDataDefinition> GetDataDefinition(
         std::source_location where = std::source_location::current());
     // The report definition held (null when none), as IUnknown of its report-definition interface.
-    platform::com::ComPtr<IUnknown> reportDefinition();
+    platform::com::ComPtr<sa::IPQXReportDefinition> reportDefinition();
 
     // The before-change events hand back a sink's veto for the caller to raise (raiseVeto).
     // nType is a qxReportDefType_ value.
@@ -98,10 +98,6 @@ private:
     // failure to make it fails the creation.
     HRESULT finalConstruct() noexcept override;
 
-    // The ReportDefinition property as IDispatch sees it: the definition's own interface is the
-    // report server's, so the table reaches it through these.
-    HRESULT getReportDefinitionObject(IDispatch** definition);
-    HRESULT putReportDefinitionObject(IUnknown* definition);
     // Keeps what definition answers under the report definition's IID; nothing for an object
     // without it. Any other failure of the query is raised.
     void keepReportDefinition(IUnknown* definition);
@@ -111,8 +107,8 @@ private:
     template <typename I>
     HRESULT subControllerNotServed(I** controller, std::source_location where = std::source_location::current());
 
-    platform::com::ComPtr<CDataDefController> dataDef_;  // set once, by finalConstruct
-    platform::com::ComPtr<IUnknown> reportDefinition_;   // guarded by the critical section
+    platform::com::ComPtr<CDataDefController> dataDef_;                 // set once, by finalConstruct
+    platform::com::ComPtr<sa::IPQXReportDefinition> reportDefinition_;  // guarded by the critical section
 };
 
 }  // namespace tolvark

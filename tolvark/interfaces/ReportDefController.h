@@ -5,7 +5,7 @@
 //
 // IPQXReportDefController is the older controller's dual interface; IPQXReportDefController2 extends
 // it with transactions and the area, section and report-object sub-controllers. The report
-// definition's own interfaces are the report server's; this header only names them.
+// definition's own interfaces are the report server's (ReportDefinitionInterfaces.h).
 //
 // Published identifiers: the classes' CLSIDs, IPQXReportDefController's IID, the event interface's
 // IID and the three sub-controllers' IIDs. IPQXReportDefController2's and the internal interface's
@@ -18,18 +18,10 @@
 #include "platform/com/Hresult.h"
 #include "platform/com/Unknown.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
+#include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "tolvark/interfaces/DataDefController.h"
 
-namespace sa {
-struct IPQXReportDefinition;
-struct IPQXChartObject;
-struct IPQXReportObjects;
-}  // namespace sa
-
 inline constexpr CLSID CLSID_ReportDefController2 = platform::com::guid("{D0531182-EEFC-45E6-AFD0-F9DBC5C1B524}");
-
-// The IID under which the report server's report definition answers.
-inline constexpr IID IID_IPQXReportDefinitionModel = platform::com::guid("{29F3A027-414A-11D3-9D7E-00902741EE80}");
 
 // The controller's events (a dispinterface). nType is a QxReportDefTypeEnum value saying what
 // changed; the object is the element itself (null for the report style). The before-change events

@@ -42,20 +42,6 @@ namespace events = tolvark::dispid::reportdef_controller2_events;
 constexpr std::u16string_view reportDefControllerUnit = u"reportdefcontroller2";
 constexpr HRESULT refusedBySinkCode = static_cast<HRESULT>(0x80040201);
 
-// What a report definition answers in these tests: the report server's IID and nothing of its own.
-struct IReportDefinitionStandIn : IDispatch {
-    static constexpr IID iid = IID_IPQXReportDefinitionModel;
-};
-
-class ReportDefinitionStandIn final
-    : public platform::com::ComObject<ReportDefinitionStandIn, IReportDefinitionStandIn> {
-public:
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-};
-
 // An object that cannot answer any interface beyond IUnknown for want of memory.
 class StarvedObject final : public platform::com::ComObject<StarvedObject, IUnknown> {
     HRESULT queryOther(REFIID, void** ppv) noexcept override
@@ -64,12 +50,6 @@ class StarvedObject final : public platform::com::ComObject<StarvedObject, IUnkn
         return E_OUTOFMEMORY;
     }
 };
-
-// The report definition as the controller's interface takes it (the pointer of its own interface).
-sa::IPQXReportDefinition* asDefinition(IReportDefinitionStandIn* object)
-{
-    return static_cast<sa::IPQXReportDefinition*>(static_cast<void*>(object));
-}
 
 class ReportDefControllerTest : public sa_error::test::ErrorTest {
 protected:
@@ -81,22 +61,24 @@ protected:
         ASSERT_EQ(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager_.putVoid()), S_OK);
     }
 
-    // What get_ReportDefinition hands out, owned (its pointer is the definition's own interface).
-    ComPtr<IUnknown> handedOutDefinition()
+    // What get_ReportDefinition hands out, owned.
+    ComPtr<sa::IPQXReportDefinition> handedOutDefinition()
     {
-        sa::IPQXReportDefinition* definition = nullptr;
-        EXPECT_EQ(controller_->get_ReportDefinition(&definition), S_OK);
-        ComPtr<IUnknown> owned;
-        owned.attach(static_cast<IUnknown*>(static_cast<void*>(definition)));
-        return owned;
+        ComPtr<sa::IPQXReportDefinition> definition;
+        EXPECT_EQ(controller_->get_ReportDefinition(definition.put()), S_OK);
+        return definition;
     }
     CReportDefController2& core() { return *static_cast<CReportDefController2*>(controller_.get()); }
     tolvark::CDataDefController& contained() { return core().dataDefController(); }
 
-    // The report definition's stand-in, as its own interface.
-    ComPtr<IReportDefinitionStandIn> newReportDefinition()
+    // The report server's report definition, empty.
+    ComPtr<sa::IPQXReportDefinition> newReportDefinition()
     {
-        return testsupport::makeObject<ReportDefinitionStandIn, IReportDefinitionStandIn>();
+        ComPtr<sa::IPQXReportDefinition> definition;
+        EXPECT_EQ(CoCreateInstance(CLSID_ReportDefinition, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXReportDefinition::iid,
+                                   definition.putVoid()),
+                  S_OK);
+        return definition;
     }
     ComPtr<sa::IPQXDataDefinition> newDataDefinition()
     {
@@ -107,7 +89,8 @@ protected:
         return definition;
     }
 
-    testsupport::ServedClasses classes_{REPORTSERVER_LIBRARY, {CLSID_DataDefinition}};
+    testsupport::ServedClasses classes_{REPORTSERVER_LIBRARY,
+                                        {CLSID_DataDefinition, CLSID_ReportDefinition, CLSID_ChartObject}};
     ComPtr<IPQXReportDefController2> controller_ =
         testsupport::makeObject<CReportDefController2, IPQXReportDefController2>();
     ComPtr<FakeRemoteAgent> agent_ = FakeRemoteAgent::create();
@@ -215,27 +198,26 @@ TEST_F(ReportDefControllerTest, KeepsAReportDefinitionAndNothingElse)
 {
     EXPECT_FALSE(handedOutDefinition()) << "none after construction";
 
-    const ComPtr<IReportDefinitionStandIn> definition = newReportDefinition();
-    ASSERT_EQ(controller_->put_ReportDefinition(asDefinition(definition.get())), S_OK);
-    EXPECT_EQ(static_cast<void*>(handedOutDefinition().get()), static_cast<void*>(definition.get()));
+    const ComPtr<sa::IPQXReportDefinition> definition = newReportDefinition();
+    ASSERT_EQ(controller_->put_ReportDefinition(definition.get()), S_OK);
+    EXPECT_EQ(handedOutDefinition().get(), definition.get());
     EXPECT_EQ(identityOf(core().reportDefinition().get()), identityOf(definition.get()));
 
     // An object that is no report definition leaves none, as null does.
     const ComPtr<testsupport::RecordingSink> other = testsupport::makeSink(IID_IDispatch);
     ASSERT_EQ(controller_->put_ReportDefinition(
-                  static_cast<sa::IPQXReportDefinition*>(static_cast<void*>(static_cast<IDispatch*>(other.get())))),
+                  reinterpret_cast<sa::IPQXReportDefinition*>(static_cast<IDispatch*>(other.get()))),
               S_OK);
     EXPECT_FALSE(core().reportDefinition());
-    ASSERT_EQ(controller_->put_ReportDefinition(asDefinition(definition.get())), S_OK);
+    ASSERT_EQ(controller_->put_ReportDefinition(definition.get()), S_OK);
     ASSERT_EQ(controller_->put_ReportDefinition(nullptr), S_OK);
     EXPECT_FALSE(core().reportDefinition());
 
     // Any other failure of the query fails the put, and what was held goes.
-    ASSERT_EQ(controller_->put_ReportDefinition(asDefinition(definition.get())), S_OK);
+    ASSERT_EQ(controller_->put_ReportDefinition(definition.get()), S_OK);
     const ComPtr<IUnknown> starved = testsupport::makeObject<StarvedObject>();
-    EXPECT_EQ(
-        controller_->put_ReportDefinition(static_cast<sa::IPQXReportDefinition*>(static_cast<void*>(starved.get()))),
-        E_OUTOFMEMORY);
+    EXPECT_EQ(controller_->put_ReportDefinition(reinterpret_cast<sa::IPQXReportDefinition*>(starved.get())),
+              E_OUTOFMEMORY);
     EXPECT_EQ(takeReported().sourceFile, reportDefControllerUnit);
     EXPECT_EQ(identityOf(core().reportDefinition().get()), identityOf(definition.get()))
         << "a failed put changes nothing";
@@ -243,7 +225,7 @@ TEST_F(ReportDefControllerTest, KeepsAReportDefinitionAndNothingElse)
 
 TEST_F(ReportDefControllerTest, ReportDefinitionThroughIDispatch)
 {
-    const ComPtr<IReportDefinitionStandIn> definition = newReportDefinition();
+    const ComPtr<sa::IPQXReportDefinition> definition = newReportDefinition();
     ASSERT_EQ(testsupport::callByName(controller_.get(), u"ReportDefinition", DISPATCH_PROPERTYPUTREF,
                                       {testsupport::variantOf(static_cast<IUnknown*>(definition.get()))}),
               S_OK);
@@ -303,7 +285,7 @@ TEST_F(ReportDefControllerTest, TheFirstSinksVetoStopsTheEventAndIsRaisedWithout
     const DWORD firstCookie = testsupport::advise(controller_.get(), DIID__IPQXReportDefController2Events, first.get());
     const DWORD secondCookie =
         testsupport::advise(controller_.get(), DIID__IPQXReportDefController2Events, second.get());
-    const ComPtr<IReportDefinitionStandIn> object = newReportDefinition();
+    const ComPtr<sa::IPQXReportDefinition> object = newReportDefinition();
 
     for (const BeforeEvent& event : beforeEvents) {
         SCOPED_TRACE(event.name);
@@ -356,7 +338,7 @@ TEST_F(ReportDefControllerTest, AfterChangeEventsMarkTheDataDefinitionModifiedFi
         {"OnAdded", events::OnAdded, &CReportDefController2::FireOnAddedAndMark},
         {"OnRemoved", events::OnRemoved, &CReportDefController2::FireOnRemovedAndMark},
     };
-    const ComPtr<IReportDefinitionStandIn> object = newReportDefinition();
+    const ComPtr<sa::IPQXReportDefinition> object = newReportDefinition();
     for (const AfterEvent& event : afterEvents) {
         SCOPED_TRACE(event.name);
         // A new controller each time: the mark never goes back.
@@ -395,9 +377,11 @@ struct Refused {
 
 TEST_F(ReportDefControllerTest, ArgumentsAndTheReportDefinitionAreCheckedFirst)
 {
-    // Any non-null chart will do: nothing is asked of it before the checks.
-    const ComPtr<IReportDefinitionStandIn> object = newReportDefinition();
-    auto* chart = static_cast<sa::IPQXChartObject*>(static_cast<void*>(object.get()));
+    ComPtr<sa::IPQXChartObject> held;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_ChartObject, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXChartObject::iid, held.putVoid()),
+        S_OK);
+    sa::IPQXChartObject* chart = held.get();
     const Refused withoutDefinition[] = {
         {"AddChartObject(null)", [](auto& c) { return c.AddChartObject(nullptr); }, E_INVALIDARG},
         {"RemoveChartObject(null)", [](auto& c) { return c.RemoveChartObject(nullptr); }, E_INVALIDARG},
@@ -427,7 +411,7 @@ TEST_F(ReportDefControllerTest, ArgumentsAndTheReportDefinitionAreCheckedFirst)
 
 TEST_F(ReportDefControllerTest, SubControllersAreNotServedYetAndClearTheOutPointer)
 {
-    const ComPtr<IReportDefinitionStandIn> sentinel = newReportDefinition();
+    const ComPtr<sa::IPQXReportDefinition> sentinel = newReportDefinition();
     const auto check = [&](const char* what, auto call) {
         SCOPED_TRACE(what);
         EXPECT_EQ(call(nullptr), E_POINTER);
