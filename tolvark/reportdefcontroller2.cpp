@@ -158,6 +158,9 @@ void CReportDefController2::keepReportDefinition(IUnknown* definition)
         }
     }
     locked([&] { reportDefinition_.swap(held); });
+    if (definition != nullptr) {
+        ResetObjectNameCounters();  // names are numbered afresh for each definition
+    }
 }
 
 ComPtr<sa::IPQXReportDefinition> CReportDefController2::reportDefinition()

@@ -20,6 +20,7 @@
 #include "shared/lib/controller.h"
 #include "tolvark/datadefcontroller.h"
 #include "tolvark/interfaces/ReportDefController.h"
+#include "tolvark/reportdefnames.h"
 
 namespace tolvark {
 
@@ -89,6 +90,39 @@ public:
     // The contained data-definition controller, the same object for the controller's life.
     CDataDefController& dataDefController() noexcept { return *dataDef_; }
 
+    // ---- Names (reportdefcontroller2_names.cpp). One name stands once in the whole report
+    // definition, whatever the element; names are compared without regard to case. ----
+
+    // The report definition held; E_POINTER, raised, without one.
+    platform::com::ComPtr<sa::IPQXReportDefinition> requiredReportDefinition(
+        std::source_location where = std::source_location::current());
+    // Every object-name counter back to 1 (a new report definition was given).
+    void ResetObjectNameCounters();
+    // The next default name of a report-object kind ("Text1"), advancing its counter.
+    SABstr MakeDefaultObjectName(long kind);
+    // A default name of the kind that no element bears; every name tried uses up a number.
+    SABstr MakeUniqueObjectName(long kind);
+    // prefix followed by the smallest number from 1 that no element bears.
+    SABstr MakeUniqueName(const SABstr& prefix);
+    // The name of a field or BLOB-field object showing field: an identifier made from the field's
+    // name ("Field" for none), numbered unique.
+    SABstr MakeDefaultFieldObjectName(sa::IPQXField* field);
+    // A section of area: the area's name (its kind's text when it has none) and "Section", numbered.
+    SABstr MakeDefaultSectionName(sa::IPQXArea* area);
+    // A group area: an identifier made from baseText ("Group" for none) and "Header" or "Footer",
+    // unnumbered when free, else numbered from 1.
+    SABstr MakeDefaultGroupAreaName(const SABstr& baseText, bool isFooter);
+    // Raises errorCode when name is missing (16955) or no identifier (17108).
+    void CheckNameId(const SABstr& name, HRESULT errorCode);
+    // The first area, section or report object named name in walking order (an area, its
+    // sections each followed by its objects, the next area); null for none. E_POINTER without a
+    // report definition.
+    platform::com::ComPtr<IDispatch> FindNamedElement(const SABstr& name);
+    // The report definition's own finds; an empty name raises the kind's name error.
+    platform::com::ComPtr<sa::IPQXReportObject> FindReportObjectByName(const SABstr& name);
+    platform::com::ComPtr<sa::IPQXSection> FindSectionByName(const SABstr& name);
+    platform::com::ComPtr<sa::IPQXArea> FindAreaByName(const SABstr& name);
+
 private:
     friend platform::com::ClassAccess;
     CReportDefController2() = default;
@@ -109,6 +143,7 @@ private:
 
     platform::com::ComPtr<CDataDefController> dataDef_;                 // set once, by finalConstruct
     platform::com::ComPtr<sa::IPQXReportDefinition> reportDefinition_;  // guarded by the critical section
+    ObjectNameCounters nameCounters_;                                   // guarded by the critical section
 };
 
 }  // namespace tolvark
