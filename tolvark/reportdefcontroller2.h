@@ -10,6 +10,7 @@
 // with no lock held.
 #pragma once
 
+#include <cstdint>
 #include <source_location>
 #include <string_view>
 
@@ -123,7 +124,46 @@ public:
     platform::com::ComPtr<sa::IPQXSection> FindSectionByName(const SABstr& name);
     platform::com::ComPtr<sa::IPQXArea> FindAreaByName(const SABstr& name);
 
+    // ---- Checks before a layout change (reportdefcontroller2_checks.cpp). Each raises the first
+    // fault it meets and changes nothing, but for a default name given to an unnamed element. ----
+
+    // A report object to be added to section (none for a chart added by itself).
+    void CheckAddedReportObject(sa::IPQXSection* section, sa::IPQXReportObject* object, LONG flags);
+    // A section to be added to area, with every object it holds.
+    void CheckAddedSection(sa::IPQXArea* area, sa::IPQXSection* section, LONG flags);
+    // A property of a section or area to be set; a format is replaced by a deep copy of it, so the
+    // element never shares the client's object.
+    void CheckSectionProperty(sa::IPQXSection* section, const SABstr& propertyName, VARIANT& value);
+    void CheckAreaProperty(sa::IPQXArea* area, const SABstr& propertyName, VARIANT& value);
+    // The kind checks; oldObject is none when the object is being added.
+    void CheckFieldObject(sa::IPQXSection* section, sa::IPQXReportObject* object);
+    void CheckLineOrBox(sa::IPQXReportObject* object);
+    void CheckPictureObject(sa::IPQXReportObject* object, sa::IPQXReportObject* oldObject);
+    void CheckBlobFieldObject(sa::IPQXReportObject* object);
+    void CheckFieldHeadingObject(sa::IPQXReportObject* object, sa::IPQXReportObject* oldObject);
+    void CheckTextObject(sa::IPQXReportObject* object, sa::IPQXReportObject* oldObject);
+    void CheckChartObject(sa::IPQXSection* section, sa::IPQXReportObject* object);
+    // The parts any object may carry, and the number part of a field object's format.
+    void CheckBookmark(sa::IPQXReportObject* object);
+    void CheckHyperlink(sa::IPQXReportObject* object);
+    void CheckDecimalPlaces(sa::IPQXReportObject* fieldObject);
+    // The crops of a picture or BLOB field against its size.
+    void CheckCropping(sa::IPQXReportObject* picture);
+    // One of the report's special fields ("PageNumber"), without regard to case.
+    static bool IsSpecialFieldName(const SABstr& name);
+    // The height the section's objects need: their bottoms, the tops of lines and boxes running on
+    // into another section, and the ends of those of other sections ending in it. Summed in 64 bits,
+    // so no size an object may carry wraps to a small height.
+    std::int64_t SectionMinimumHeight(sa::IPQXSection* section);
+
 private:
+    // Parts of the checks above.
+    void CheckSummaryPlacement(sa::IPQXDataDefinition& dataDefinition, sa::IPQXField* summary,
+                               sa::IPQXSection* section);
+    void CheckChartOwnSummary(sa::IPQXField* field, bool ownSummaries);
+    void CheckFieldElementSource(const SABstr& dataSource);
+    void CheckNewElementName(VARIANT& value, HRESULT nameError);
+
     friend platform::com::ClassAccess;
     CReportDefController2() = default;
     ~CReportDefController2() override = default;

@@ -15,7 +15,10 @@
 #include "platform/com/ComPtr.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
+#include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/ReportDefinitionInterfaces.h"
+#include "platform/reportserver/models/TableLinksInterfaces.h"
+#include "platform/reportserver/models/TablesInterfaces.h"
 #include "shared/res/EnglishStrings.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
 #include "tests/support/ComTestSupport.h"
@@ -33,7 +36,8 @@ template <typename I>
 ComPtr<I> make(REFCLSID clsid)
 {
     ComPtr<I> made;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, made.putVoid()), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, made.putVoid()), S_OK)
+        << platform::com::formatGuidUtf8(clsid);
     return made;
 }
 
@@ -161,33 +165,46 @@ public:
         }
     }
 
+    // A data definition over a database of one table T of these fields (name, value kind), given
+    // to the controller.
+    ComPtr<sa::IPQXDataDefinition> holdData(const std::vector<std::pair<std::u16string, LONG>>& fields)
+    {
+        const auto table = make<sa::IPQXTable>(CLSID_Table);
+        EXPECT_EQ(table->put_Alias(ComBstr(u"T").get()), S_OK);
+        EXPECT_EQ(table->put_Name(ComBstr(u"T").get()), S_OK);
+        ComPtr<sa::IPQXFields> held;
+        EXPECT_EQ(table->get_Fields(held.put()), S_OK);
+        for (const auto& [name, valueKind] : fields) {
+            const auto field = make<sa::IPQXDatabaseField>(CLSID_DatabaseField);
+            EXPECT_EQ(field->put_Name(ComBstr(name).get()), S_OK);
+            EXPECT_EQ(field->put_ValueKind(valueKind), S_OK);
+            EXPECT_EQ(field->put_TableAlias(ComBstr(u"T").get()), S_OK);
+            EXPECT_EQ(held->Add(face<sa::IPQXField>(field.get()).get()), S_OK);
+        }
+        const auto tables = make<sa::IPQXTables>(CLSID_Tables);
+        EXPECT_EQ(tables->Add(table.get()), S_OK);
+        const auto database = make<sa::IPQXDatabase>(CLSID_Database);
+        EXPECT_EQ(database->put_Tables(tables.get()), S_OK);
+        EXPECT_EQ(database->put_TableLinks(make<sa::IPQXTableLinks>(CLSID_TableLinks).get()), S_OK);
+        EXPECT_EQ(core().dataDefController().put_Database(database.get()), S_OK);
+        const auto definition = make<sa::IPQXDataDefinition>(CLSID_DataDefinition);
+        EXPECT_EQ(controller_->put_DataDefinition(definition.get()), S_OK);
+        return definition;
+    }
+
 protected:
     testsupport::ServedClasses classes_{REPORTSERVER_LIBRARY,
-                                        {CLSID_DataDefinition,
-                                         CLSID_ReportDefinition,
-                                         CLSID_Area,
-                                         CLSID_Section,
-                                         CLSID_ReportObject,
-                                         CLSID_FieldObject,
-                                         CLSID_BlobFieldObject,
-                                         CLSID_FieldHeadingObject,
-                                         CLSID_TextObject,
-                                         CLSID_DrawingObject,
-                                         CLSID_PictureObject,
-                                         CLSID_ChartObject,
-                                         CLSID_ChartDefinition,
-                                         CLSID_Paragraph,
-                                         CLSID_TabStop,
-                                         CLSID_TextElement,
-                                         CLSID_FieldElement,
-                                         CLSID_Bookmark,
-                                         CLSID_Hyperlink,
-                                         CLSID_NumberFormat,
-                                         CLSID_ObjectFormat,
-                                         CLSID_PictureFormat,
-                                         CLSID_ByteArray,
-                                         CLSID_DatabaseField,
-                                         CLSID_Field}};
+                                        {CLSID_DataDefinition,  CLSID_ReportDefinition,   CLSID_Area,
+                                         CLSID_Section,         CLSID_ReportObject,       CLSID_FieldObject,
+                                         CLSID_BlobFieldObject, CLSID_FieldHeadingObject, CLSID_TextObject,
+                                         CLSID_DrawingObject,   CLSID_PictureObject,      CLSID_ChartObject,
+                                         CLSID_ChartDefinition, CLSID_Paragraph,          CLSID_TabStop,
+                                         CLSID_TextElement,     CLSID_FieldElement,       CLSID_Bookmark,
+                                         CLSID_Hyperlink,       CLSID_NumberFormat,       CLSID_ObjectFormat,
+                                         CLSID_PictureFormat,   CLSID_ByteArray,          CLSID_DatabaseField,
+                                         CLSID_Field,           CLSID_Database,           CLSID_Tables,
+                                         CLSID_Table,           CLSID_TableLinks,         CLSID_SummaryField,
+                                         CLSID_Group,           CLSID_SectionFormat,      CLSID_AreaFormat}};
     ComPtr<IPQXReportDefController2> controller_ =
         testsupport::makeObject<tolvark::CReportDefController2, IPQXReportDefController2>();
 };
