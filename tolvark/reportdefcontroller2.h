@@ -129,6 +129,9 @@ public:
 
     // A report object to be added to section (none for a chart added by itself).
     void CheckAddedReportObject(sa::IPQXSection* section, sa::IPQXReportObject* object, LONG flags);
+    // A report object to be replaced by a changed copy of it: same kind and name, rules of its kind.
+    // Bit 0 of flags lets a field object's data source change.
+    void CheckModifiedReportObject(sa::IPQXReportObject* oldObject, sa::IPQXReportObject* newObject, LONG flags);
     // A section to be added to area, with every object it holds.
     void CheckAddedSection(sa::IPQXArea* area, sa::IPQXSection* section, LONG flags);
     // A property of a section or area to be set; a format is replaced by a deep copy of it, so the
@@ -137,6 +140,8 @@ public:
     void CheckAreaProperty(sa::IPQXArea* area, const SABstr& propertyName, VARIANT& value);
     // The kind checks; oldObject is none when the object is being added.
     void CheckFieldObject(sa::IPQXSection* section, sa::IPQXReportObject* object);
+    void CheckModifiedFieldObject(sa::IPQXReportObject* oldObject, sa::IPQXReportObject* newObject, LONG flags);
+    void CheckModifiedBlobFieldObject(sa::IPQXReportObject* oldObject, sa::IPQXReportObject* newObject);
     void CheckLineOrBox(sa::IPQXReportObject* object);
     void CheckPictureObject(sa::IPQXReportObject* object, sa::IPQXReportObject* oldObject);
     void CheckBlobFieldObject(sa::IPQXReportObject* object);
@@ -158,6 +163,8 @@ public:
 
 private:
     // Parts of the checks above.
+    void CheckPlacementAndLinks(sa::IPQXReportObject* object);
+    void CheckSizeKept(sa::IPQXReportObject* oldObject, sa::IPQXReportObject* newObject);
     void CheckSummaryPlacement(sa::IPQXDataDefinition& dataDefinition, sa::IPQXField* summary,
                                sa::IPQXSection* section);
     void CheckChartOwnSummary(sa::IPQXField* field, bool ownSummaries);

@@ -45,6 +45,7 @@ enum CheckMessage : UINT {
     msgNameExists = 17059,
     msgReportObjectNotFound = 17060,
     msgSectionNotFound = 17063,
+    msgKindChanged = 17061,
     msgFieldNotFound = 17066,
     msgInvalidValueType = 17067,
     msgInvalidSectionKind = 17070,
@@ -56,6 +57,8 @@ enum CheckMessage : UINT {
     msgCroppingTooLarge = 17079,
     msgInvalidReportFieldType = 17080,
     msgSectionHeightInvalid = 17082,
+    msgDataSourceChanged = 17096,
+    msgNameChanged = 17100,
     msgSummaryOutsideItsGroup = 17106,
     msgFieldHeadingNameChanged = 17087,
     msgPictureDataMissing = 17111,
@@ -137,6 +140,19 @@ ComPtr<sa::IPQXArea> AreaOfLevel(sa::IPQXReportDefinition& definition, LONG leve
     return {};
 }
 
+// The same object, whatever interfaces a and b are.
+bool SameObject(IUnknown* a, IUnknown* b)
+{
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    ComPtr<IUnknown> identityA;
+    ComPtr<IUnknown> identityB;
+    a->QueryInterface(IID_IUnknown, identityA.putVoid());
+    b->QueryInterface(IID_IUnknown, identityB.putVoid());
+    return identityA && identityA == identityB;
+}
+
 // Whether area holds this very section.
 bool HoldsSection(sa::IPQXArea* area, sa::IPQXSection* section)
 {
@@ -182,13 +198,7 @@ void CReportDefController2::CheckAddedReportObject(sa::IPQXSection* section, sa:
             raise(qxErrInvalidReportObject, msgNameExists);
         }
     }
-    if (valueOf(*object, &sa::IPQXReportObject::get_Top) < 0 || valueOf(*object, &sa::IPQXReportObject::get_Left) < 0 ||
-        valueOf(*object, &sa::IPQXReportObject::get_Height) < 0 ||
-        valueOf(*object, &sa::IPQXReportObject::get_Width) < 0) {
-        raise(qxErrInvalidReportObject, msgNegativeValue);
-    }
-    CheckBookmark(object);
-    CheckHyperlink(object);
+    CheckPlacementAndLinks(object);
     const LONG kind = valueOf(*object, &sa::IPQXReportObject::get_Kind);
     switch (kind) {
         case sa::reportObjectField:
@@ -218,6 +228,117 @@ void CReportDefController2::CheckAddedReportObject(sa::IPQXSection* section, sa:
     }
     if (nameOf(*object).empty()) {
         sa_error::Call(unitName, [&] { return object->put_Name(MakeUniqueObjectName(kind).toComBstr().get()); });
+    }
+}
+
+void CReportDefController2::CheckPlacementAndLinks(sa::IPQXReportObject* object)
+{
+    if (valueOf(*object, &sa::IPQXReportObject::get_Top) < 0 || valueOf(*object, &sa::IPQXReportObject::get_Left) < 0 ||
+        valueOf(*object, &sa::IPQXReportObject::get_Height) < 0 ||
+        valueOf(*object, &sa::IPQXReportObject::get_Width) < 0) {
+        raise(qxErrInvalidReportObject, msgNegativeValue);
+    }
+    CheckBookmark(object);
+    CheckHyperlink(object);
+}
+
+void CReportDefController2::CheckModifiedReportObject(sa::IPQXReportObject* oldObject, sa::IPQXReportObject* newObject,
+                                                      LONG flags)
+{
+    if (oldObject == nullptr || newObject == nullptr) {
+        raise(E_POINTER, 0);
+    }
+    // Names stand once in the report, so the object of the old one's name is the old one itself
+    // when it is in the report.
+    const SABstr oldName = nameOf(*oldObject);
+    if (oldName.empty() || !SameObject(FindReportObjectByName(oldName).get(), oldObject)) {
+        raise(qxErrReportObjectNotFound, msgReportObjectNotFound);
+    }
+    const LONG kind = valueOf(*newObject, &sa::IPQXReportObject::get_Kind);
+    if (valueOf(*oldObject, &sa::IPQXReportObject::get_Kind) != kind) {
+        raise(qxErrInvalidReportObject, msgKindChanged);
+    }
+    const SABstr newName = nameOf(*newObject);
+    if (newName.empty()) {
+        raise(qxErrInvalidReportObjectName, msgObjectNameMissing);
+    }
+    if (!SABstr::Equal(newName, oldName, true)) {
+        raise(qxErrInvalidReportObjectName, msgNameChanged);
+    }
+    CheckPlacementAndLinks(newObject);
+    switch (kind) {
+        case sa::reportObjectField:
+            CheckModifiedFieldObject(oldObject, newObject, flags);
+            break;
+        case sa::reportObjectLine:
+        case sa::reportObjectBox:
+            CheckLineOrBox(newObject);
+            break;
+        case sa::reportObjectPicture:
+            CheckPictureObject(newObject, oldObject);
+            break;
+        case sa::reportObjectChart:
+            CheckChartObject(nullptr, newObject);  // it stays in its section
+            break;
+        case sa::reportObjectBlobField:
+            CheckModifiedBlobFieldObject(oldObject, newObject);
+            break;
+        case sa::reportObjectFieldHeading:
+            CheckFieldHeadingObject(newObject, oldObject);
+            break;
+        case sa::reportObjectText:
+            CheckTextObject(newObject, oldObject);
+            break;
+        default:
+            raise(qxErrInvalidReportObject, msgKindNotSupported);
+    }
+}
+
+void CReportDefController2::CheckModifiedFieldObject(sa::IPQXReportObject* oldObject, sa::IPQXReportObject* newObject,
+                                                     LONG flags)
+{
+    const auto oldField = kindFace<sa::IPQXFieldObject>(oldObject);
+    const auto newField = kindFace<sa::IPQXFieldObject>(newObject);
+    const SABstr oldSource = textOf(*oldField, &sa::IPQXFieldObject::get_DataSource);
+    const SABstr newSource = textOf(*newField, &sa::IPQXFieldObject::get_DataSource);
+    if (oldSource.empty() || newSource.empty()) {
+        raise(qxErrInvalidFieldObject, msgFieldNotFound);
+    }
+    // Bit 0: the data source is replaced on purpose (a field swapped for another everywhere).
+    if ((flags & 1) == 0 && !SABstr::Equal(oldSource, newSource, true)) {
+        raise(qxErrInvalidFieldObject, msgDataSourceChanged);
+    }
+    if (valueOf(*oldField, &sa::IPQXFieldObject::get_ValueType) !=
+        valueOf(*newField, &sa::IPQXFieldObject::get_ValueType)) {
+        raise(qxErrInvalidFieldObject, msgInvalidValueType);
+    }
+    CheckDecimalPlaces(newObject);
+}
+
+void CReportDefController2::CheckModifiedBlobFieldObject(sa::IPQXReportObject* oldObject,
+                                                         sa::IPQXReportObject* newObject)
+{
+    const SABstr oldSource =
+        textOf(*kindFace<sa::IPQXBlobFieldObject>(oldObject), &sa::IPQXBlobFieldObject::get_DataSource);
+    const SABstr newSource =
+        textOf(*kindFace<sa::IPQXBlobFieldObject>(newObject), &sa::IPQXBlobFieldObject::get_DataSource);
+    if (oldSource.empty() || newSource.empty()) {
+        raise(qxErrInvalidFieldObject, msgFieldNotFound);
+    }
+    if (!SABstr::Equal(oldSource, newSource, true)) {
+        raise(qxErrInvalidFieldObject, msgDataSourceChanged);
+    }
+    CheckSizeKept(oldObject, newObject);
+    CheckCropping(newObject);
+}
+
+void CReportDefController2::CheckSizeKept(sa::IPQXReportObject* oldObject, sa::IPQXReportObject* newObject)
+{
+    if (valueOf(*oldObject, &sa::IPQXReportObject::get_Width) !=
+            valueOf(*newObject, &sa::IPQXReportObject::get_Width) ||
+        valueOf(*oldObject, &sa::IPQXReportObject::get_Height) !=
+            valueOf(*newObject, &sa::IPQXReportObject::get_Height)) {
+        raise(qxErrInvalidReportObject, msgGraphicSizeChanged);
     }
 }
 
@@ -305,12 +426,7 @@ void CReportDefController2::CheckPictureObject(sa::IPQXReportObject* object, sa:
 {
     const auto picture = kindFace<sa::IPQXPictureObject>(object);
     if (oldObject != nullptr) {
-        if (valueOf(*oldObject, &sa::IPQXReportObject::get_Width) !=
-                valueOf(*picture, &sa::IPQXReportObject::get_Width) ||
-            valueOf(*oldObject, &sa::IPQXReportObject::get_Height) !=
-                valueOf(*picture, &sa::IPQXReportObject::get_Height)) {
-            raise(qxErrInvalidReportObject, msgGraphicSizeChanged);
-        }
+        CheckSizeKept(oldObject, object);
     } else if (!partOf(*picture, &sa::IPQXPictureObject::get_PictureData)) {
         raise(qxErrInvalidReportObject, msgPictureDataMissing);
     }

@@ -11,6 +11,9 @@
 
 #include "platform/com/ComVariant.h"
 #include "shared/lib/fieldutil.h"
+#include "shared/lib/res_module.h"
+#include "shared/lib/res_util.h"
+#include "shared/res/ResStringTable.h"
 #include "tests/tolvark/reportdef/ReportLayoutSupport.h"
 
 namespace {
@@ -442,6 +445,37 @@ TEST_F(ReportObjectChecks, ASummaryShowsInItsGroupsAreas)
                "in the detail");
 }
 
+// The user's language given a message module of its own for the length of a test, put back after.
+class ChecksInIndonesian {
+public:
+    ChecksInIndonesian()
+    {
+        _res_util::SetResourceModules(previousMain_,
+                                      std::make_shared<const _res_util::ResourceModule>(table_, "/nowhere/lib.so"));
+    }
+    ~ChecksInIndonesian() { _res_util::SetResourceModules(previousMain_, previousDefault_); }
+    ChecksInIndonesian(const ChecksInIndonesian&) = delete;
+    ChecksInIndonesian& operator=(const ChecksInIndonesian&) = delete;
+
+private:
+    static constexpr tolvark::resources::ResString strings_[] = {
+        {17059, u"Objek laporan, bagian atau area dengan nama ini sudah ada di laporan."}};
+    const tolvark::resources::ResStringTable table_{0x0421, 1, strings_};
+    _res_util::ResourceModulePtr previousMain_ = _res_util::ResourceDLLManager().mainModule();
+    _res_util::ResourceModulePtr previousDefault_ =
+        _res_util::ResourceDLLManager().GetResourceModule(_res_util::userDefaultLangId);
+};
+
+TEST_F(ReportObjectChecks, ARuleSpeaksTheControllersLanguage)
+{
+    const ChecksInIndonesian language;
+    ASSERT_EQ(controller_->put_LocaleID(0x0400), S_OK);  // the user's
+    const RaisedRule raised =
+        raisedRule([&] { checkAdded(detail_.get(), reportObjectOf(CLSID_ReportObject, u"rh", 5)); });
+    EXPECT_EQ(raised.hr, qxErrInvalidReportObject);
+    EXPECT_EQ(raised.description, u"Objek laporan, bagian atau area dengan nama ini sudah ada di laporan.");
+}
+
 // ---- Sections ----
 
 TEST_F(ReportObjectChecks, AnAddedSectionIsNamedWidenedAndCheckedWithItsObjects)
@@ -607,3 +641,149 @@ TEST_F(ReportObjectChecks, AFormatIsReplacedByADeepCopy)
 }
 
 }  // namespace
+
+// ---- Changed objects ----
+
+class ReportObjectChecksOnChange : public ReportObjectChecks {
+public:
+    void SetUp() override
+    {
+        ReportObjectChecks::SetUp();
+        const auto picture = this->picture(1000, 0, 0);
+        const auto heading = this->heading(u"Amount1");
+        const auto blob = reportObjectOf<sa::IPQXBlobFieldObject>(CLSID_BlobFieldObject, u"Photo",
+                                                                  sa::reportObjectBlobField, u"{T.Pic}");
+        const auto other = fieldObject(u"{T.ID}");
+        ASSERT_EQ(picture->put_Name(ComBstr(u"Pic").get()), S_OK);
+        ASSERT_EQ(heading->put_Name(ComBstr(u"Head").get()), S_OK);
+        ASSERT_EQ(other->put_Name(ComBstr(u"Id1").get()), S_OK);
+        ASSERT_EQ(amount_->put_ValueType(wholeNumberKind), S_OK);
+        ComPtr<sa::IPQXReportObjects> objects;
+        ASSERT_EQ(detail_->get_ReportObjects(objects.put()), S_OK);
+        for (const auto& object : {face<sa::IPQXReportObject>(picture.get()), face<sa::IPQXReportObject>(heading.get()),
+                                   face<sa::IPQXReportObject>(blob.get()), face<sa::IPQXReportObject>(other.get()),
+                                   reportObjectOf(CLSID_ReportObject, u"Sub", sa::reportObjectSubreport)}) {
+            ASSERT_EQ(objects->Add(object.get()), S_OK);
+        }
+    }
+
+    // The report's object of that name and a deep copy of it, changed by change.
+    struct Change {
+        ComPtr<sa::IPQXReportObject> old, changed;
+    };
+    template <typename I = sa::IPQXReportObject>
+    Change changed(std::u16string_view name, const std::function<void(I&)>& change)
+    {
+        Change made;
+        made.old = core().FindReportObjectByName(SABstr(name));
+        EXPECT_TRUE(made.old) << std::string(name.begin(), name.end());
+        if (made.old) {
+            EXPECT_EQ(made.old->Clone(VARIANT_TRUE, made.changed.put()), S_OK);
+            change(*face<I>(made.changed.get()));
+        }
+        return made;
+    }
+    void checkChange(const Change& change, LONG flags = 0)
+    {
+        core().CheckModifiedReportObject(change.old.get(), change.changed.get(), flags);
+    }
+};
+
+TEST_F(ReportObjectChecksOnChange, EachFailingRuleRaisesItsCodeAndMessage)
+{
+    using namespace tolvark;
+    using Object = sa::IPQXReportObject;
+    using Field = sa::IPQXFieldObject;
+    struct Row {
+        const char* what;
+        Change change;
+        HRESULT hr;
+        UINT messageId;
+    };
+    const auto ghost = reportObjectOf(CLSID_ReportObject, u"Amount1", sa::reportObjectSubreport);
+    const Row rows[] = {
+        {"an object not in the report", {ghost, ghost}, qxErrReportObjectNotFound, 17060},
+        {"another kind", changed<Object>(u"Sub", [](Object& o) { o.put_Kind(sa::reportObjectMap); }),
+         qxErrInvalidReportObject, 17061},
+        {"no name", changed<Object>(u"Title", [](Object& o) { o.put_Name(nullptr); }), qxErrInvalidReportObjectName,
+         16955},
+        {"another name", changed<Object>(u"Title", [](Object& o) { o.put_Name(ComBstr(u"Heading").get()); }),
+         qxErrInvalidReportObjectName, 17100},
+        {"negative left", changed<Object>(u"Title", [](Object& o) { o.put_Left(-1); }), qxErrInvalidReportObject,
+         17071},
+        {"subreport", changed<Object>(u"Sub", [](Object& o) { o.put_Left(5); }), qxErrInvalidReportObject, 17115},
+        {"field of another source",
+         changed<Field>(u"Amount1", [](Field& o) { o.put_DataSource(ComBstr(u"{T.ID}").get()); }),
+         qxErrInvalidFieldObject, 17096},
+        {"field of no source", changed<Field>(u"Amount1", [](Field& o) { o.put_DataSource(nullptr); }),
+         qxErrInvalidFieldObject, 17066},
+        {"field of another value type", changed<Field>(u"Amount1", [](Field& o) { o.put_ValueType(textKind); }),
+         qxErrInvalidFieldObject, 17067},
+        {"picture resized", changed<Object>(u"Pic", [](Object& o) { o.put_Height(77); }), qxErrInvalidReportObject,
+         17119},
+        {"picture cropped too far",
+         changed<sa::IPQXPictureObject>(u"Pic",
+                                        [](sa::IPQXPictureObject& o) {
+                                            ComPtr<sa::IPQXPictureFormat> format;
+                                            o.get_PictureFormat(format.put());
+                                            format->put_CropRight(991);
+                                        }),
+         qxErrInvalidReportObject, 17079},
+        {"heading of another field object",
+         changed<sa::IPQXFieldHeadingObject>(
+             u"Head", [](sa::IPQXFieldHeadingObject& o) { o.put_FieldObjectName(ComBstr(u"Id1").get()); }),
+         qxErrInvalidTextObject, 17087},
+        {"line limit changed without growing",
+         changed<sa::IPQXTextObject>(u"Title", [](sa::IPQXTextObject& o) { o.put_MaxNumberOfLines(3); }),
+         qxErrInvalidTextObject, 17075},
+        {"BLOB field of another source",
+         changed<sa::IPQXBlobFieldObject>(
+             u"Photo", [](sa::IPQXBlobFieldObject& o) { o.put_DataSource(ComBstr(u"{T.Other}").get()); }),
+         qxErrInvalidFieldObject, 17096},
+        {"BLOB field resized", changed<Object>(u"Photo", [](Object& o) { o.put_Width(5); }), qxErrInvalidReportObject,
+         17119},
+    };
+    for (const Row& row : rows) {
+        expectRule([&] { checkChange(row.change); }, row.hr, row.messageId, row.what);
+    }
+    // A copy of an object of the report is not the object.
+    ComPtr<sa::IPQXReportObject> copy;
+    ASSERT_EQ(face<sa::IPQXReportObject>(amount_.get())->Clone(VARIANT_TRUE, copy.put()), S_OK);
+    expectRule([&] { core().CheckModifiedReportObject(copy.get(), copy.get(), 0); }, qxErrReportObjectNotFound, 17060,
+               "a copy");
+}
+
+TEST_F(ReportObjectChecksOnChange, AllowedChangesPass)
+{
+    using Object = sa::IPQXReportObject;
+    using Field = sa::IPQXFieldObject;
+    struct Row {
+        const char* what;
+        Change change;
+        LONG flags;
+    };
+    const Row rows[] = {
+        {"name in another case", changed<Object>(u"Title", [](Object& o) { o.put_Name(ComBstr(u"TITLE").get()); }), 0},
+        {"field source in another case",
+         changed<Field>(u"Amount1", [](Field& o) { o.put_DataSource(ComBstr(u"{t.amount}").get()); }), 0},
+        {"field source replaced on purpose",
+         changed<Field>(u"Amount1", [](Field& o) { o.put_DataSource(ComBstr(u"{T.ID}").get()); }), 1},
+        {"picture moved", changed<Object>(u"Pic", [](Object& o) { o.put_Left(300); }), 0},
+        {"line limit of a growing text",
+         changed<sa::IPQXTextObject>(u"Title",
+                                     [](sa::IPQXTextObject& o) {
+                                         ComPtr<sa::IPQXObjectFormat> format;
+                                         o.get_Format(format.put());
+                                         format->put_EnableCanGrow(VARIANT_TRUE);
+                                         o.put_MaxNumberOfLines(3);
+                                     }),
+         0},
+        {"heading text",
+         changed<sa::IPQXFieldHeadingObject>(
+             u"Head", [](sa::IPQXFieldHeadingObject& o) { o.put_HeadingText(ComBstr(u"Jumlah").get()); }),
+         0},
+    };
+    for (const Row& row : rows) {
+        expectRule([&] { checkChange(row.change, row.flags); }, S_OK, 0, row.what);
+    }
+}
