@@ -640,8 +640,6 @@ TEST_F(ReportObjectChecks, AFormatIsReplacedByADeepCopy)
     VariantClear(&raw);
 }
 
-}  // namespace
-
 // ---- Changed objects ----
 
 class ReportObjectChecksOnChange : public ReportObjectChecks {
@@ -787,3 +785,5 @@ TEST_F(ReportObjectChecksOnChange, AllowedChangesPass)
         expectRule([&] { checkChange(row.change, row.flags); }, S_OK, 0, row.what);
     }
 }
+
+}  // namespace
