@@ -70,6 +70,9 @@ public:
         std::source_location where = std::source_location::current());
     // The report definition held (null when none), as IUnknown of its report-definition interface.
     platform::com::ComPtr<sa::IPQXReportDefinition> reportDefinition();
+    // The report definition held; none raises E_POINTER at the caller's line.
+    platform::com::ComPtr<sa::IPQXReportDefinition> requireReportDefinition(
+        std::source_location where = std::source_location::current());
 
     // The before-change events hand back a sink's veto for the caller to raise (raiseVeto).
     // nType is a qxReportDefType_ value.
@@ -101,6 +104,8 @@ private:
     // Keeps what definition answers under the report definition's IID; nothing for an object
     // without it. Any other failure of the query is raised.
     void keepReportDefinition(IUnknown* definition);
+    // Empties the client's undo manager (when it has one that can be emptied).
+    void discardUndoHistory();
 
     // A getter of a sub-controller that is not served yet: E_POINTER for a null out-pointer, else
     // the out-pointer cleared and E_NOTIMPL.
