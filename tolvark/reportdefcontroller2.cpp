@@ -270,15 +270,6 @@ HRESULT CReportDefController2::ModifyChartObject(sa::IPQXChartObject* OldChartOb
     return reportError(E_NOTIMPL);  // comes with the report-object controller
 }
 
-HRESULT CReportDefController2::QueryChartObjects(sa::IPQXReportObjects** ChartObjects)
-{
-    if (HRESULT hr = checkPointer(ChartObjects); FAILED(hr)) {
-        return hr;
-    }
-    *ChartObjects = nullptr;
-    return reportError(E_NOTIMPL);  // comes with the model
-}
-
 // ---- Sub-controllers ----
 
 template <typename I>

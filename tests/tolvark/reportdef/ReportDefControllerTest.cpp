@@ -438,9 +438,6 @@ TEST_F(ReportDefControllerTest, SubControllersAreNotServedYetAndClearTheOutPoint
     check("DataDefController", [&](IUnknown** out) {
         return internal->get_DataDefController(reinterpret_cast<IPQXDataDefController**>(out));
     });
-    check("QueryChartObjects", [&](IUnknown** out) {
-        return controller_->QueryChartObjects(reinterpret_cast<sa::IPQXReportObjects**>(out));
-    });
 }
 
 // ---- The class made by its ProgID ----
