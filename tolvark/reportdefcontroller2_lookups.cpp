@@ -133,16 +133,6 @@ ComPtr<sa::IPQXArea> nthAreaOfKind(sa::IPQXAreas* areas, LONG kind, LONG n, bool
     return nullptr;
 }
 
-// The held definition, or E_POINTER raised in the controller's language.
-ComPtr<sa::IPQXReportDefinition> requireDefinition(CReportDefController2& controller)
-{
-    ComPtr<sa::IPQXReportDefinition> definition = controller.reportDefinition();
-    if (!definition) {
-        sa_error::ThrowErrorId(LANGIDFROMLCID(controller.localeId()), E_POINTER, 0, lookupsUnit);
-    }
-    return definition;
-}
-
 }  // namespace
 
 ComPtr<sa::IPQXArea> CReportDefController2::FindAreaOfSection(sa::IPQXSection* section, LONG& sectionIndex)
@@ -151,7 +141,7 @@ ComPtr<sa::IPQXArea> CReportDefController2::FindAreaOfSection(sa::IPQXSection* s
     if (section == nullptr) {
         raise(E_POINTER, 0);
     }
-    const ComPtr<sa::IPQXAreas> areas = AreasOf(requireDefinition(*this).get());
+    const ComPtr<sa::IPQXAreas> areas = AreasOf(requireReportDefinition().get());
     const LONG count = countOf(areas, lookupsUnit);
     for (LONG i = 0; i < count; ++i) {
         auto area = ItemAt<sa::IPQXArea>(areas.get(), i);
@@ -171,24 +161,24 @@ LONG CReportDefController2::IndexOfArea(sa::IPQXArea* area)
         raise(E_POINTER, 0);
     }
     LONG index = -1;
-    ThrowIfFailed(lookupsUnit, AreasOf(requireDefinition(*this).get())->IndexOf(area, &index));
+    ThrowIfFailed(lookupsUnit, AreasOf(requireReportDefinition().get())->IndexOf(area, &index));
     return index;
 }
 
 ComPtr<sa::IPQXArea> CReportDefController2::FindDetailArea()
 {
-    return nthAreaOfKind(AreasOf(requireDefinition(*this).get()).get(), sa::areaDetail, 0, false);
+    return nthAreaOfKind(AreasOf(requireReportDefinition().get()).get(), sa::areaDetail, 0, false);
 }
 
 ComPtr<sa::IPQXArea> CReportDefController2::FindPageArea(bool isFooter)
 {
-    return nthAreaOfKind(AreasOf(requireDefinition(*this).get()).get(),
+    return nthAreaOfKind(AreasOf(requireReportDefinition().get()).get(),
                          isFooter ? sa::areaPageFooter : sa::areaPageHeader, 0, false);
 }
 
 ComPtr<sa::IPQXArea> CReportDefController2::FindLevelArea(LONG level, bool isFooter)
 {
-    const ComPtr<sa::IPQXAreas> areas = AreasOf(requireDefinition(*this).get());
+    const ComPtr<sa::IPQXAreas> areas = AreasOf(requireReportDefinition().get());
     if (level < 0) {
         return nthAreaOfKind(areas.get(), isFooter ? sa::areaReportFooter : sa::areaReportHeader, 0, false);
     }
@@ -222,7 +212,7 @@ ComPtr<sa::IPQXSection> CReportDefController2::FindNeighbourSection(BSTR section
     if (platform::com::bstrView(sectionName).empty()) {
         raise(qxErrInvalidReportSectionName, sectionNameMissingMessage);
     }
-    const auto sections = sectionsInWalkingOrder(AreasOf(requireDefinition(*this).get()).get());
+    const auto sections = sectionsInWalkingOrder(AreasOf(requireReportDefinition().get()).get());
     for (std::size_t i = 0; i < sections.size(); ++i) {
         if (!SameName(nameOf(sections[i].get()).view(), platform::com::bstrView(sectionName))) {
             continue;
@@ -245,7 +235,7 @@ ComPtr<sa::IPQXReportObjects> CReportDefController2::FindDrawingObjectsEndingIn(
     if (name.empty()) {
         raise(qxErrInvalidReportSectionName, sectionNameMissingMessage);
     }
-    const auto sections = sectionsInWalkingOrder(AreasOf(requireDefinition(*this).get()).get());
+    const auto sections = sectionsInWalkingOrder(AreasOf(requireReportDefinition().get()).get());
     auto drawings = createModelObject<sa::IPQXReportObjects>(CLSID_ReportObjects, u"ReportObjects", lookupsUnit);
     for (const auto& section : sections) {
         if (SameName(nameOf(section.get()).view(), name)) {

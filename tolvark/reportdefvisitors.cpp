@@ -89,10 +89,7 @@ void ReportObjectLocation::record(sa::IPQXArea* a, LONG ai, sa::IPQXSection* s, 
 
 void CReportDefController2::ForeachReportObject(CForeachAction& visitor)
 {
-    const ComPtr<sa::IPQXReportDefinition> definition = reportDefinition();
-    if (!definition) {
-        raise(E_POINTER, 0);
-    }
+    const ComPtr<sa::IPQXReportDefinition> definition = requireReportDefinition();
     const ComPtr<sa::IPQXAreas> areas = AreasOf(definition.get());
     const LONG areaCount = countOf(areas, visitorsUnit);
     for (LONG i = 0; i < areaCount; ++i) {
@@ -115,10 +112,7 @@ void CReportDefController2::ForeachReportObject(CForeachAction& visitor)
 
 void CReportDefController2::ForeachReportObjectReverse(CForeachAction& visitor)
 {
-    const ComPtr<sa::IPQXReportDefinition> definition = reportDefinition();
-    if (!definition) {
-        raise(E_POINTER, 0);
-    }
+    const ComPtr<sa::IPQXReportDefinition> definition = requireReportDefinition();
     // A visitor may take away its object and others before it (a field heading with its field): each
     // index is brought within the count as it stands before the item is read.
     const ComPtr<sa::IPQXAreas> areas = AreasOf(definition.get());
