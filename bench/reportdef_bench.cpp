@@ -2,15 +2,31 @@
 //   tokenize summaries  TokenIterator, set up as the summary parser sets it up (a quote, its escape
 //                       and five delimiters), reading every token of 1 MiB of summary texts.
 //     bare              the same texts scanned once, each unit tested against the delimiters.
-// The closing lines give the ratios.
+//   walk objects        the controller's forward walk with the visitor counting the objects that
+//                       show a field, over a report of 10,000 report objects (10 areas of 10
+//                       sections of 100 objects: field objects, every other one showing the field,
+//                       and texts).
+//     bare              a nested loop over the same areas, sections and objects making the same
+//                       model calls (items, field-object and BLOB-field interfaces, data sources,
+//                       the comparison without case).
+// The report's model objects come from libreportserver.so, registered into a registry file of the
+// benchmark's own; the controller is linked in. The closing lines give the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
+#include "bench/ServerRegistration.h"
+#include "platform/com/ComBstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/LocaleText.h"
+#include "platform/reportserver/models/ReportDefinitionInterfaces.h"
+#include "tolvark/reportdefcontroller2.h"
+#include "tolvark/reportdefvisitors.h"
 #include "tolvark/tokeniterator.h"
 
 namespace {
@@ -108,19 +124,142 @@ void BM_TokenizeSummariesBare(benchmark::State& state)
 BENCHMARK(BM_TokenizeSummaries);
 BENCHMARK(BM_TokenizeSummariesBare);
 
-// The walk over the report objects (a visitor's count beside the same model calls in a nested
-// loop) joins these pairs when the visitors arrive.
+// ---- Walking the report objects ----
+
+using platform::com::ComBstr;
+using platform::com::ComPtr;
+
+constexpr LONG walkAreas = 10;
+constexpr LONG walkSectionsPerArea = 10;
+constexpr LONG walkObjectsPerSection = 100;
+constexpr LONG walkObjects = walkAreas * walkSectionsPerArea * walkObjectsPerSection;
+constexpr std::u16string_view countedField = u"{Orders.Amount}";
+
+template <typename Item, typename Collection>
+ComPtr<Item> itemOf(Collection* collection, LONG index)
+{
+    ComPtr<Item> item;
+    bench::check(collection->get_Item(index, item.put()), "an item cannot be read");
+    return item;
+}
+
+// The report the walks run over, made once.
+const ComPtr<sa::IPQXReportDefinition>& walkedReport()
+{
+    static const ComPtr<sa::IPQXReportDefinition> report = [] {
+        auto definition = bench::createByClsid<sa::IPQXReportDefinition>(CLSID_ReportDefinition, "a report definition");
+        ComPtr<sa::IPQXAreas> areas;
+        bench::check(definition->get_Areas(areas.put()), "the areas");
+        for (LONG a = 0; a < walkAreas; ++a) {
+            auto area = bench::createByClsid<sa::IPQXArea>(CLSID_Area, "an area");
+            ComPtr<sa::IPQXSections> sections;
+            bench::check(area->get_Sections(sections.put()), "the sections");
+            for (LONG s = 0; s < walkSectionsPerArea; ++s) {
+                auto section = bench::createByClsid<sa::IPQXSection>(CLSID_Section, "a section");
+                ComPtr<sa::IPQXReportObjects> objects;
+                bench::check(section->get_ReportObjects(objects.put()), "the report objects");
+                for (LONG o = 0; o < walkObjectsPerSection; ++o) {
+                    ComPtr<sa::IPQXReportObject> object;
+                    if (o % 4 == 3) {
+                        object = bench::createByClsid<sa::IPQXReportObject>(CLSID_TextObject, "a text");
+                    } else {
+                        auto field = bench::createByClsid<sa::IPQXFieldObject>(CLSID_FieldObject, "a field object");
+                        const ComBstr name(o % 2 == 0 ? countedField : std::u16string_view(u"{Orders.Region}"));
+                        bench::check(field->put_DataSource(name.get()), "a data source");
+                        bench::check(field->QueryInterface(sa::IPQXReportObject::iid, object.putVoid()),
+                                     "a report object");
+                    }
+                    bench::check(objects->Add(object.get()), "an object added");
+                }
+                bench::check(sections->Add(section.get()), "a section added");
+            }
+            bench::check(areas->Add(area.get()), "an area added");
+        }
+        return definition;
+    }();
+    return report;
+}
+
+// The field objects of the report showing the counted field.
+constexpr LONG countedObjects = walkObjects / 2;
+
+void BM_WalkObjects(benchmark::State& state)
+{
+    const auto controller =
+        bench::make<tolvark::CReportDefController2, IPQXReportDefController2>("the report-definition controller");
+    bench::check(controller->put_ReportDefinition(walkedReport().get()), "the report held");
+    auto& core = *static_cast<tolvark::CReportDefController2*>(controller.get());
+    LONG uses = 0;
+    for (auto _ : state) {
+        tolvark::CForeach_CountUseCount count(countedField);
+        core.ForeachReportObject(count);
+        uses = count.count();
+    }
+    // After the loop: GCC drops the copy above when the asm barrier sits on it inside the loop.
+    benchmark::DoNotOptimize(uses);
+    if (uses != countedObjects) {
+        bench::fail("the walk counted the wrong objects");
+    }
+    state.SetItemsProcessed(state.iterations() * walkObjects);
+}
+
+void BM_WalkObjectsBare(benchmark::State& state)
+{
+    const ComPtr<sa::IPQXReportDefinition>& report = walkedReport();
+    LONG uses = 0;
+    for (auto _ : state) {
+        uses = 0;
+        ComPtr<sa::IPQXAreas> areas;
+        bench::check(report->get_Areas(areas.put()), "the areas");
+        const LONG areaCount = bench::countOf(areas.get());
+        for (LONG a = 0; a < areaCount; ++a) {
+            const auto area = itemOf<sa::IPQXArea>(areas.get(), a);
+            ComPtr<sa::IPQXSections> sections;
+            bench::check(area->get_Sections(sections.put()), "the sections");
+            const LONG sectionCount = bench::countOf(sections.get());
+            for (LONG s = 0; s < sectionCount; ++s) {
+                const auto section = itemOf<sa::IPQXSection>(sections.get(), s);
+                ComPtr<sa::IPQXReportObjects> objects;
+                bench::check(section->get_ReportObjects(objects.put()), "the report objects");
+                const LONG objectCount = bench::countOf(objects.get());
+                for (LONG o = 0; o < objectCount; ++o) {
+                    const auto object = itemOf<sa::IPQXReportObject>(objects.get(), o);
+                    ComBstr name;
+                    ComPtr<sa::IPQXFieldObject> field;
+                    ComPtr<sa::IPQXBlobFieldObject> blob;
+                    if (object->QueryInterface(sa::IPQXFieldObject::iid, field.putVoid()) == S_OK) {
+                        bench::check(field->get_DataSource(name.receive()), "a data source");
+                    } else if (object->QueryInterface(sa::IPQXBlobFieldObject::iid, blob.putVoid()) == S_OK) {
+                        bench::check(blob->get_DataSource(name.receive()), "a data source");
+                    } else {
+                        continue;
+                    }
+                    if (platform::com::compareNoCase(name.view(), countedField) == 0) {
+                        ++uses;
+                    }
+                }
+            }
+        }
+        benchmark::DoNotOptimize(uses);
+    }
+    if (uses != countedObjects) {
+        bench::fail("the loop counted the wrong objects");
+    }
+    state.SetItemsProcessed(state.iterations() * walkObjects);
+}
+
+BENCHMARK(BM_WalkObjects);
+BENCHMARK(BM_WalkObjectsBare);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nthe rules / bare work\n");
-    bench::printRatio("tokenize summaries", reporter.time("BM_TokenizeSummaries"),
-                      reporter.time("BM_TokenizeSummariesBare"), 4);
-    benchmark::Shutdown();
-    return 0;
+    const std::filesystem::path folder = bench::registerServerLibrary(REPORTSERVER_LIBRARY, "reportdef_bench");
+    return bench::runWithRatios(argc, argv, folder, [](const bench::RatioReporter& reporter) {
+        std::printf("\nthe rules / bare work\n");
+        bench::printRatio("tokenize summaries", reporter.time("BM_TokenizeSummaries"),
+                          reporter.time("BM_TokenizeSummariesBare"), 4);
+        bench::printRatio("walk objects", reporter.time("BM_WalkObjects"), reporter.time("BM_WalkObjectsBare"), 1.3);
+    });
 }

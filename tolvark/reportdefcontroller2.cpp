@@ -1,13 +1,21 @@
 // The report-definition controller's core: its dispatch table, the contained data-definition
 // controller and what is forwarded to it, the report definition it holds, transactions, and the
-// events the layout's actions fire.
+// events the layout's actions fire, and the report style.
 #include "tolvark/reportdefcontroller2.h"
 
+#include "platform/com/UndoInterfaces.h"
 #include "shared/lib/throwiffailed.h"
 
 namespace tolvark {
 
 using platform::com::ComPtr;
+
+namespace {
+
+// The request that restyles a report: its value is the style, its object the result fields.
+constexpr LONG applyReportStyleRequestId = 150;
+
+}  // namespace
 
 const platform::com::DispatchTable<CReportDefController2>& CReportDefController2::dispatchTable()
 {
@@ -173,15 +181,60 @@ HRESULT CReportDefController2::get_ReportStyle(LONG* ReportStyle)
     if (HRESULT hr = checkPointer(ReportStyle); FAILED(hr)) {
         return hr;
     }
-    if (!reportDefinition()) {
-        return reportError(E_POINTER);
-    }
-    return reportError(E_NOTIMPL);  // comes with the model
+    return lockFreeFrame([&] {
+        const ComPtr<sa::IPQXReportDefinition> definition = requireReportDefinition();
+        call([&] { return definition->get_ReportStyle(ReportStyle); });
+        return S_OK;
+    });
 }
 
-HRESULT CReportDefController2::ApplyReportStyle(LONG)
+HRESULT CReportDefController2::ApplyReportStyle(LONG ReportStyle)
 {
-    return reportError(E_NOTIMPL);  // comes with the model
+    return lockFreeFrame([&] {
+        // Both definitions are looked for before anything is heard or sent: a style that cannot
+        // be set must leave the server and the client's undo history as they were.
+        const ComPtr<sa::IPQXReportDefinition> definition = requireReportDefinition();
+        const bool styled = ReportStyle != qxReportStyleNone;
+        ComPtr<sa::IPQXDataDefinition> data;
+        if (styled) {
+            data = GetDataDefinition();
+            if (!data) {
+                raise(E_POINTER, 0);
+            }
+        }
+        raiseVeto(fireChanging(qxReportDefType_Definition, nullptr));
+        if (styled) {
+            // The server restyles the result fields' objects itself; what the client could undo
+            // no longer matches them.
+            ComPtr<sa::IPQXFields> resultFields;
+            call([&] { return data->get_ResultFields(resultFields.put()); });
+            SendRequest(applyReportStyleRequestId, ReportStyle, resultFields.get());
+            discardUndoHistory();
+        }
+        call([&] { return definition->put_ReportStyle(ReportStyle); });
+        FireOnChangedAndMark(qxReportDefType_Definition, nullptr);
+        // Set again: a listener of OnChanged may have changed it.
+        call([&] { return definition->put_ReportStyle(ReportStyle); });
+        return S_OK;
+    });
+}
+
+ComPtr<sa::IPQXReportDefinition> CReportDefController2::requireReportDefinition(std::source_location where)
+{
+    ComPtr<sa::IPQXReportDefinition> definition = reportDefinition();
+    if (!definition) {
+        raise(E_POINTER, 0, where);
+    }
+    return definition;
+}
+
+void CReportDefController2::discardUndoHistory()
+{
+    ComPtr<IUnknown> held;
+    call([&] { return dataDef_->get_UndoManager(held.put()); });
+    if (const ComPtr<IOleUndoManager> manager = held.as<IOleUndoManager>(IOleUndoManager::iid)) {
+        call([&] { return manager->DiscardFrom(nullptr); });
+    }
 }
 
 // ---- Charts ----
@@ -218,15 +271,6 @@ HRESULT CReportDefController2::ModifyChartObject(sa::IPQXChartObject* OldChartOb
         return reportError(E_UNEXPECTED);
     }
     return reportError(E_NOTIMPL);  // comes with the report-object controller
-}
-
-HRESULT CReportDefController2::QueryChartObjects(sa::IPQXReportObjects** ChartObjects)
-{
-    if (HRESULT hr = checkPointer(ChartObjects); FAILED(hr)) {
-        return hr;
-    }
-    *ChartObjects = nullptr;
-    return reportError(E_NOTIMPL);  // comes with the model
 }
 
 // ---- Sub-controllers ----

@@ -18,6 +18,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/reportserver/RequestInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "shared/lib/controller.h"
 #include "tolvark/datadefcontroller.h"
 #include "tolvark/interfaces/ReportDefController.h"
@@ -72,6 +73,9 @@ public:
         std::source_location where = std::source_location::current());
     // The report definition held (null when none), as IUnknown of its report-definition interface.
     platform::com::ComPtr<sa::IPQXReportDefinition> reportDefinition();
+    // The report definition held; none raises E_POINTER at the caller's line.
+    platform::com::ComPtr<sa::IPQXReportDefinition> requireReportDefinition(
+        std::source_location where = std::source_location::current());
 
     // The before-change events hand back a sink's veto for the caller to raise (raiseVeto).
     // nType is a qxReportDefType_ value.
@@ -94,9 +98,6 @@ public:
     // ---- Names (reportdefcontroller2_names.cpp). One name stands once in the whole report
     // definition, whatever the element; names are compared without regard to case. ----
 
-    // The report definition held; E_POINTER, raised, without one.
-    platform::com::ComPtr<sa::IPQXReportDefinition> requiredReportDefinition(
-        std::source_location where = std::source_location::current());
     // Every object-name counter back to 1 (a new report definition was given).
     void ResetObjectNameCounters();
     // The next default name of a report-object kind ("Text1"), advancing its counter.
@@ -161,6 +162,70 @@ public:
     // so no size an object may carry wraps to a small height.
     std::int64_t SectionMinimumHeight(sa::IPQXSection* section);
 
+    // ---- Walks and lookups (reportdefvisitors.cpp, reportdefcontroller2_lookups.cpp) ----
+    // Each throws _com_error: E_POINTER for a missing argument, and, for those that read the
+    // layout, without a report definition. Names compare without regard to case.
+
+    // What a walk hands each report object to (reportdefvisitors.h).
+    class CForeachAction;
+    // Every report object of every section of every area, in index order; a visitor answering
+    // false ends the walk.
+    void ForeachReportObject(CForeachAction& visitor);
+    // The same from the last object backwards, for visitors that take away what they visit: the
+    // counts are read again after each visit, so a visitor may take away more than its object.
+    void ForeachReportObjectReverse(CForeachAction& visitor);
+
+    // The section holding an object equal to object, and its index there; null and -1 for none.
+    platform::com::ComPtr<sa::IPQXSection> FindObjectLocation(sa::IPQXReportObject* object, LONG& objectIndex);
+    // How many field and BLOB-field objects show the field of that formula name (0 for an empty
+    // name, without walking).
+    LONG CountFieldUses(BSTR fieldName);
+    bool IsFieldUsed(BSTR fieldName);
+    // The first field or BLOB-field object showing the field, and its index in its section; null
+    // and -1 for none.
+    platform::com::ComPtr<sa::IPQXReportObject> FindReportObjectByFieldName(BSTR fieldName, LONG& objectIndex);
+    // The field headings of a field object (by its name); null for none.
+    platform::com::ComPtr<sa::IPQXReportObjects> FindHeadingObjectsOfField(sa::IPQXReportObject* fieldObject);
+
+    // The area holding that very section, and its index there; null and -1 for none.
+    platform::com::ComPtr<sa::IPQXArea> FindAreaOfSection(sa::IPQXSection* section, LONG& sectionIndex);
+    // The index of that very area, or -1.
+    LONG IndexOfArea(sa::IPQXArea* area);
+    // The first detail area; null for none.
+    platform::com::ComPtr<sa::IPQXArea> FindDetailArea();
+    // The first page footer (isFooter) or page header; null for none.
+    platform::com::ComPtr<sa::IPQXArea> FindPageArea(bool isFooter);
+    // Below level 0 the report footer or header; else the group footer or header of that group
+    // level, headers counted from the first area on and footers from the last area back; null
+    // when there are fewer.
+    platform::com::ComPtr<sa::IPQXArea> FindLevelArea(LONG level, bool isFooter);
+    // The section before the named one in walking order, or, for the very first section, the one
+    // after it (isNext true); null when no section bears the name. An empty name raises 16956.
+    platform::com::ComPtr<sa::IPQXSection> FindNeighbourSection(BSTR sectionName, bool& isNext);
+    // The lines and boxes of other sections that end in the named one (a new collection, empty
+    // for none). An empty name raises 16956.
+    platform::com::ComPtr<sa::IPQXReportObjects> FindDrawingObjectsEndingIn(BSTR sectionName);
+    // The page-header heading of a field or BLOB-field object of a detail section; null for an
+    // object of another kind or place, or no heading. A field the data definition lacks raises
+    // 17066, unless it is a special field, group name or running total.
+    platform::com::ComPtr<sa::IPQXFieldHeadingObject> FindHeadingOfFieldObject(sa::IPQXReportObject* object);
+
+    // Where a new field object of field goes when appended to section, and the section height it
+    // needs (twips).
+    struct FieldObjectPlace {
+        LONG left = 0;
+        LONG top = 0;
+        LONG right = 0;
+        LONG bottom = 0;
+        LONG neededHeight = 0;
+    };
+    FieldObjectPlace PlaceNewFieldObject(sa::IPQXSection* section, sa::IPQXField* field);
+
+    // A new summary field for a summary text ("Sum ({Orders.Amount}, {Orders.Region})"): the
+    // operation, the data definition's own summarized field and, when the second field is a group's
+    // condition, that group; null for a text that is not a summary.
+    platform::com::ComPtr<sa::IPQXSummaryField> SummaryFromFormulaName(BSTR text);
+
 private:
     // Parts of the checks above.
     void CheckPlacementAndLinks(sa::IPQXReportObject* object);
@@ -182,6 +247,8 @@ private:
     // Keeps what definition answers under the report definition's IID; nothing for an object
     // without it. Any other failure of the query is raised.
     void keepReportDefinition(IUnknown* definition);
+    // Empties the client's undo manager (when it has one that can be emptied).
+    void discardUndoHistory();
 
     // A getter of a sub-controller that is not served yet: E_POINTER for a null out-pointer, else
     // the out-pointer cleared and E_NOTIMPL.

@@ -120,39 +120,6 @@ bool Named(Element& element, const SABstr& name)
     return SABstr::Equal(nameOf(element), name, true);
 }
 
-// The area of a group level: the group header (kind 3) or footer (kind 5) of that level, headers
-// counted from the first area on and footers from the last back; the report header or footer for
-// a level below 0. None when the report has no such area.
-ComPtr<sa::IPQXArea> AreaOfLevel(sa::IPQXReportDefinition& definition, LONG level, bool isFooter)
-{
-    const LONG kind = level < 0 ? (isFooter ? sa::areaReportFooter : sa::areaReportHeader)
-                                : (isFooter ? sa::areaGroupFooter : sa::areaGroupHeader);
-    const LONG wanted = std::max<LONG>(level, 0);
-    const auto areas = partOf(definition, &sa::IPQXReportDefinition::get_Areas);
-    const LONG count = countOf(areas, CReportDefController2::unitName);
-    LONG seen = 0;
-    for (LONG i = 0; i < count; ++i) {
-        const auto area = itemOf(*areas, &sa::IPQXAreas::get_Item, isFooter ? count - 1 - i : i);
-        if (area && valueOf(*area, &sa::IPQXArea::get_Kind) == kind && seen++ == wanted) {
-            return area;
-        }
-    }
-    return {};
-}
-
-// The same object, whatever interfaces a and b are.
-bool SameObject(IUnknown* a, IUnknown* b)
-{
-    if (a == nullptr || b == nullptr) {
-        return false;
-    }
-    ComPtr<IUnknown> identityA;
-    ComPtr<IUnknown> identityB;
-    a->QueryInterface(IID_IUnknown, identityA.putVoid());
-    b->QueryInterface(IID_IUnknown, identityB.putVoid());
-    return identityA && identityA == identityB;
-}
-
 // Whether area holds this very section.
 bool HoldsSection(sa::IPQXArea* area, sa::IPQXSection* section)
 {
@@ -248,12 +215,11 @@ void CReportDefController2::CheckModifiedReportObject(sa::IPQXReportObject* oldO
     if (oldObject == nullptr || newObject == nullptr) {
         raise(E_POINTER, 0);
     }
-    // Names stand once in the report, so the object of the old one's name is the old one itself
-    // when it is in the report.
-    const SABstr oldName = nameOf(*oldObject);
-    if (oldName.empty() || !SameObject(FindReportObjectByName(oldName).get(), oldObject)) {
+    LONG objectIndex = -1;
+    if (!FindObjectLocation(oldObject, objectIndex)) {
         raise(qxErrReportObjectNotFound, msgReportObjectNotFound);
     }
+    const SABstr oldName = nameOf(*oldObject);
     const LONG kind = valueOf(*newObject, &sa::IPQXReportObject::get_Kind);
     if (valueOf(*oldObject, &sa::IPQXReportObject::get_Kind) != kind) {
         raise(qxErrInvalidReportObject, msgKindChanged);
@@ -361,6 +327,13 @@ void CReportDefController2::CheckFieldObject(sa::IPQXSection* section, sa::IPQXR
             case fieldutil::ParameterField:
             case fieldutil::SummaryField:
                 field = dataDefController().FindDataDefField(dataSource.toComBstr().get());
+                if (!field && nameKind == fieldutil::SummaryField) {
+                    // A summary the definition does not list under that name may still be made
+                    // from its text (its operation, field and group).
+                    if (const auto summary = SummaryFromFormulaName(dataSource.toComBstr().get())) {
+                        field = summary.as<sa::IPQXField>(sa::IPQXField::iid);
+                    }
+                }
                 if (!field) {
                     raise(qxErrInvalidFieldObject, msgFieldNotFound);
                 }
@@ -401,9 +374,8 @@ void CReportDefController2::CheckSummaryPlacement(sa::IPQXDataDefinition& dataDe
             sa_error::Call(unitName, [&] { return groups->IndexOf(group.get(), &level); });
         }
     }
-    const auto report = requiredReportDefinition();
-    if (!HoldsSection(AreaOfLevel(*report, level, true).get(), section) &&
-        !HoldsSection(AreaOfLevel(*report, level, false).get(), section)) {
+    if (!HoldsSection(FindLevelArea(level, true).get(), section) &&
+        !HoldsSection(FindLevelArea(level, false).get(), section)) {
         raise(qxErrInvalidFieldObject, msgSummaryOutsideItsGroup);
     }
 }
@@ -737,25 +709,12 @@ std::int64_t CReportDefController2::SectionMinimumHeight(sa::IPQXSection* sectio
         }
     }
     // Lines and boxes of other sections that end in this one reach down to their end.
-    const auto areas = partOf(*requiredReportDefinition(), &sa::IPQXReportDefinition::get_Areas);
-    for (LONG a = 0, areaCount = countOf(areas, unitName); a < areaCount; ++a) {
-        const auto area = itemOf(*areas, &sa::IPQXAreas::get_Item, a);
-        const auto sections = area ? partOf(*area, &sa::IPQXArea::get_Sections) : ComPtr<sa::IPQXSections>();
-        for (LONG s = 0, sectionCount = countOf(sections, unitName); s < sectionCount; ++s) {
-            const auto other = itemOf(*sections, &sa::IPQXSections::get_Item, s);
-            if (!other || other.get() == section) {
-                continue;
-            }
-            const auto otherObjects = partOf(*other, &sa::IPQXSection::get_ReportObjects);
-            for (LONG o = 0, count = countOf(otherObjects, unitName); o < count; ++o) {
-                const auto object = itemOf(*otherObjects, &sa::IPQXReportObjects::get_Item, o);
-                const auto drawing = object ? object.as<sa::IPQXDrawingObject>(sa::IPQXDrawingObject::iid)
-                                            : ComPtr<sa::IPQXDrawingObject>();
-                if (drawing &&
-                    SABstr::Equal(textOf(*drawing, &sa::IPQXDrawingObject::get_EndSectionName), sectionName, true)) {
-                    needed = std::max<std::int64_t>(needed, valueOf(*drawing, &sa::IPQXDrawingObject::get_EndY));
-                }
-            }
+    if (!sectionName.empty()) {
+        const auto endingHere = FindDrawingObjectsEndingIn(sectionName.toComBstr().get());
+        for (LONG o = 0, count = countOf(endingHere, unitName); o < count; ++o) {
+            const auto drawing =
+                kindFace<sa::IPQXDrawingObject>(itemOf(*endingHere, &sa::IPQXReportObjects::get_Item, o).get());
+            needed = std::max<std::int64_t>(needed, valueOf(*drawing, &sa::IPQXDrawingObject::get_EndY));
         }
     }
     return needed;

@@ -103,18 +103,9 @@ void CReportDefController2::CheckNameId(const SABstr& name, HRESULT errorCode)
     }
 }
 
-ComPtr<sa::IPQXReportDefinition> CReportDefController2::requiredReportDefinition(std::source_location where)
-{
-    ComPtr<sa::IPQXReportDefinition> definition = reportDefinition();
-    if (!definition) {
-        raise(E_POINTER, 0, where);
-    }
-    return definition;
-}
-
 ComPtr<IDispatch> CReportDefController2::FindNamedElement(const SABstr& name)
 {
-    const ComPtr<sa::IPQXReportDefinition> definition = requiredReportDefinition();
+    const ComPtr<sa::IPQXReportDefinition> definition = requireReportDefinition();
     const auto named = [&](auto& element) { return SABstr::Equal(nameOf(element), name, true); };
     const ComPtr<sa::IPQXAreas> areas = partOf(*definition, &sa::IPQXReportDefinition::get_Areas);
     for (LONG a = 0, areaCount = countOf(areas, unitName); a < areaCount; ++a) {
@@ -151,7 +142,7 @@ ComPtr<sa::IPQXReportObject> CReportDefController2::FindReportObjectByName(const
     if (name.empty()) {
         raise(qxErrInvalidReportObjectName, 16955);  // "Object name is missing."
     }
-    const ComPtr<sa::IPQXReportDefinition> definition = requiredReportDefinition();
+    const ComPtr<sa::IPQXReportDefinition> definition = requireReportDefinition();
     ComPtr<sa::IPQXReportObject> found;
     sa_error::Call(unitName, [&] { return definition->FindReportObjectByName(name.toComBstr().get(), found.put()); });
     return found;
@@ -162,7 +153,7 @@ ComPtr<sa::IPQXSection> CReportDefController2::FindSectionByName(const SABstr& n
     if (name.empty()) {
         raise(qxErrInvalidReportSectionName, 16956);  // "Section name is missing."
     }
-    const ComPtr<sa::IPQXReportDefinition> definition = requiredReportDefinition();
+    const ComPtr<sa::IPQXReportDefinition> definition = requireReportDefinition();
     ComPtr<sa::IPQXSection> found;
     sa_error::Call(unitName, [&] { return definition->FindSectionByName(name.toComBstr().get(), found.put()); });
     return found;
@@ -173,7 +164,7 @@ ComPtr<sa::IPQXArea> CReportDefController2::FindAreaByName(const SABstr& name)
     if (name.empty()) {
         raise(qxErrInvalidReportAreaName, 17109);  // "Area name is missing."
     }
-    const ComPtr<sa::IPQXReportDefinition> definition = requiredReportDefinition();
+    const ComPtr<sa::IPQXReportDefinition> definition = requireReportDefinition();
     const ComPtr<sa::IPQXAreas> areas = partOf(*definition, &sa::IPQXReportDefinition::get_Areas);
     for (LONG a = 0, areaCount = countOf(areas, unitName); a < areaCount; ++a) {
         const ComPtr<sa::IPQXArea> area = itemOf(*areas, &sa::IPQXAreas::get_Item, a);

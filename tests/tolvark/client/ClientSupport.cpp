@@ -142,6 +142,14 @@ HRESULT undoOne(IOleUndoManager* manager)
     return manager->UndoTo(top.get());
 }
 
+bool sameObject(IUnknown* a, IUnknown* b)
+{
+    platform::com::ComPtr<IUnknown> identityA;
+    platform::com::ComPtr<IUnknown> identityB;
+    return a != nullptr && b != nullptr && SUCCEEDED(a->QueryInterface(IID_IUnknown, identityA.putVoid())) &&
+           SUCCEEDED(b->QueryInterface(IID_IUnknown, identityB.putVoid())) && identityA == identityB;
+}
+
 std::string takeErrorDescription()
 {
     platform::com::ComPtr<IErrorInfo> info;

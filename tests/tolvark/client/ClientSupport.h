@@ -71,6 +71,9 @@ void vetoEvent(VARIANT& errorCode, VARIANT& errorInfo, HRESULT code, std::u16str
 template <typename Derived>
 using ClientSink = testsupport::EventSink<Derived>;
 
+// Whether the two pointers are one object (the same IUnknown); false when either is null.
+bool sameObject(IUnknown* a, IUnknown* b);
+
 // The description of this thread's error information, which is taken (and so cleared); empty when
 // there is none.
 std::string takeErrorDescription();

@@ -51,6 +51,10 @@ constexpr std::array table{
              "what a client once met: an XML document by ProgID, node counts given by reference, PDF against RTF "
              "options, an in-place edit given to Modify, a definition's and a database's reset undone",
              &clientFixesScenario},
+    Scenario{"reportdef",
+             "the report-definition controller with a fake agent, a report of two charts and an undo manager "
+             "holding the client's unit: a style with no definition, refused by a sink, applied, none; the charts",
+             &reportDefScenario},
 };
 
 }  // namespace

@@ -34,5 +34,6 @@ int dataDefScenario();
 int fieldControllersScenario();
 int dataDefListenersScenario();
 int clientFixesScenario();
+int reportDefScenario();
 
 }  // namespace tolvark::client

@@ -300,6 +300,32 @@ const ScenarioRun scenarioRuns[] = {
          "discard=0x00000000",
          "unload=0x00000000",
      }},
+    {"reportdef",
+     {
+         "create=0x00000000",
+         // Nothing can be styled before the controller has a report definition: nothing is sent.
+         "nodefinition.hr=0x80004003",
+         "nodefinition.sent=",
+         // The sink's refusal is the caller's error; nothing is sent and the client's unit stays.
+         "veto.hr=0x80040201",
+         "veto.description=refused by sink",
+         "veto.sent=",
+         "veto.undo.count=1",
+         // A style is sent with its number and empties the undo history the server's change outdates.
+         "style.events=OnChanging,OnChanged",
+         "style.sent=150",
+         "style.option=3",
+         "style.undo.count=0",
+         "style.value=3",
+         // No style (255) is the report's own business: nothing is sent.
+         "none.sent=",
+         "none.value=255",
+         // The two charts, handed out as copies rather than the report's own objects.
+         "charts=2",
+         "charts.copies=1",
+         "discard=0x00000000",
+         "tolvark.unload=0x00000000",
+     }},
 };
 
 // The data-definition controller listening to the database controller, a suite of its own.

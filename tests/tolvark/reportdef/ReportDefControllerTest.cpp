@@ -438,9 +438,6 @@ TEST_F(ReportDefControllerTest, SubControllersAreNotServedYetAndClearTheOutPoint
     check("DataDefController", [&](IUnknown** out) {
         return internal->get_DataDefController(reinterpret_cast<IPQXDataDefController**>(out));
     });
-    check("QueryChartObjects", [&](IUnknown** out) {
-        return controller_->QueryChartObjects(reinterpret_cast<sa::IPQXReportObjects**>(out));
-    });
 }
 
 // ---- The class made by its ProgID ----
@@ -480,6 +477,182 @@ TEST_F(ReportDefControllerTest, IsMadeFromTheBuiltLibraryByItsProgIdAndLetsItUnl
         EXPECT_EQ(canUnloadNow(), S_FALSE);
     }
     EXPECT_EQ(canUnloadNow(), S_OK) << "the controller and the one it contains are gone";
+}
+
+// ---- The report style ----
+
+// The client's own change on its undo manager, which a restyle must empty and a refused one keep.
+class ClientUnit final : public platform::com::ComObject<ClientUnit, IOleUndoUnit> {
+public:
+    HRESULT Do(IOleUndoManager* manager) override { return manager != nullptr ? manager->Add(this) : S_OK; }
+    HRESULT GetDescription(BSTR* description) override
+    {
+        *description = nullptr;
+        return S_OK;
+    }
+    HRESULT GetUnitType(CLSID* clsid, LONG* id) override
+    {
+        *clsid = GUID{};
+        *id = 0;
+        return S_OK;
+    }
+    HRESULT OnNextAdd() override { return S_OK; }
+};
+
+std::size_t undoCount(IOleUndoManager& manager)
+{
+    ComPtr<IEnumOleUndoUnits> units;
+    EXPECT_EQ(manager.EnumUndoable(units.put()), S_OK);
+    std::size_t count = 0;
+    IOleUndoUnit* unit = nullptr;
+    ULONG fetched = 0;
+    while (units && units->Next(1, &unit, &fetched) == S_OK && fetched == 1) {
+        unit->Release();
+        ++count;
+    }
+    return count;
+}
+
+class ReportStyleTest : public ReportDefControllerTest {
+protected:
+    void SetUp() override
+    {
+        ReportDefControllerTest::SetUp();
+        ASSERT_EQ(controller_->put_RemoteAgent(agent_->asAgent()), S_OK);
+        ASSERT_EQ(controller_->put_UndoManager(manager_.get()), S_OK);
+        ASSERT_EQ(manager_->Add(testsupport::makeObject<ClientUnit, IOleUndoUnit>().get()), S_OK);
+        agent_->respond(150, FakeRemoteAgent::makeResult(S_OK, nullptr));
+        cookie_ = testsupport::advise(controller_.get(), DIID__IPQXReportDefController2Events, sink_.get());
+    }
+    void TearDown() override
+    {
+        testsupport::unadvise(controller_.get(), DIID__IPQXReportDefController2Events, cookie_);
+        EXPECT_EQ(manager_->DiscardFrom(nullptr), S_OK);
+        ReportDefControllerTest::TearDown();
+    }
+    void bindBoth()
+    {
+        ASSERT_EQ(controller_->put_ReportDefinition(definition_.get()), S_OK);
+        ASSERT_EQ(controller_->put_DataDefinition(newDataDefinition().get()), S_OK);
+    }
+    LONG style()
+    {
+        LONG value = 0;
+        EXPECT_EQ(definition_->get_ReportStyle(&value), S_OK);
+        return value;
+    }
+    std::vector<DISPID> heard() const
+    {
+        std::vector<DISPID> ids;
+        for (const testsupport::SinkCall& call : sink_->calls()) {
+            ids.push_back(call.dispId);
+        }
+        return ids;
+    }
+
+    const ComPtr<sa::IPQXReportDefinition> definition_ = newReportDefinition();
+    const ComPtr<testsupport::RecordingSink> sink_ = testsupport::makeSink(DIID__IPQXReportDefController2Events);
+    DWORD cookie_ = 0;
+};
+
+TEST_F(ReportStyleTest, AStyleIsSentWithTheResultFieldsEmptiesTheUndoHistoryAndIsSet)
+{
+    bindBoth();
+    ASSERT_EQ(style(), sa::noReportStyle) << "a new report has no style";
+    ASSERT_EQ(controller_->ApplyReportStyle(3), S_OK);
+
+    EXPECT_EQ(heard(), (std::vector<DISPID>{events::OnChanging, events::OnChanged}));
+    const std::vector<platform::reportserver::AgentCall> sends = agent_->calls();
+    std::vector<platform::reportserver::AgentCall> sent;
+    for (const auto& call : sends) {
+        if (call.isSend()) {
+            sent.push_back(call);
+        }
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 150);
+    EXPECT_EQ(sent[0].option, 3);
+    EXPECT_EQ(undoCount(*manager_), 0u);
+    EXPECT_EQ(style(), 3);
+    LONG read = 0;
+    ASSERT_EQ(controller_->get_ReportStyle(&read), S_OK);
+    EXPECT_EQ(read, 3);
+    EXPECT_TRUE(contained().modified()) << "the change marks the data definition";
+}
+
+TEST_F(ReportStyleTest, NoStyleSendsNothingAndKeepsTheUndoHistoryButIsStillHeardAndSet)
+{
+    ASSERT_EQ(controller_->put_ReportDefinition(definition_.get()), S_OK);  // no data definition needed
+    ASSERT_EQ(definition_->put_ReportStyle(3), S_OK);
+    ASSERT_EQ(controller_->ApplyReportStyle(sa::noReportStyle), S_OK);
+    EXPECT_EQ(heard(), (std::vector<DISPID>{events::OnChanging, events::OnChanged}));
+    EXPECT_TRUE(agent_->sentIds().empty());
+    EXPECT_EQ(undoCount(*manager_), 1u);
+    EXPECT_EQ(style(), sa::noReportStyle);
+}
+
+// Each refusal comes before anything is heard or sent: the undo history and the style stay.
+TEST_F(ReportStyleTest, ARefusedStyleChangesNothing)
+{
+    struct Case {
+        const char* what;
+        bool reportDefinition;
+        bool dataDefinition;
+        bool veto;
+        LONG style;
+        HRESULT hr;
+        std::vector<DISPID> heard;
+    };
+    const Case cases[] = {
+        {"no report definition", false, true, false, 3, E_POINTER, {}},
+        {"no report definition, no style", false, true, false, sa::noReportStyle, E_POINTER, {}},
+        {"no data definition", true, false, false, 3, E_POINTER, {}},
+        {"a sink refuses", true, true, true, 3, refusedBySinkCode, {events::OnChanging}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ComPtr<IPQXReportDefController2> fresh =
+            testsupport::makeObject<CReportDefController2, IPQXReportDefController2>();
+        ASSERT_EQ(fresh->put_RemoteAgent(agent_->asAgent()), S_OK);
+        ASSERT_EQ(fresh->put_UndoManager(manager_.get()), S_OK);
+        if (c.reportDefinition) {
+            ASSERT_EQ(fresh->put_ReportDefinition(definition_.get()), S_OK);
+        }
+        if (c.dataDefinition) {
+            ASSERT_EQ(fresh->put_DataDefinition(newDataDefinition().get()), S_OK);
+        }
+        const ComPtr<testsupport::RecordingSink> sink = testsupport::makeSink(DIID__IPQXReportDefController2Events);
+        sink->vetoOn(events::OnChanging, c.veto ? refusedBySinkCode : 0);
+        const DWORD cookie = testsupport::advise(fresh.get(), DIID__IPQXReportDefController2Events, sink.get());
+
+        EXPECT_EQ(fresh->ApplyReportStyle(c.style), c.hr);
+        const sa_error::test::Reported reported = takeReported();
+        if (!c.veto) {
+            EXPECT_EQ(reported.hr, c.hr);
+            EXPECT_EQ(reported.sourceFile, reportDefControllerUnit);
+        } else {
+            EXPECT_EQ(reported.hr, S_OK) << "a sink's veto without an error object is passed on as its code alone";
+        }
+        std::vector<DISPID> ids;
+        for (const testsupport::SinkCall& call : sink->calls()) {
+            ids.push_back(call.dispId);
+        }
+        EXPECT_EQ(ids, c.heard);
+        EXPECT_TRUE(agent_->sentIds().empty());
+        EXPECT_EQ(undoCount(*manager_), 1u);
+        EXPECT_EQ(style(), sa::noReportStyle);
+        testsupport::unadvise(fresh.get(), DIID__IPQXReportDefController2Events, cookie);
+    }
+}
+
+TEST_F(ReportStyleTest, AFailedSendLeavesTheStyleAndTheUndoHistory)
+{
+    bindBoth();
+    agent_->respond(150, FakeRemoteAgent::makeResult(E_FAIL, nullptr));
+    EXPECT_EQ(controller_->ApplyReportStyle(3), E_FAIL);
+    EXPECT_EQ(heard(), (std::vector<DISPID>{events::OnChanging}));
+    EXPECT_EQ(undoCount(*manager_), 1u);
+    EXPECT_EQ(style(), sa::noReportStyle);
 }
 
 }  // namespace

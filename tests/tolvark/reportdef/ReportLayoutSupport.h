@@ -204,7 +204,8 @@ protected:
                                          CLSID_PictureFormat,   CLSID_ByteArray,          CLSID_DatabaseField,
                                          CLSID_Field,           CLSID_Database,           CLSID_Tables,
                                          CLSID_Table,           CLSID_TableLinks,         CLSID_SummaryField,
-                                         CLSID_Group,           CLSID_SectionFormat,      CLSID_AreaFormat}};
+                                         CLSID_Group,           CLSID_SectionFormat,      CLSID_AreaFormat,
+                                         CLSID_ReportObjects}};
     ComPtr<IPQXReportDefController2> controller_ =
         testsupport::makeObject<tolvark::CReportDefController2, IPQXReportDefController2>();
 };

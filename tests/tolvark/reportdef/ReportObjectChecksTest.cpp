@@ -445,6 +445,22 @@ TEST_F(ReportObjectChecks, ASummaryShowsInItsGroupsAreas)
                "in the detail");
 }
 
+TEST_F(ReportObjectChecks, ASummaryTheDefinitionDoesNotListIsMadeFromItsText)
+{
+    const std::u16string text = u"Sum ({T.Amount})";
+    const auto made = core().SummaryFromFormulaName(ComBstr(text).get());
+    ASSERT_TRUE(made);
+    LONG valueKind = -1;
+    ASSERT_EQ(made->get_ValueKind(&valueKind), S_OK);
+    const auto shown = fieldObject(text, valueKind);
+    expectRule([&] { checkAdded(reportFooter_.get(), shown); }, S_OK, 0, "in the report footer");
+    EXPECT_EQ(elementName(shown.get()), u"SumAmount1");  // named after the summary made
+    expectRule([&] { checkAdded(detail_.get(), fieldObject(text, valueKind)); }, qxErrInvalidFieldObject, 17106,
+               "in the detail");
+    expectRule([&] { checkAdded(reportFooter_.get(), fieldObject(u"Sum ({T.Nothing})")); }, qxErrInvalidFieldObject,
+               17066, "of no field");
+}
+
 // The user's language given a message module of its own for the length of a test, put back after.
 class ChecksInIndonesian {
 public:
@@ -744,11 +760,13 @@ TEST_F(ReportObjectChecksOnChange, EachFailingRuleRaisesItsCodeAndMessage)
     for (const Row& row : rows) {
         expectRule([&] { checkChange(row.change); }, row.hr, row.messageId, row.what);
     }
-    // A copy of an object of the report is not the object.
+    // The old object is looked for by its content: an equal copy stands for it, a changed one not.
     ComPtr<sa::IPQXReportObject> copy;
     ASSERT_EQ(face<sa::IPQXReportObject>(amount_.get())->Clone(VARIANT_TRUE, copy.put()), S_OK);
+    expectRule([&] { core().CheckModifiedReportObject(copy.get(), copy.get(), 0); }, S_OK, 0, "an equal copy");
+    ASSERT_EQ(copy->put_Top(4321), S_OK);
     expectRule([&] { core().CheckModifiedReportObject(copy.get(), copy.get(), 0); }, qxErrReportObjectNotFound, 17060,
-               "a copy");
+               "a changed copy");
 }
 
 TEST_F(ReportObjectChecksOnChange, AllowedChangesPass)

@@ -35,14 +35,6 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::reportserver::FakeRemoteAgent;
 
-bool sameObject(IUnknown* a, IUnknown* b)
-{
-    ComPtr<IUnknown> identityA;
-    ComPtr<IUnknown> identityB;
-    return a != nullptr && b != nullptr && SUCCEEDED(a->QueryInterface(IID_IUnknown, identityA.putVoid())) &&
-           SUCCEEDED(b->QueryInterface(IID_IUnknown, identityB.putVoid())) && identityA == identityB;
-}
-
 // The client's sink for the controller's events: it writes down each event's name and the
 // Reserved, Index and object of the last one, and while armed refuses OnChanging with its own code
 // and error object.

@@ -1,0 +1,266 @@
+// Scenario "reportdef": the report-definition controller as a client process meets it. The
+// controller, the undo manager, a data definition and a report of two charts are made by ProgID: a
+// report header whose section holds a chart and a field, and a report footer whose section holds
+// the second chart. The controller gets a fake remote agent of the client's own (answering the
+// restyle, 150), the manager holding one unit of the client's, and the client's sink on its events,
+// which refuses OnChanging with 0x80040201 and an error object "refused by sink" while armed. Then:
+// style 3 before the controller has a report definition; style 3 refused by the sink; style 3
+// allowed; style 255 (none); and the report's charts as the controller hands them out. The lines
+// give each result, what was heard and sent, the units left on the undo stack and the style.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/ComBstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/UndoInterfaces.h"
+#include "platform/com/Variant.h"
+#include "platform/reportserver/models/DataDefinitionInterfaces.h"
+#include "platform/reportserver/models/ReportDefinitionInterfaces.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
+#include "tests/tolvark/client/ClientSupport.h"
+#include "tests/tolvark/client/Scenario.h"
+#include "tolvark/interfaces/ReportDefController.h"
+
+namespace tolvark::client {
+
+namespace {
+
+using platform::com::ComBstr;
+using platform::com::ComPtr;
+using platform::reportserver::AgentCall;
+using platform::reportserver::FakeRemoteAgent;
+
+constexpr LONG restyleRequestId = 150;
+
+// The client's sink: it writes down each event's name and, while armed, refuses OnChanging.
+class LayoutSink final : public ClientSink<LayoutSink> {
+public:
+    LayoutSink() : EventSink(DIID__IPQXReportDefController2Events) {}
+
+    HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        namespace events = tolvark::dispid::reportdef_controller2_events;
+        if (dispId == events::OnChanging) {
+            events_.push_back("OnChanging");
+            if (vetoing && params != nullptr && params->cArgs == 4) {
+                // The arguments last first: ErrorInfo, ErrorCode, the object, nType.
+                vetoEvent(params->rgvarg[1], params->rgvarg[0], sinkVetoCode, sinkVetoText);
+            }
+        } else if (dispId == events::OnChanged) {
+            events_.push_back("OnChanged");
+        } else {
+            events_.push_back(std::to_string(dispId));
+        }
+        return S_OK;
+    }
+
+    // The events heard since the last call.
+    std::string takeEvents()
+    {
+        const std::string heard = joined(events_);
+        events_.clear();
+        return heard;
+    }
+
+    bool vetoing = false;
+
+private:
+    ~LayoutSink() override = default;
+    std::vector<std::string> events_;
+};
+
+// The client's own change, filed on the manager before the controller is bound.
+class ClientUnit final : public platform::com::ComObject<ClientUnit, IOleUndoUnit> {
+public:
+    HRESULT Do(IOleUndoManager* manager) override { return manager != nullptr ? manager->Add(this) : S_OK; }
+    HRESULT GetDescription(BSTR* description) override
+    {
+        *description = ComBstr(u"client's change").detach();
+        return S_OK;
+    }
+    HRESULT GetUnitType(CLSID* clsid, LONG* id) override
+    {
+        *clsid = GUID{};
+        *id = 0;
+        return S_OK;
+    }
+    HRESULT OnNextAdd() override { return S_OK; }
+};
+
+template <typename I>
+ComPtr<I> made(const char16_t* progId)
+{
+    ComPtr<I> object;
+    if (FAILED(createByProgId(progId, I::iid, object.putVoid()))) {
+        printLine("made", "failed");
+    }
+    return object;
+}
+
+ComPtr<sa::IPQXReportObject> namedObject(const char16_t* progId, std::u16string_view name)
+{
+    const ComPtr<sa::IPQXReportObject> object = made<sa::IPQXReportObject>(progId);
+    if (object) {
+        object->put_Name(ComBstr(name).get());
+    }
+    return object;
+}
+
+// An area of the kind with one section holding the objects.
+void addArea(sa::IPQXReportDefinition& report, LONG kind, std::u16string_view name,
+             const std::vector<ComPtr<sa::IPQXReportObject>>& objects)
+{
+    const ComPtr<sa::IPQXArea> area = made<sa::IPQXArea>(u"ReportServer.Area");
+    const ComPtr<sa::IPQXSection> section = made<sa::IPQXSection>(u"ReportServer.Section");
+    ComPtr<sa::IPQXAreas> areas;
+    ComPtr<sa::IPQXSections> sections;
+    ComPtr<sa::IPQXReportObjects> held;
+    if (!area || !section || FAILED(report.get_Areas(areas.put())) || FAILED(area->get_Sections(sections.put())) ||
+        FAILED(section->get_ReportObjects(held.put()))) {
+        printLine("report.build", "failed");
+        return;
+    }
+    area->put_Kind(kind);
+    area->put_Name(ComBstr(name).get());
+    section->put_Name(ComBstr(std::u16string(name) + u"Section1").get());
+    for (const ComPtr<sa::IPQXReportObject>& object : objects) {
+        held->Add(object.get());
+    }
+    sections->Add(section.get());
+    areas->Add(area.get());
+}
+
+std::size_t undoableCount(IOleUndoManager& manager)
+{
+    ComPtr<IEnumOleUndoUnits> units;
+    std::size_t count = 0;
+    if (SUCCEEDED(manager.EnumUndoable(units.put())) && units) {
+        ComPtr<IOleUndoUnit> unit;
+        ULONG fetched = 0;
+        while (units->Next(1, unit.put(), &fetched) == S_OK && fetched == 1) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The sends the agent logged from the first after `before` on.
+std::vector<AgentCall> sendsSince(const FakeRemoteAgent& agent, std::size_t before)
+{
+    std::vector<AgentCall> sends;
+    const std::vector<AgentCall> calls = agent.calls();
+    for (std::size_t i = before; i < calls.size(); ++i) {
+        if (calls[i].isSend()) {
+            sends.push_back(calls[i]);
+        }
+    }
+    return sends;
+}
+
+std::string idsOf(const std::vector<AgentCall>& sends)
+{
+    std::vector<LONG> ids;
+    for (const AgentCall& send : sends) {
+        ids.push_back(send.id);
+    }
+    return joined(ids);
+}
+
+std::string styleOf(sa::IPQXReportDefinition& report)
+{
+    LONG style = -1;
+    return SUCCEEDED(report.get_ReportStyle(&style)) ? std::to_string(style) : "?";
+}
+
+void runSteps(IPQXReportDefController2& controller, IOleUndoManager& manager, FakeRemoteAgent& agent, LayoutSink& sink,
+              sa::IPQXReportDefinition& report, sa::IPQXDataDefinition& data,
+              const std::vector<ComPtr<sa::IPQXReportObject>>& charts)
+{
+    std::size_t before = agent.calls().size();
+    printResult("nodefinition.hr", controller.ApplyReportStyle(3));
+    printLine("nodefinition.sent", idsOf(sendsSince(agent, before)));
+    sink.takeEvents();
+
+    printResult("definition.put", controller.put_ReportDefinition(&report));
+    printResult("datadefinition.put", controller.put_DataDefinition(&data));
+
+    sink.vetoing = true;
+    before = agent.calls().size();
+    printResult("veto.hr", controller.ApplyReportStyle(3));
+    printLine("veto.description", takeErrorDescription());
+    printLine("veto.sent", idsOf(sendsSince(agent, before)));
+    printLine("veto.undo.count", std::to_string(undoableCount(manager)));
+    sink.vetoing = false;
+    sink.takeEvents();
+
+    before = agent.calls().size();
+    printResult("style.hr", controller.ApplyReportStyle(3));
+    printLine("style.events", sink.takeEvents());
+    const std::vector<AgentCall> sent = sendsSince(agent, before);
+    printLine("style.sent", idsOf(sent));
+    printLine("style.option", sent.size() == 1 ? std::to_string(sent[0].option) : "?");
+    printLine("style.undo.count", std::to_string(undoableCount(manager)));
+    printLine("style.value", styleOf(report));
+
+    before = agent.calls().size();
+    printResult("none.hr", controller.ApplyReportStyle(sa::noReportStyle));
+    printLine("none.sent", idsOf(sendsSince(agent, before)));
+    printLine("none.value", styleOf(report));
+
+    ComPtr<sa::IPQXReportObjects> found;
+    printResult("charts.hr", controller.QueryChartObjects(found.put()));
+    LONG count = 0;
+    if (found) {
+        found->get_Count(&count);
+    }
+    printLine("charts", std::to_string(count));
+    // Copies of the report's charts, equal to them, never the report's own objects.
+    bool copies = found && count == static_cast<LONG>(charts.size());
+    for (LONG i = 0; copies && i < count; ++i) {
+        ComPtr<sa::IPQXReportObject> item;
+        VARIANT_BOOL equal = VARIANT_FALSE;
+        copies = SUCCEEDED(found->get_Item(i, item.put())) && item &&
+                 !sameObject(item.get(), charts[static_cast<std::size_t>(i)].get()) &&
+                 SUCCEEDED(item->Equals(charts[static_cast<std::size_t>(i)].get(), &equal)) && equal == VARIANT_TRUE;
+    }
+    printLine("charts.copies", copies ? "1" : "0");
+}
+
+}  // namespace
+
+int reportDefScenario()
+{
+    ComPtr<IPQXReportDefController2> controller;
+    printResult("create", createByProgId(u"OmbrelReports.ReportDefController2", IPQXReportDefController2::iid,
+                                         controller.putVoid()));
+    const ComPtr<IOleUndoManager> manager = made<IOleUndoManager>(u"ReportServer.UndoManager");
+    const ComPtr<sa::IPQXReportDefinition> report = made<sa::IPQXReportDefinition>(u"ReportServer.ReportDefinition");
+    const ComPtr<sa::IPQXDataDefinition> data = made<sa::IPQXDataDefinition>(u"ReportServer.DataDefinition");
+    ComPtr<FakeRemoteAgent> agent = FakeRemoteAgent::create();
+    ComPtr<IDispatch> sinkDispatch;
+    LayoutSink::Create(nullptr, IID_IDispatch, sinkDispatch.putVoid());
+    ComPtr<IOleUndoUnit> clientUnit;
+    ClientUnit::Create(nullptr, IOleUndoUnit::iid, clientUnit.putVoid());
+    if (!controller || !manager || !report || !data || !agent || !sinkDispatch || !clientUnit) {
+        return 1;
+    }
+    const std::vector<ComPtr<sa::IPQXReportObject>> charts{namedObject(u"ReportServer.ChartObject", u"Chart1"),
+                                                           namedObject(u"ReportServer.ChartObject", u"Chart2")};
+    addArea(*report, 1, u"ReportHeader", {charts[0], namedObject(u"ReportServer.FieldObject", u"Field1")});
+    addArea(*report, 8, u"ReportFooter", {charts[1]});
+    printResult("client.unit", manager->Add(clientUnit.get()));
+    agent->respond(restyleRequestId, FakeRemoteAgent::makeResult(S_OK));
+    const LoadedServer tolvarkLibrary(controller.get());
+
+    runBound(*controller, agent->asAgent(), *manager, DIID__IPQXReportDefController2Events, sinkDispatch.get(), [&] {
+        runSteps(*controller, *manager, *agent, static_cast<LayoutSink&>(*sinkDispatch), *report, *data, charts);
+    });
+    controller->put_ReportDefinition(nullptr);
+    controller.reset();
+    printResult("tolvark.unload", tolvarkLibrary.canUnloadNow());
+    return 0;
+}
+
+}  // namespace tolvark::client
