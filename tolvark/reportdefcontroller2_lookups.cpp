@@ -34,22 +34,6 @@ constexpr std::int64_t newFieldObjectWidth = 2000;
 constexpr std::int64_t tallFieldObjectHeight = 2000;
 constexpr std::int64_t plainFieldObjectHeight = 250;
 
-template <typename Element>
-LONG kindOf(Element* element)
-{
-    LONG kind = 0;
-    ThrowIfFailed(lookupsUnit, element->get_Kind(&kind));
-    return kind;
-}
-
-template <typename Element>
-ComBstr nameOf(Element* element)
-{
-    ComBstr name;
-    ThrowIfFailed(lookupsUnit, element->get_Name(name.receive()));
-    return name;
-}
-
 LONG clampedToLong(std::int64_t value)
 {
     return static_cast<LONG>(
@@ -110,7 +94,7 @@ ComPtr<sa::IPQXReportObjects> CReportDefController2::FindHeadingObjectsOfField(s
     if (fieldObject == nullptr) {
         raise(E_POINTER, 0);
     }
-    CForeach_FindHeadingTextObject find(nameOf(fieldObject).view());
+    CForeach_FindHeadingTextObject find(reportdef::nameOf(*fieldObject).view());
     ForeachReportObject(find);
     return find.headings();
 }
@@ -126,7 +110,7 @@ ComPtr<sa::IPQXArea> nthAreaOfKind(sa::IPQXAreas* areas, LONG kind, LONG n, bool
     LONG seen = 0;
     for (LONG step = 0; step < count; ++step) {
         auto area = ItemAt<sa::IPQXArea>(areas, fromTheEnd ? count - 1 - step : step);
-        if (kindOf(area.get()) == kind && seen++ == n) {
+        if (reportdef::kindOf(*area) == kind && seen++ == n) {
             return area;
         }
     }
@@ -214,7 +198,7 @@ ComPtr<sa::IPQXSection> CReportDefController2::FindNeighbourSection(BSTR section
     }
     const auto sections = sectionsInWalkingOrder(AreasOf(requireReportDefinition().get()).get());
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (!SameName(nameOf(sections[i].get()).view(), platform::com::bstrView(sectionName))) {
+        if (!SameName(reportdef::nameOf(*sections[i]).view(), platform::com::bstrView(sectionName))) {
             continue;
         }
         if (i > 0) {
@@ -238,7 +222,7 @@ ComPtr<sa::IPQXReportObjects> CReportDefController2::FindDrawingObjectsEndingIn(
     const auto sections = sectionsInWalkingOrder(AreasOf(requireReportDefinition().get()).get());
     auto drawings = createModelObject<sa::IPQXReportObjects>(CLSID_ReportObjects, u"ReportObjects", lookupsUnit);
     for (const auto& section : sections) {
-        if (SameName(nameOf(section.get()).view(), name)) {
+        if (SameName(reportdef::nameOf(*section).view(), name)) {
             continue;
         }
         const ComPtr<sa::IPQXReportObjects> objects = ObjectsOf(section.get());
@@ -270,7 +254,7 @@ ComPtr<sa::IPQXFieldHeadingObject> CReportDefController2::FindHeadingOfFieldObje
     }
     LONG objectIndex = -1;
     const ComPtr<sa::IPQXSection> section = FindObjectLocation(object, objectIndex);
-    if (!section || kindOf(section.get()) != sa::areaDetail) {
+    if (!section || reportdef::kindOf(*section) != sa::areaDetail) {
         return nullptr;
     }
     const ComPtr<sa::IPQXField> field = dataDef_->FindDataDefField(dataSource.get());

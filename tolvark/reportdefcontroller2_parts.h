@@ -64,4 +64,39 @@ SABstr nameOf(Element& element, std::source_location where = std::source_locatio
     return textOf(element, &Element::get_Name, where);
 }
 
+// The element's kind (areas, sections, report objects).
+template <typename Element>
+LONG kindOf(Element& element, std::source_location where = std::source_location::current())
+{
+    return valueOf(element, &Element::get_Kind, where);
+}
+
 }  // namespace tolvark::reportdef
+
+namespace tolvark {
+
+// The layout's levels as the walks and lookups go down them.
+inline platform::com::ComPtr<sa::IPQXAreas> AreasOf(sa::IPQXReportDefinition* definition,
+                                                    std::source_location where = std::source_location::current())
+{
+    return reportdef::partOf(*definition, &sa::IPQXReportDefinition::get_Areas, where);
+}
+inline platform::com::ComPtr<sa::IPQXSections> SectionsOf(sa::IPQXArea* area,
+                                                          std::source_location where = std::source_location::current())
+{
+    return reportdef::partOf(*area, &sa::IPQXArea::get_Sections, where);
+}
+inline platform::com::ComPtr<sa::IPQXReportObjects> ObjectsOf(
+    sa::IPQXSection* section, std::source_location where = std::source_location::current())
+{
+    return reportdef::partOf(*section, &sa::IPQXSection::get_ReportObjects, where);
+}
+// The item at index of an areas, sections or report-objects collection.
+template <typename Item, typename Collection>
+platform::com::ComPtr<Item> ItemAt(Collection* collection, LONG index,
+                                   std::source_location where = std::source_location::current())
+{
+    return reportdef::itemOf(*collection, &Collection::get_Item, index, where);
+}
+
+}  // namespace tolvark

@@ -39,27 +39,6 @@ bool SameName(std::u16string_view a, std::u16string_view b)
     return platform::com::compareNoCase(a, b) == 0;
 }
 
-ComPtr<sa::IPQXAreas> AreasOf(sa::IPQXReportDefinition* definition)
-{
-    ComPtr<sa::IPQXAreas> areas;
-    ThrowIfFailed(visitorsUnit, definition->get_Areas(areas.put()));
-    return areas;
-}
-
-ComPtr<sa::IPQXSections> SectionsOf(sa::IPQXArea* area)
-{
-    ComPtr<sa::IPQXSections> sections;
-    ThrowIfFailed(visitorsUnit, area->get_Sections(sections.put()));
-    return sections;
-}
-
-ComPtr<sa::IPQXReportObjects> ObjectsOf(sa::IPQXSection* section)
-{
-    ComPtr<sa::IPQXReportObjects> objects;
-    ThrowIfFailed(visitorsUnit, section->get_ReportObjects(objects.put()));
-    return objects;
-}
-
 bool DataSourceOf(sa::IPQXReportObject* object, ComBstr& name)
 {
     name.reset();

@@ -17,6 +17,7 @@
 #include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/reportdefcontroller2.h"
+#include "tolvark/reportdefcontroller2_parts.h"
 
 namespace tolvark {
 
@@ -35,20 +36,6 @@ public:
 protected:
     ~CForeachAction() = default;
 };
-
-// The parts of the layout as the walks and lookups read them; a failing read is raised in the
-// controller's unit.
-platform::com::ComPtr<sa::IPQXAreas> AreasOf(sa::IPQXReportDefinition* definition);
-platform::com::ComPtr<sa::IPQXSections> SectionsOf(sa::IPQXArea* area);
-platform::com::ComPtr<sa::IPQXReportObjects> ObjectsOf(sa::IPQXSection* section);
-// The item at index of an areas, sections or report-objects collection.
-template <typename Item, typename Collection>
-platform::com::ComPtr<Item> ItemAt(Collection* collection, LONG index)
-{
-    platform::com::ComPtr<Item> item;
-    ThrowIfFailed(CReportDefController2::unitName, collection->get_Item(index, item.put()));
-    return item;
-}
 
 // Two names equal without regard to case, as every name of the layout compares.
 bool SameName(std::u16string_view a, std::u16string_view b);
