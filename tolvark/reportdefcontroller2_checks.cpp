@@ -85,16 +85,23 @@ constexpr std::array<std::u16string_view, 21> specialFieldNames{
     u"RecordGroupPath",
 };
 
+// E_UNEXPECTED at the caller's line in the controller's unit, for a model object that lacks a part
+// every object of its kind has. Its text is the system's, the same in every language.
+[[noreturn]] void raiseUnexpected(std::source_location where = std::source_location::current())
+{
+    sa_error::ThrowErrorId(0x0400, E_UNEXPECTED, 0, CReportDefController2::unitName, nullptr, where);
+}
+
 // The object under a kind's interface; E_UNEXPECTED when it has none.
 template <typename I>
-ComPtr<I> kindFace(sa::IPQXReportObject* object)
+ComPtr<I> kindFace(sa::IPQXReportObject* object, std::source_location where = std::source_location::current())
 {
     ComPtr<I> face;
     if (object != nullptr) {
         object->QueryInterface(I::iid, face.putVoid());
     }
     if (!face) {
-        throw _com_error(E_UNEXPECTED);
+        raiseUnexpected(where);
     }
     return face;
 }
@@ -659,7 +666,7 @@ void CReportDefController2::CheckDecimalPlaces(sa::IPQXReportObject* fieldObject
     const auto field = kindFace<sa::IPQXFieldObject>(fieldObject);
     const auto format = partOf(*field, &sa::IPQXReportObject::get_Format);
     if (!format) {
-        throw _com_error(E_UNEXPECTED);
+        raiseUnexpected();
     }
     const auto number = partOf(*format, &sa::IPQXObjectFormat::get_NumberFormat);
     if (!number) {
