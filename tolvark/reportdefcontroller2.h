@@ -71,7 +71,7 @@ public:
     // The contained controller's data definition (null when none is set).
     platform::com::ComPtr<sa::IPQXDataDefinition> GetDataDefinition(
         std::source_location where = std::source_location::current());
-    // The report definition held (null when none), as IUnknown of its report-definition interface.
+    // The report definition held (null when none).
     platform::com::ComPtr<sa::IPQXReportDefinition> reportDefinition();
     // The report definition held; none raises E_POINTER at the caller's line.
     platform::com::ComPtr<sa::IPQXReportDefinition> requireReportDefinition(
