@@ -278,6 +278,17 @@ protected:
     ModelObject() : moduleLock_(reportServerModule()), cloneTarget_(std::exchange(detail::makingCloneTarget, false)) {}
     ~ModelObject() override = default;
 
+    // A dispatch table: what every model object opens with (Clone 1001, CopyTo 1002, Equals 1003,
+    // Text 1004), then the class's own lines.
+    template <typename... Lines>
+    static com::DispatchTable<Derived> modelTable(const Lines&... own)
+    {
+        return com::DispatchTable<Derived>{com::method(u"Clone", 1001, &Derived::Clone, com::deepDefault),
+                                           com::method(u"CopyTo", 1002, &Derived::CopyTo, com::deepDefault),
+                                           com::method(u"Equals", 1003, &Derived::Equals, com::boolValue),
+                                           com::property(u"Text", 1004, &Derived::get_Text), own...};
+    }
+
     // The new object of a Clone, whose content the copy replaces right after it is made: a class
     // that makes default nested objects in its finalConstruct skips them for it.
     bool isCloneTarget() const noexcept { return cloneTarget_; }

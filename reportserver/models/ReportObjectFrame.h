@@ -146,11 +146,7 @@ public:
     template <typename... Lines>
     static com::DispatchTable<Derived> tableWith(const Lines&... own)
     {
-        return com::DispatchTable<Derived>{
-            com::method(u"Clone", 1001, &Derived::Clone, com::deepDefault),
-            com::method(u"CopyTo", 1002, &Derived::CopyTo, com::deepDefault),
-            com::method(u"Equals", 1003, &Derived::Equals, com::boolValue),
-            com::property(u"Text", 1004, &Derived::get_Text),
+        return ReportObjectFrame::modelTable(
             com::property(u"Name", 1, &Derived::get_Name, &Derived::put_Name),
             com::property(u"Kind", 2, &Derived::get_Kind, &Derived::put_Kind),
             com::property(u"Left", 3, &Derived::get_Left, &Derived::put_Left),
@@ -159,8 +155,7 @@ public:
             com::property(u"Height", 6, &Derived::get_Height, &Derived::put_Height),
             com::property(u"Format", 7, &Derived::get_Format, &Derived::put_Format),
             com::property(u"Bookmark", 8, &Derived::get_Bookmark, &Derived::put_Bookmark),
-            com::property(u"Hyperlink", 9, &Derived::get_Hyperlink, &Derived::put_Hyperlink),
-            own...};
+            com::property(u"Hyperlink", 9, &Derived::get_Hyperlink, &Derived::put_Hyperlink), own...);
     }
 
 protected:

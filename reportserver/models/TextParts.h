@@ -106,17 +106,10 @@ class TextPartCollection : public OrderedCollection<Derived, Interface, TextPart
 public:
     static const com::DispatchTable<Derived>& dispatchTable()
     {
-        static const com::DispatchTable<Derived> table{
-            com::method(u"Clone", 1001, &Derived::Clone, com::deepDefault),
-            com::method(u"CopyTo", 1002, &Derived::CopyTo, com::deepDefault),
-            com::method(u"Equals", 1003, &Derived::Equals, com::boolValue),
-            com::property(u"Text", 1004, &Derived::get_Text),
+        static const com::DispatchTable<Derived> table = TextPartCollection::modelTable(
             com::property(u"Count", 1, &Derived::get_Count),
-            com::propertyGet(u"Item", DISPID_VALUE, &Derived::get_Item),
-            com::method(u"Add", 2, &Derived::Add),
-            com::method(u"Insert", 3, &Derived::Insert),
-            com::method(u"Remove", 4, &Derived::Remove),
-        };
+            com::propertyGet(u"Item", DISPID_VALUE, &Derived::get_Item), com::method(u"Add", 2, &Derived::Add),
+            com::method(u"Insert", 3, &Derived::Insert), com::method(u"Remove", 4, &Derived::Remove));
         return table;
     }
 
