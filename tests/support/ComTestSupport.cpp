@@ -273,4 +273,18 @@ void expectSoundTable(const platform::com::DispatchTableBase& table)
     }();
 }
 
+std::size_t unitsOn(IOleUndoManager& manager, bool undoStack)
+{
+    ComPtr<IEnumOleUndoUnits> units;
+    EXPECT_EQ(undoStack ? manager.EnumUndoable(units.put()) : manager.EnumRedoable(units.put()), S_OK);
+    std::size_t count = 0;
+    IOleUndoUnit* unit = nullptr;
+    ULONG fetched = 0;
+    while (units && units->Next(1, &unit, &fetched) == S_OK && fetched == 1) {
+        unit->Release();
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace testsupport

@@ -21,6 +21,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/Interfaces.h"
+#include "platform/com/UndoInterfaces.h"
 #include "platform/com/Variant.h"
 
 namespace testsupport {
@@ -124,5 +125,8 @@ HRESULT callByName(IUnknown* object, std::u16string_view name, WORD flags, std::
 
 // The dispatch table's own check; a failure lists each problem.
 void expectSoundTable(const platform::com::DispatchTableBase& table);
+
+// The units on the manager's undo stack (or its redo stack).
+std::size_t unitsOn(IOleUndoManager& manager, bool undoStack = true);
 
 }  // namespace testsupport

@@ -150,6 +150,20 @@ bool sameObject(IUnknown* a, IUnknown* b)
            SUCCEEDED(b->QueryInterface(IID_IUnknown, identityB.putVoid())) && identityA == identityB;
 }
 
+std::size_t undoableCount(IOleUndoManager& manager)
+{
+    platform::com::ComPtr<IEnumOleUndoUnits> units;
+    std::size_t count = 0;
+    if (SUCCEEDED(manager.EnumUndoable(units.put())) && units) {
+        platform::com::ComPtr<IOleUndoUnit> unit;
+        ULONG fetched = 0;
+        while (units->Next(1, unit.put(), &fetched) == S_OK && fetched == 1) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 std::string takeErrorDescription()
 {
     platform::com::ComPtr<IErrorInfo> info;

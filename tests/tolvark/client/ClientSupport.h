@@ -4,6 +4,7 @@
 // loaded library whether it can be unloaded.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,6 +78,9 @@ bool sameObject(IUnknown* a, IUnknown* b);
 // The description of this thread's error information, which is taken (and so cleared); empty when
 // there is none.
 std::string takeErrorDescription();
+
+// The units on the manager's undo stack; 0 when they cannot be listed.
+std::size_t undoableCount(IOleUndoManager& manager);
 
 // Undoes the unit on top of the manager's undo stack alone; E_FAIL when there is none.
 HRESULT undoOne(IOleUndoManager* manager);

@@ -136,19 +136,7 @@ inline std::string takeErrorText()
     return description.toUtf8();
 }
 
-inline std::size_t unitsOn(IOleUndoManager& manager, bool undoStack = true)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    EXPECT_EQ(undoStack ? manager.EnumUndoable(units.put()) : manager.EnumRedoable(units.put()), S_OK);
-    std::size_t count = 0;
-    IOleUndoUnit* unit = nullptr;
-    ULONG fetched = 0;
-    while (units && units->Next(1, &unit, &fetched) == S_OK && fetched == 1) {
-        unit->Release();
-        ++count;
-    }
-    return count;
-}
+using testsupport::unitsOn;
 
 class CustomFunctionControllerTest : public sa_error::test::ErrorTest {
 protected:

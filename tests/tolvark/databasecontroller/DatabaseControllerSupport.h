@@ -77,19 +77,7 @@ inline ComPtr<IPQXDatabaseController> newController()
 using sa_error::test::Reported;
 using sa_error::test::takeReported;
 
-inline std::size_t unitsOn(IOleUndoManager& manager, bool undoStack = true)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    EXPECT_EQ(undoStack ? manager.EnumUndoable(units.put()) : manager.EnumRedoable(units.put()), S_OK);
-    std::size_t count = 0;
-    IOleUndoUnit* unit = nullptr;
-    ULONG fetched = 0;
-    while (units && units->Next(1, &unit, &fetched) == S_OK && fetched == 1) {
-        unit->Release();
-        ++count;
-    }
-    return count;
-}
+using testsupport::unitsOn;
 
 // A ModelObject argument of a logged send, as its one-line description: "" when absent.
 inline std::string argumentText(const AgentCall& call, std::string_view name)

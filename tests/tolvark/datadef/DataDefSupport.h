@@ -671,19 +671,7 @@ private:
 
 // ---- Undo manager ----
 
-inline std::size_t unitsOn(IOleUndoManager& manager, bool undoStack = true)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    EXPECT_EQ(undoStack ? manager.EnumUndoable(units.put()) : manager.EnumRedoable(units.put()), S_OK);
-    std::size_t count = 0;
-    IOleUndoUnit* unit = nullptr;
-    ULONG fetched = 0;
-    while (units && units->Next(1, &unit, &fetched) == S_OK && fetched == 1) {
-        unit->Release();
-        ++count;
-    }
-    return count;
-}
+using testsupport::unitsOn;
 
 // Undoes (or redoes) the unit on top of its stack alone.
 inline HRESULT undoOne(IOleUndoManager& manager)

@@ -499,20 +499,6 @@ public:
     HRESULT OnNextAdd() override { return S_OK; }
 };
 
-std::size_t undoCount(IOleUndoManager& manager)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    EXPECT_EQ(manager.EnumUndoable(units.put()), S_OK);
-    std::size_t count = 0;
-    IOleUndoUnit* unit = nullptr;
-    ULONG fetched = 0;
-    while (units && units->Next(1, &unit, &fetched) == S_OK && fetched == 1) {
-        unit->Release();
-        ++count;
-    }
-    return count;
-}
-
 class ReportStyleTest : public ReportDefControllerTest {
 protected:
     void SetUp() override
@@ -572,7 +558,7 @@ TEST_F(ReportStyleTest, AStyleIsSentWithTheResultFieldsEmptiesTheUndoHistoryAndI
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, 150);
     EXPECT_EQ(sent[0].option, 3);
-    EXPECT_EQ(undoCount(*manager_), 0u);
+    EXPECT_EQ(testsupport::unitsOn(*manager_), 0u);
     EXPECT_EQ(style(), 3);
     LONG read = 0;
     ASSERT_EQ(controller_->get_ReportStyle(&read), S_OK);
@@ -587,7 +573,7 @@ TEST_F(ReportStyleTest, NoStyleSendsNothingAndKeepsTheUndoHistoryButIsStillHeard
     ASSERT_EQ(controller_->ApplyReportStyle(sa::noReportStyle), S_OK);
     EXPECT_EQ(heard(), (std::vector<DISPID>{events::OnChanging, events::OnChanged}));
     EXPECT_TRUE(agent_->sentIds().empty());
-    EXPECT_EQ(undoCount(*manager_), 1u);
+    EXPECT_EQ(testsupport::unitsOn(*manager_), 1u);
     EXPECT_EQ(style(), sa::noReportStyle);
 }
 
@@ -639,7 +625,7 @@ TEST_F(ReportStyleTest, ARefusedStyleChangesNothing)
         }
         EXPECT_EQ(ids, c.heard);
         EXPECT_TRUE(agent_->sentIds().empty());
-        EXPECT_EQ(undoCount(*manager_), 1u);
+        EXPECT_EQ(testsupport::unitsOn(*manager_), 1u);
         EXPECT_EQ(style(), sa::noReportStyle);
         testsupport::unadvise(fresh.get(), DIID__IPQXReportDefController2Events, cookie);
     }
@@ -651,7 +637,7 @@ TEST_F(ReportStyleTest, AFailedSendLeavesTheStyleAndTheUndoHistory)
     agent_->respond(150, FakeRemoteAgent::makeResult(E_FAIL, nullptr));
     EXPECT_EQ(controller_->ApplyReportStyle(3), E_FAIL);
     EXPECT_EQ(heard(), (std::vector<DISPID>{events::OnChanging}));
-    EXPECT_EQ(undoCount(*manager_), 1u);
+    EXPECT_EQ(testsupport::unitsOn(*manager_), 1u);
     EXPECT_EQ(style(), sa::noReportStyle);
 }
 

@@ -131,23 +131,6 @@ std::string reportBody(IPQXCustomFunctionController* controller)
     return bodyOf(first.get());
 }
 
-std::size_t undoableCount(IOleUndoManager* manager)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    if (FAILED(manager->EnumUndoable(units.put())) || !units) {
-        return 0;
-    }
-    std::size_t count = 0;
-    for (;;) {
-        ComPtr<IOleUndoUnit> unit;
-        ULONG fetched = 0;
-        if (units->Next(1, unit.put(), &fetched) != S_OK || fetched != 1) {
-            return count;
-        }
-        ++count;
-    }
-}
-
 // The ids the agent sent from the first after `before` on.
 std::vector<LONG> sentSince(const FakeRemoteAgent& agent, std::size_t before)
 {
@@ -208,7 +191,7 @@ void runSteps(IPQXCustomFunctionController* controller, IOleUndoManager* manager
                                                              sink.events.end())));
     printLine("veto.sent", joined(sentSince(agent, before)));
     printLine("veto.text", reportBody(controller));
-    printLine("undo.count", std::to_string(undoableCount(manager)));
+    printLine("undo.count", std::to_string(undoableCount(*manager)));
 }
 
 }  // namespace

@@ -132,20 +132,6 @@ void addArea(sa::IPQXReportDefinition& report, LONG kind, std::u16string_view na
     areas->Add(area.get());
 }
 
-std::size_t undoableCount(IOleUndoManager& manager)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    std::size_t count = 0;
-    if (SUCCEEDED(manager.EnumUndoable(units.put())) && units) {
-        ComPtr<IOleUndoUnit> unit;
-        ULONG fetched = 0;
-        while (units->Next(1, unit.put(), &fetched) == S_OK && fetched == 1) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 // The sends the agent logged from the first after `before` on.
 std::vector<AgentCall> sendsSince(const FakeRemoteAgent& agent, std::size_t before)
 {
