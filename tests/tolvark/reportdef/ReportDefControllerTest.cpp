@@ -527,10 +527,11 @@ protected:
         EXPECT_EQ(definition_->get_ReportStyle(&value), S_OK);
         return value;
     }
-    std::vector<DISPID> heard() const
+    std::vector<DISPID> heard() const { return heardBy(*sink_); }
+    static std::vector<DISPID> heardBy(const testsupport::RecordingSink& sink)
     {
         std::vector<DISPID> ids;
-        for (const testsupport::SinkCall& call : sink_->calls()) {
+        for (const testsupport::SinkCall& call : sink.calls()) {
             ids.push_back(call.dispId);
         }
         return ids;
@@ -619,11 +620,7 @@ TEST_F(ReportStyleTest, ARefusedStyleChangesNothing)
         } else {
             EXPECT_EQ(reported.hr, S_OK) << "a sink's veto without an error object is passed on as its code alone";
         }
-        std::vector<DISPID> ids;
-        for (const testsupport::SinkCall& call : sink->calls()) {
-            ids.push_back(call.dispId);
-        }
-        EXPECT_EQ(ids, c.heard);
+        EXPECT_EQ(heardBy(*sink), c.heard);
         EXPECT_TRUE(agent_->sentIds().empty());
         EXPECT_EQ(testsupport::unitsOn(*manager_), 1u);
         EXPECT_EQ(style(), sa::noReportStyle);
