@@ -226,6 +226,74 @@ public:
     // condition, that group; null for a text that is not a summary.
     platform::com::ComPtr<sa::IPQXSummaryField> SummaryFromFormulaName(BSTR text);
 
+    // ---- Layout edits (reportdefcontroller2_layout.cpp), what the area, section and report-object
+    // sub-controllers hand on. Each checks first, then submits one undoable action per change; where
+    // the layout must follow (a section's height, lines and boxes ending in another section, field
+    // headings) the following steps are actions of their own. Each throws _com_error. ----
+
+    // index below 0 or beyond the count appends.
+    void AddReportObject(sa::IPQXSection* section, LONG index, sa::IPQXReportObject* object);
+    // mode 1: the action's requests go unsent (numbered -1), for a step the server takes itself.
+    void RemoveReportObject(sa::IPQXReportObject* object, LONG mode);
+    void ModifyReportObject(sa::IPQXReportObject* oldObject, sa::IPQXReportObject* newObject, LONG mode);
+    // Adds an empty copy of section (the caller's section is left as it is), then its objects.
+    void AddSection(sa::IPQXArea* area, LONG index, sa::IPQXSection* section);
+    void RemoveSection(sa::IPQXSection* section);
+    // Removes the section's objects, the last first.
+    void RemoveSectionObjects(sa::IPQXSection* section);
+    // Every section of the area but the first removed, then the objects of the one left.
+    void RemoveAreaSections(sa::IPQXArea* area);
+    // name is "Name", "Format" or "Height" (sections), "Name" or "Format" (areas).
+    void SetSectionProperty(sa::IPQXSection* section, const SABstr& name, const VARIANT& value);
+    void SetAreaProperty(sa::IPQXArea* area, const SABstr& name, const VARIANT& value);
+    // Raises the heights object needs in section (and in the section a line or box ends in).
+    void FitSectionToObject(sa::IPQXSection* section, sa::IPQXReportObject* object);
+
+    // ---- Result fields that come and go with their objects (reportdefcontroller2_fieldobjects.cpp).
+    // Each throws _com_error but MoveResultField, a client's entry, which answers an HRESULT. ----
+
+    // A field object showing a field the data definition has but no object shows yet: the field
+    // becomes a result field with the object, one undoable step.
+    void AddResultFieldWithObject(sa::IPQXSection* section, LONG index, sa::IPQXReportObject* fieldObject);
+    void AddBlobResultFieldWithObject(sa::IPQXSection* section, LONG index, sa::IPQXReportObject* blobObject);
+    // The object of the result field at index goes, and with it the result field, its sorts and
+    // its items of the group filter.
+    void RemoveResultFieldObject(LONG index);
+    // field: an index or a result field.
+    HRESULT MoveResultField(const VARIANT& field, LONG to);
+
+    // ---- Named parameters and their appliers (reportdefcontroller2_appliers.cpp): what each
+    // report-definition action carries in its property bag, and the change each direction of it
+    // makes to the report definition (and the data definition). Each throws _com_error. ----
+
+    // A new bag with "InsDelGeneric_HostName" (unless hostName is null), "InsDelGeneric_HostIndex"
+    // and "InsDelGeneric_Index" (unless -2) and "InsDelGeneric_Object" (unless null).
+    platform::com::ComPtr<sa::IPQXPropertyBag> WriteInsertDeleteParameters(BSTR hostName, LONG hostIndex,
+                                                                           IDispatch* object, LONG index);
+    // The named property's value ("Name", "Format"; sections "Height" too), the format as a deep
+    // copy when copy is set; false, value left empty, for another name.
+    bool GetAreaProperty(sa::IPQXArea* area, const SABstr& name, VARIANT& value, bool copy);
+    bool GetSectionProperty(sa::IPQXSection* section, const SABstr& name, VARIANT& value, bool copy);
+    // Sets the named property (a format is copied into the element's own); false for another name.
+    bool ApplyAreaProperty(sa::IPQXArea* area, const SABstr& name, const VARIANT& value);
+    bool ApplySectionProperty(sa::IPQXSection* section, const SABstr& name, const VARIANT& value);
+    // One applier per direction of each action.
+    void ApplyAddReportObject(sa::IPQXPropertyBag* parameters);
+    void ApplyRemoveReportObject(sa::IPQXPropertyBag* parameters);
+    void ApplyReplaceReportObject(sa::IPQXPropertyBag* parameters);
+    void ApplyAddFieldObject(sa::IPQXPropertyBag* parameters);
+    void ApplyRemoveFieldObject(sa::IPQXPropertyBag* parameters);
+    void ApplyAddSection(sa::IPQXPropertyBag* parameters);
+    void ApplyRemoveSection(sa::IPQXPropertyBag* parameters);
+    void ApplySectionProperties(sa::IPQXPropertyBag* parameters);
+    void ApplyAreaProperties(sa::IPQXPropertyBag* parameters);
+    void ApplyAddGroupAreaPair(sa::IPQXPropertyBag* parameters);
+    void ApplyRemoveGroupAreaPair(sa::IPQXPropertyBag* parameters);
+    void ApplyMoveGroupAreaPair(sa::IPQXPropertyBag* parameters);
+    // The result field at from moved to to in the data definition, between OnMoving and OnMoved of
+    // the contained controller.
+    void ApplyMoveResultField(LONG from, LONG to);
+
 private:
     // Parts of the checks above.
     void CheckPlacementAndLinks(sa::IPQXReportObject* object);

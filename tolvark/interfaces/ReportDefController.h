@@ -70,13 +70,26 @@ inline constexpr HRESULT qxErrInvalidReportObject = static_cast<HRESULT>(0x80042
 inline constexpr HRESULT qxErrInvalidFieldObject = static_cast<HRESULT>(0x8004201D);
 inline constexpr HRESULT qxErrInvalidTextObject = static_cast<HRESULT>(0x8004201E);
 inline constexpr HRESULT qxErrObjectAlreadyExists = static_cast<HRESULT>(0x8004201F);
+inline constexpr HRESULT qxErrAreaNotFound = static_cast<HRESULT>(0x80042020);
+inline constexpr HRESULT qxErrSectionNotFound = static_cast<HRESULT>(0x80042021);
 inline constexpr HRESULT qxErrInvalidSection = static_cast<HRESULT>(0x80042022);
+inline constexpr HRESULT qxErrInvalidArea = static_cast<HRESULT>(0x80042023);
 inline constexpr HRESULT qxErrInvalidBookmarkObjectName = static_cast<HRESULT>(0x80042027);
 
+// The properties a client sets through the area and section sub-controllers.
+inline constexpr LONG qxReportAreaPropertyName = 0;
+inline constexpr LONG qxReportAreaPropertyFormat = 1;
+inline constexpr LONG qxReportSectionPropertyName = 0;
+inline constexpr LONG qxReportSectionPropertyFormat = 1;
+inline constexpr LONG qxReportSectionPropertyHeight = 2;
+
 // The sub-controllers the report-definition controller hands out, one per kind of layout element.
-// Their members come with the controllers themselves.
+// Each change is one undoable step (or a few, where the layout must follow) of the controller.
 struct IPQXReportAreaController : IDispatch {
     static constexpr IID iid = platform::com::guid("{0CB7275D-175D-4044-8B09-794A78FCA989}");
+
+    // Property: a qxReportAreaProperty value; PropertyValue the name (text) or the format (object).
+    virtual HRESULT SetProperty(sa::IPQXArea* Area, LONG Property, VARIANT PropertyValue) = 0;
 
 protected:
     ~IPQXReportAreaController() = default;
@@ -85,12 +98,24 @@ protected:
 struct IPQXReportSectionController : IDispatch {
     static constexpr IID iid = platform::com::guid("{1A20D6ED-DB48-45D7-A59F-E8B98B644EE0}");
 
+    // Adds an empty copy of Section to Area at IndexToAdd (out of range appends), then each of its
+    // objects by its own step.
+    virtual HRESULT Add(sa::IPQXSection* Section, sa::IPQXArea* Area, LONG IndexToAdd) = 0;
+    virtual HRESULT Remove(sa::IPQXSection* Section) = 0;
+    // Property: a qxReportSectionProperty value; PropertyValue the name, the format or the height.
+    virtual HRESULT SetProperty(sa::IPQXSection* Section, LONG Property, VARIANT PropertyValue) = 0;
+
 protected:
     ~IPQXReportSectionController() = default;
 };
 
 struct IPQXReportObjectController : IDispatch {
     static constexpr IID iid = platform::com::guid("{B2865C7F-6544-4995-864B-6ECA50731013}");
+
+    // nIndex -1 (or beyond the count) appends.
+    virtual HRESULT Add(sa::IPQXReportObject* ReportObject, sa::IPQXSection* Section, LONG nIndex) = 0;
+    virtual HRESULT Remove(sa::IPQXReportObject* ReportObject) = 0;
+    virtual HRESULT Modify(sa::IPQXReportObject* OldObject, sa::IPQXReportObject* NewObject) = 0;
 
 protected:
     ~IPQXReportObjectController() = default;
@@ -181,3 +206,18 @@ inline constexpr DISPID ReportAreaController = 0x32;
 inline constexpr DISPID ReportSectionController = 0x33;
 inline constexpr DISPID ReportObjectController = 0x34;
 }  // namespace tolvark::dispid::reportdef_controller
+
+// The sub-controllers' members, numbered in slot order.
+namespace tolvark::dispid::report_area_controller {
+inline constexpr DISPID SetProperty = 1;
+}  // namespace tolvark::dispid::report_area_controller
+namespace tolvark::dispid::report_section_controller {
+inline constexpr DISPID Add = 1;
+inline constexpr DISPID Remove = 2;
+inline constexpr DISPID SetProperty = 3;
+}  // namespace tolvark::dispid::report_section_controller
+namespace tolvark::dispid::report_object_controller {
+inline constexpr DISPID Add = 1;
+inline constexpr DISPID Remove = 2;
+inline constexpr DISPID Modify = 3;
+}  // namespace tolvark::dispid::report_object_controller
