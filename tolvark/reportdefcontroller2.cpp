@@ -5,6 +5,9 @@
 
 #include "platform/com/UndoInterfaces.h"
 #include "shared/lib/throwiffailed.h"
+#include "tolvark/reportareacontroller.h"
+#include "tolvark/reportobjectcontroller.h"
+#include "tolvark/reportsectioncontroller.h"
 
 namespace tolvark {
 
@@ -45,6 +48,16 @@ const platform::com::DispatchTable<CReportDefController2>& CReportDefController2
         property(u"ReportObjectController", id::ReportObjectController, &C::get_ReportObjectController),
     };
     return table;
+}
+
+CReportDefController2::CReportDefController2() = default;
+
+CReportDefController2::~CReportDefController2()
+{
+    // No client holds a sub-controller now: each of their references was one of ours too.
+    areaController_.reset();
+    sectionController_.reset();
+    objectController_.reset();
 }
 
 HRESULT CReportDefController2::finalConstruct() noexcept
@@ -237,42 +250,6 @@ void CReportDefController2::discardUndoHistory()
     }
 }
 
-// ---- Charts ----
-
-HRESULT CReportDefController2::AddChartObject(sa::IPQXChartObject* ChartObject)
-{
-    if (ChartObject == nullptr) {
-        return reportError(E_INVALIDARG);
-    }
-    if (!reportDefinition()) {
-        return reportError(E_UNEXPECTED);
-    }
-    return reportError(E_NOTIMPL);  // comes with the report-object controller
-}
-
-HRESULT CReportDefController2::RemoveChartObject(sa::IPQXChartObject* ChartObject)
-{
-    if (ChartObject == nullptr) {
-        return reportError(E_INVALIDARG);
-    }
-    if (!reportDefinition()) {
-        return reportError(E_UNEXPECTED);
-    }
-    return reportError(E_NOTIMPL);  // comes with the report-object controller
-}
-
-HRESULT CReportDefController2::ModifyChartObject(sa::IPQXChartObject* OldChartObject,
-                                                 sa::IPQXChartObject* NewChartObject)
-{
-    if (OldChartObject == nullptr || NewChartObject == nullptr) {
-        return reportError(E_INVALIDARG);
-    }
-    if (!reportDefinition()) {
-        return reportError(E_UNEXPECTED);
-    }
-    return reportError(E_NOTIMPL);  // comes with the report-object controller
-}
-
 // ---- Sub-controllers ----
 
 template <typename I>
@@ -285,19 +262,41 @@ HRESULT CReportDefController2::subControllerNotServed(I** controller, std::sourc
     return reportError(E_NOTIMPL, where);
 }
 
+template <typename Facade, typename I>
+HRESULT CReportDefController2::handOutSubController(ControllerObjectPtr<Facade>& slot, I** controller,
+                                                    std::source_location where)
+{
+    if (HRESULT hr = checkPointer(controller, where); FAILED(hr)) {
+        return hr;
+    }
+    *controller = nullptr;
+    return lockFreeFrame(
+        [&] {
+            CControllerObject<Facade>& made = *locked([&] {
+                if (!slot) {
+                    slot = makeControllerObject<Facade>(this);
+                }
+                return slot.get();
+            });
+            // The client's reference is one of the sub-controller's own.
+            return made.QueryInterface(platform::com::iidOf<I>(), reinterpret_cast<void**>(controller));
+        },
+        where);
+}
+
 HRESULT CReportDefController2::get_ReportAreaController(IPQXReportAreaController** controller)
 {
-    return subControllerNotServed(controller);
+    return handOutSubController(areaController_, controller);
 }
 
 HRESULT CReportDefController2::get_ReportSectionController(IPQXReportSectionController** controller)
 {
-    return subControllerNotServed(controller);
+    return handOutSubController(sectionController_, controller);
 }
 
 HRESULT CReportDefController2::get_ReportObjectController(IPQXReportObjectController** controller)
 {
-    return subControllerNotServed(controller);
+    return handOutSubController(objectController_, controller);
 }
 
 HRESULT CReportDefController2::get_DataDefController(IPQXDataDefController** controller)

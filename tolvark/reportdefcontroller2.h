@@ -11,20 +11,27 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string_view>
 
 #include "platform/com/ComClass.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "shared/lib/controller.h"
+#include "shared/lib/controllerobject.h"
 #include "tolvark/datadefcontroller.h"
 #include "tolvark/interfaces/ReportDefController.h"
 #include "tolvark/reportdefnames.h"
 
 namespace tolvark {
+
+class CReportAreaController;
+class CReportSectionController;
+class CReportObjectController;
 
 class CReportDefController2 final
     : public Controller<CReportDefController2, IPQXReportDefController2,
@@ -305,8 +312,9 @@ private:
     void CheckNewElementName(VARIANT& value, HRESULT nameError);
 
     friend platform::com::ClassAccess;
-    CReportDefController2() = default;
-    ~CReportDefController2() override = default;
+    // Out of line: the sub-controllers' classes are known in the source file only.
+    CReportDefController2();
+    ~CReportDefController2() override;
 
     // The object's own part of construction (the marshaler), then the contained controller; a
     // failure to make it fails the creation.
@@ -322,6 +330,36 @@ private:
     // the out-pointer cleared and E_NOTIMPL.
     template <typename I>
     HRESULT subControllerNotServed(I** controller, std::source_location where = std::source_location::current());
+
+    // ---- The area, section and report-object sub-controllers, and what the layout edits share
+    // (reportdefcontroller2.cpp, reportdefcontroller2_layout.cpp, _fieldobjects.cpp, _charts.cpp) ----
+
+    // A getter of a sub-controller: the one in slot (made and attached on first use, under the
+    // lock), queried for I.
+    template <typename Facade, typename I>
+    HRESULT handOutSubController(ControllerObjectPtr<Facade>& slot, I** controller,
+                                 std::source_location where = std::source_location::current());
+    // The named property's current value of a section (area), for the undo of its change; a name
+    // that is none of the element's raises invalidCode with 17065.
+    platform::com::ComVariant currentSectionProperty(sa::IPQXSection* section, const SABstr& name);
+    platform::com::ComVariant currentAreaProperty(sa::IPQXArea* area, const SABstr& name);
+    // Moves the lines and boxes that end in the section named oldEnd so they end in newEnd at
+    // newBottom (none: their bottoms stay), each an undoable modify in mode.
+    void moveDrawingEnds(const SABstr& oldEnd, const SABstr& newEnd, std::optional<LONG> newBottom, LONG mode);
+    // The field headings and page-header heading of a field or BLOB-field object, removed before it.
+    void RemoveFieldObjectDependents(sa::IPQXReportObject* fieldObject);
+    // A field or BLOB-field object added with the field it shows as a new result field (the value
+    // types checked for a field object); a field that is a result field already gets its object alone.
+    void addFieldObject(sa::IPQXSection* section, LONG index, sa::IPQXReportObject* object, bool checkValueType);
+    // A chart's placement area: the report header or footer, or its group's header or footer;
+    // 17051 for any other placement or a group the data definition does not have.
+    platform::com::ComPtr<sa::IPQXArea> chartArea(sa::IPQXChartObject* chart);
+    // A chart appended to the first section of its placement area.
+    void addChartObject(sa::IPQXChartObject* chart);
+
+    ControllerObjectPtr<CReportAreaController> areaController_;        // guarded by the critical section
+    ControllerObjectPtr<CReportSectionController> sectionController_;  // guarded by the critical section
+    ControllerObjectPtr<CReportObjectController> objectController_;    // guarded by the critical section
 
     platform::com::ComPtr<CDataDefController> dataDef_;                 // set once, by finalConstruct
     platform::com::ComPtr<sa::IPQXReportDefinition> reportDefinition_;  // guarded by the critical section
