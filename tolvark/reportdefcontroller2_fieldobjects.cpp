@@ -74,14 +74,14 @@ void CReportDefController2::addFieldObject(sa::IPQXSection* section, LONG index,
     }
     if (checkValueType) {
         const auto shown = ComPtr<sa::IPQXReportObject>(object).as<sa::IPQXFieldObject>(sa::IPQXFieldObject::iid);
-        if (!shown || valueOf(*shown, &sa::IPQXFieldObject::get_ValueType) !=
-                          valueOf(*field, &sa::IPQXField::get_ValueKind)) {
+        if (!shown ||
+            valueOf(*shown, &sa::IPQXFieldObject::get_ValueType) != valueOf(*field, &sa::IPQXField::get_ValueKind)) {
             raise(qxErrInvalidFieldObject, msgFieldValueType);
         }
     }
     FitSectionToObject(section, object);
-    const auto bag = WriteInsertDeleteParameters(nameOf(*section).toComBstr().get(), layout::noKey,
-                                                 deepClone(*object).get(), index);
+    const auto bag =
+        WriteInsertDeleteParameters(nameOf(*section).toComBstr().get(), layout::noKey, deepClone(*object).get(), index);
     // A field that is a result field already (one no object shows) gets its object alone: a second
     // result field of it would stand in the data definition twice.
     if (dataDef_->FindResultFieldIndex(field.get()) >= 0) {
@@ -119,7 +119,8 @@ void CReportDefController2::RemoveResultFieldObject(LONG index)
         const LONG from = removedOperator >= 0 && removedOperator < at ? removedOperator : at;
         at = dataDef_->FindFilterItemByField(filter_kind::group, from, field.get());
     }
-    for (LONG at = dataDef_->FindSortByField(0, field.get()); at >= 0; at = dataDef_->FindSortByField(at, field.get())) {
+    for (LONG at = dataDef_->FindSortByField(0, field.get()); at >= 0;
+         at = dataDef_->FindSortByField(at, field.get())) {
         dataDef_->RemoveSort(at);
     }
 

@@ -181,8 +181,8 @@ void CReportDefController2::AddReportObject(sa::IPQXSection* section, LONG index
         }
     }
     FitSectionToObject(section, object);
-    const auto bag = WriteInsertDeleteParameters(nameOf(*section).toComBstr().get(), layout::noKey,
-                                                 deepClone(*object).get(), index);
+    const auto bag =
+        WriteInsertDeleteParameters(nameOf(*section).toComBstr().get(), layout::noKey, deepClone(*object).get(), index);
     submitInsertDelete(*this, newAddReportObjectAction(*this, localeId()), bag.get());
 }
 
@@ -334,8 +334,7 @@ void CReportDefController2::AddSection(sa::IPQXArea* area, LONG index, sa::IPQXS
         index = count;
     }
     const SABstr name = nameOf(*empty);
-    const auto bag =
-        WriteInsertDeleteParameters(nameOf(*area).toComBstr().get(), layout::noKey, empty.get(), index);
+    const auto bag = WriteInsertDeleteParameters(nameOf(*area).toComBstr().get(), layout::noKey, empty.get(), index);
     submitInsertDelete(*this, newAddReportSectionAction(*this, localeId()), bag.get());
 
     const ComPtr<sa::IPQXReportObjects> objects = ObjectsOf(section);
@@ -414,8 +413,8 @@ void CReportDefController2::RemoveAreaSections(sa::IPQXArea* area)
     }
 }
 
-void CReportDefController2::moveDrawingEnds(const SABstr& oldEnd, const SABstr& newEnd,
-                                            std::optional<LONG> newBottom, LONG mode)
+void CReportDefController2::moveDrawingEnds(const SABstr& oldEnd, const SABstr& newEnd, std::optional<LONG> newBottom,
+                                            LONG mode)
 {
     const ComPtr<sa::IPQXReportObjects> drawings = FindDrawingObjectsEndingIn(oldEnd.toComBstr().get());
     for (const auto& drawing : objectsHeldApart(drawings.get())) {

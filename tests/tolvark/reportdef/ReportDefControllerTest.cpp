@@ -1,7 +1,7 @@
 // The report-definition controller's core in process: what it forwards to its contained
 // data-definition controller, the report definition it holds, transactions, the before-change
 // events and their veto, the after-change events that mark the data definition modified, the
-// members not served yet, and the class made from the built library by its ProgID.
+// sub-controllers and the member not served yet, and the class made from the built library by its ProgID.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -409,35 +409,65 @@ TEST_F(ReportDefControllerTest, ArgumentsAndTheReportDefinitionAreCheckedFirst)
     }
 }
 
-TEST_F(ReportDefControllerTest, SubControllersAreNotServedYetAndClearTheOutPointer)
+TEST_F(ReportDefControllerTest, SubControllersAreMadeOnceAndTheDataDefinitionOneIsNotServedYet)
 {
     const ComPtr<sa::IPQXReportDefinition> sentinel = newReportDefinition();
-    const auto check = [&](const char* what, auto call) {
+    const auto check = [&](const char* what, const IID& iid, auto call) {
         SCOPED_TRACE(what);
         EXPECT_EQ(call(nullptr), E_POINTER);
         EXPECT_EQ(takeReported().hr, E_POINTER);
-        IUnknown* out = sentinel.get();
-        EXPECT_EQ(call(&out), E_NOTIMPL);
-        EXPECT_EQ(out, nullptr);
-        const sa_error::test::Reported reported = takeReported();
-        EXPECT_EQ(reported.hr, E_NOTIMPL);
-        EXPECT_EQ(reported.sourceFile, reportDefControllerUnit);
+        ComPtr<IUnknown> first;
+        ComPtr<IUnknown> second;
+        ASSERT_EQ(call(first.put()), S_OK);
+        ASSERT_EQ(call(second.put()), S_OK);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first.get(), second.get());  // the same object each time
+        ComPtr<IUnknown> answered;
+        EXPECT_EQ(first->QueryInterface(iid, answered.putVoid()), S_OK);
+        EXPECT_EQ(identityOf(answered.get()).get(), identityOf(first.get()).get());
+        ComPtr<IUnknown> dispatch;
+        EXPECT_EQ(first->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
     };
-    check("ReportAreaController", [&](IUnknown** out) {
+    check("ReportAreaController", IPQXReportAreaController::iid, [&](IUnknown** out) {
         return controller_->get_ReportAreaController(reinterpret_cast<IPQXReportAreaController**>(out));
     });
-    check("ReportSectionController", [&](IUnknown** out) {
+    check("ReportSectionController", IPQXReportSectionController::iid, [&](IUnknown** out) {
         return controller_->get_ReportSectionController(reinterpret_cast<IPQXReportSectionController**>(out));
     });
-    check("ReportObjectController", [&](IUnknown** out) {
+    check("ReportObjectController", IPQXReportObjectController::iid, [&](IUnknown** out) {
         return controller_->get_ReportObjectController(reinterpret_cast<IPQXReportObjectController**>(out));
     });
+
     const ComPtr<IPQXReportDefControllerInternal2> internal =
         testsupport::query<IPQXReportDefControllerInternal2>(controller_);
     ASSERT_TRUE(internal);
-    check("DataDefController", [&](IUnknown** out) {
-        return internal->get_DataDefController(reinterpret_cast<IPQXDataDefController**>(out));
-    });
+    EXPECT_EQ(internal->get_DataDefController(nullptr), E_POINTER);
+    EXPECT_EQ(takeReported().hr, E_POINTER);
+    IPQXDataDefController* out = reinterpret_cast<IPQXDataDefController*>(sentinel.get());
+    EXPECT_EQ(internal->get_DataDefController(&out), E_NOTIMPL);
+    EXPECT_EQ(out, nullptr);
+    const sa_error::test::Reported reported = takeReported();
+    EXPECT_EQ(reported.hr, E_NOTIMPL);
+    EXPECT_EQ(reported.sourceFile, reportDefControllerUnit);
+}
+
+TEST_F(ReportDefControllerTest, ASubControllerKeepsItsControllerAlive)
+{
+    ComPtr<IPQXReportObjectController> objects;
+    ASSERT_EQ(controller_->get_ReportObjectController(objects.put()), S_OK);
+    const ULONG held = controller_->AddRef();
+    controller_->Release();
+    ComPtr<IPQXReportObjectController> again;
+    ASSERT_EQ(controller_->get_ReportObjectController(again.put()), S_OK);
+    // Each reference to the sub-controller is one to the controller too.
+    const ULONG withAnother = controller_->AddRef();
+    controller_->Release();
+    EXPECT_EQ(withAnother, held + 1);
+    again = nullptr;
+    controller_ = nullptr;
+    // The client's sub-controller still answers: its controller lives on through it.
+    EXPECT_EQ(objects->Remove(nullptr), E_INVALIDARG);
+    takeReported();
 }
 
 // ---- The class made by its ProgID ----

@@ -1,0 +1,276 @@
+// What the tests of the report-definition controller's layout edits share: a controller bound to
+// the fake remote agent and an undo manager, over a report of a report header, a page header, a
+// detail area of two sections, a page footer and a report footer (with two groups' areas when
+// asked), and a data definition over table T (ID, Name, Amount, Day); builders of text, line and
+// field objects and charts at a place; and what the agent was sent read back as short texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/com/UndoInterfaces.h"
+#include "platform/com/UndoManager.h"
+#include "platform/reportserver/RequestClassInterfaces.h"
+#include "platform/reportserver/RequestInterfaces.h"
+#include "platform/reportserver/ResultInfoInterfaces.h"
+#include "reportserver/testing/FakeRemoteAgent.h"
+#include "tests/tolvark/datadef/DataDefSupport.h"
+#include "tests/tolvark/reportdef/ReportLayoutSupport.h"
+
+namespace layoutedittest {
+
+using platform::com::ComBstr;
+using platform::com::ComPtr;
+using platform::com::ComVariant;
+using platform::reportserver::FakeRemoteAgent;
+using reportlayouttest::face;
+using reportlayouttest::make;
+
+// Names of areas, sections or report objects in order.
+using Names = std::vector<std::u16string>;
+
+inline constexpr LONG wholeNumberKind = 7;
+inline constexpr LONG textKind = 11;
+
+// A report object of class clsid under I, named, of kind, at (left, top) and of that size.
+template <typename I = sa::IPQXReportObject>
+ComPtr<I> placedObject(REFCLSID clsid, std::u16string_view name, LONG kind, LONG top, LONG height, LONG left = 0,
+                       LONG width = 1000)
+{
+    const ComPtr<I> made = reportlayouttest::reportObjectOf<I>(clsid, name, kind);
+    EXPECT_EQ(made->put_Top(top), S_OK);
+    EXPECT_EQ(made->put_Height(height), S_OK);
+    EXPECT_EQ(made->put_Left(left), S_OK);
+    EXPECT_EQ(made->put_Width(width), S_OK);
+    return made;
+}
+
+inline ComPtr<sa::IPQXReportObject> textObject(std::u16string_view name, LONG top = 0, LONG height = 200)
+{
+    return placedObject(CLSID_TextObject, name, sa::reportObjectText, top, height);
+}
+
+// A line from its top in its own section to endY in the section named endSection.
+inline ComPtr<sa::IPQXReportObject> lineObject(std::u16string_view name, LONG top, std::u16string_view endSection,
+                                               LONG endY)
+{
+    const auto line = placedObject<sa::IPQXDrawingObject>(CLSID_DrawingObject, name, sa::reportObjectLine, top, 0);
+    EXPECT_EQ(line->put_EndSectionName(ComBstr(endSection).get()), S_OK);
+    EXPECT_EQ(line->put_EndX(0), S_OK);
+    EXPECT_EQ(line->put_EndY(endY), S_OK);
+    return face<sa::IPQXReportObject>(line.get());
+}
+
+// A field object showing "{T.<field>}" with the field's value kind.
+inline ComPtr<sa::IPQXReportObject> fieldObject(std::u16string_view name, std::u16string_view field,
+                                                LONG valueKind = wholeNumberKind, LONG top = 0, LONG left = 0)
+{
+    const auto object =
+        placedObject<sa::IPQXFieldObject>(CLSID_FieldObject, name, sa::reportObjectField, top, 200, left, 1000);
+    EXPECT_EQ(object->put_DataSource(ComBstr(u"{T." + std::u16string(field) + u"}").get()), S_OK);
+    EXPECT_EQ(object->put_ValueType(valueKind), S_OK);
+    return face<sa::IPQXReportObject>(object.get());
+}
+
+// A chart of ID by Amount placed in areas of that kind, of the group (none for the report's levels).
+inline ComPtr<sa::IPQXChartObject> chartObject(std::u16string_view name, LONG placement, sa::IPQXGroup* group,
+                                               sa::IPQXField* condition, sa::IPQXField* data)
+{
+    const auto chart = placedObject<sa::IPQXChartObject>(CLSID_ChartObject, name, sa::reportObjectChart, 0, 200);
+    ComPtr<sa::IPQXChartDefinition> definition;
+    EXPECT_EQ(chart->get_ChartDefinition(definition.put()), S_OK);
+    EXPECT_EQ(definition->put_HasOwnSummaries(VARIANT_TRUE), S_OK);
+    ComPtr<sa::IPQXFields> fields;
+    EXPECT_EQ(definition->get_ConditionFields(fields.put()), S_OK);
+    EXPECT_EQ(fields->Add(condition), S_OK);
+    EXPECT_EQ(definition->get_DataFields(fields.put()), S_OK);
+    EXPECT_EQ(fields->Add(data), S_OK);
+    EXPECT_EQ(chart->put_PlacementKind(placement), S_OK);
+    EXPECT_EQ(chart->put_Group(group), S_OK);
+    return chart;
+}
+
+class LayoutEditFixture : public reportlayouttest::ReportLayoutFixture {
+protected:
+    void SetUp() override
+    {
+        ReportLayoutFixture::SetUp();
+        ASSERT_EQ(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager_.putVoid()), S_OK);
+        ASSERT_EQ(controller_->put_RemoteAgent(agent_->asAgent()), S_OK);
+        ASSERT_EQ(controller_->put_UndoManager(manager_.get()), S_OK);
+    }
+
+    // The report: with groups, a header and a footer area per group ("GroupHeader<i>" holding
+    // "GH<i>", "GroupFooter<i>" holding "GF<i>"), in the order of a report's areas.
+    void holdStandardReport(int groups = 0)
+    {
+        using reportlayouttest::areaOf;
+        using reportlayouttest::sectionOf;
+        std::vector<ComPtr<sa::IPQXArea>> areas{
+            areaOf(u"ReportHeader", sa::areaReportHeader, {sized(sectionOf(u"RH", sa::areaReportHeader), 500)}),
+            areaOf(u"PageHeader", sa::areaPageHeader, {sized(sectionOf(u"PH", sa::areaPageHeader), 300)})};
+        for (int g = 1; g <= groups; ++g) {
+            const std::u16string n = std::u16string(1, static_cast<char16_t>(u'0' + g));
+            areas.push_back(areaOf(u"GroupHeader" + n, sa::areaGroupHeader,
+                                   {sized(sectionOf(u"GH" + n, sa::areaGroupHeader), 300)}));
+        }
+        areas.push_back(areaOf(
+            u"Detail", sa::areaDetail,
+            {sized(sectionOf(u"Details", sa::areaDetail), 250), sized(sectionOf(u"Details2", sa::areaDetail), 400)}));
+        for (int g = groups; g >= 1; --g) {
+            const std::u16string n = std::u16string(1, static_cast<char16_t>(u'0' + g));
+            areas.push_back(areaOf(u"GroupFooter" + n, sa::areaGroupFooter,
+                                   {sized(sectionOf(u"GF" + n, sa::areaGroupFooter), 300)}));
+        }
+        areas.push_back(areaOf(u"PageFooter", sa::areaPageFooter, {sized(sectionOf(u"PF", sa::areaPageFooter), 300)}));
+        areas.push_back(
+            areaOf(u"ReportFooter", sa::areaReportFooter, {sized(sectionOf(u"RF", sa::areaReportFooter), 300)}));
+        report_ = holdReport(areas);
+    }
+
+    // The data definition over T, laid out as given, held by the controller (no action runs). The
+    // database is made once, so the fields tField gave stay the database's own.
+    void holdDataDefinition(const datadeftest::DefinitionLayout& layout = {})
+    {
+        holdDatabase();
+        data_ = datadeftest::newDefinition(layout);
+        ASSERT_EQ(controller_->put_DataDefinition(data_.get()), S_OK);
+    }
+    void holdResultFields(std::vector<ComPtr<sa::IPQXField>> fields)
+    {
+        datadeftest::DefinitionLayout layout;
+        layout.resultFields = std::move(fields);
+        holdDataDefinition(layout);
+    }
+    void holdDatabase()
+    {
+        if (!database_) {
+            database_ = datadeftest::newStandardDatabase();
+            ASSERT_EQ(core().dataDefController().put_Database(database_.get()), S_OK);
+        }
+    }
+    // The database's own field of T.
+    ComPtr<sa::IPQXField> tField(std::u16string_view name)
+    {
+        holdDatabase();
+        return datadeftest::databaseFieldOf(database_.get(), name);
+    }
+
+    ComPtr<sa::IPQXSection> section(std::u16string_view name) { return core().FindSectionByName(SABstr(name)); }
+    ComPtr<sa::IPQXArea> area(std::u16string_view name) { return core().FindAreaByName(SABstr(name)); }
+    ComPtr<sa::IPQXReportObject> object(std::u16string_view name)
+    {
+        return core().FindReportObjectByName(SABstr(name));
+    }
+    Names objectsIn(std::u16string_view sectionName)
+    {
+        const auto held = section(sectionName);
+        if (!held) {
+            return {u"(no section)"};
+        }
+        ComPtr<sa::IPQXReportObjects> objects;
+        EXPECT_EQ(held->get_ReportObjects(objects.put()), S_OK);
+        return namesOf(objects.get());
+    }
+    Names sectionsOf(std::u16string_view areaName)
+    {
+        Names names;
+        ComPtr<sa::IPQXSections> sections;
+        EXPECT_EQ(area(areaName)->get_Sections(sections.put()), S_OK);
+        LONG count = 0;
+        EXPECT_EQ(sections->get_Count(&count), S_OK);
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<sa::IPQXSection> held;
+            EXPECT_EQ(sections->get_Item(i, held.put()), S_OK);
+            names.push_back(reportlayouttest::elementName(held.get()));
+        }
+        return names;
+    }
+    static Names namesOf(sa::IPQXReportObjects* objects)
+    {
+        Names names;
+        LONG count = 0;
+        EXPECT_EQ(objects->get_Count(&count), S_OK);
+        for (LONG i = 0; i < count; ++i) {
+            ComPtr<sa::IPQXReportObject> held;
+            EXPECT_EQ(objects->get_Item(i, held.put()), S_OK);
+            names.push_back(reportlayouttest::elementName(held.get()));
+        }
+        return names;
+    }
+    LONG heightOf(std::u16string_view sectionName)
+    {
+        LONG height = -1;
+        EXPECT_EQ(section(sectionName)->get_Height(&height), S_OK);
+        return height;
+    }
+
+    // The ids of the requests the agent was given, in order: "216,220"; unsent ones as -1.
+    std::string requests() const
+    {
+        std::string text;
+        for (const auto& call : agent_->calls()) {
+            if (call.isSend()) {
+                text += (text.empty() ? "" : ",") + std::to_string(call.id);
+            }
+        }
+        return text;
+    }
+    // The names of the values of the set a request carried (the request's one argument).
+    std::vector<std::string> sentKeys(std::size_t sendIndex) const
+    {
+        std::vector<std::string> names;
+        std::size_t seen = 0;
+        for (const auto& call : agent_->calls()) {
+            if (!call.isSend() || seen++ != sendIndex) {
+                continue;
+            }
+            for (const auto& argument : call.arguments) {
+                names.push_back(argument.name);
+            }
+        }
+        return names;
+    }
+    void forget() { agent_->clearLog(); }
+    HRESULT undo() { return manager_->UndoTo(nullptr); }
+
+    static ComPtr<sa::IPQXSection> sized(ComPtr<sa::IPQXSection> section, LONG height)
+    {
+        EXPECT_EQ(section->put_Height(height), S_OK);
+        return section;
+    }
+
+    datadeftest::ReportServerClasses dataClasses_;
+    testsupport::ServedClasses requestClasses_{REPORTSERVER_LIBRARY,
+                                               {CLSID_PropertyBag,
+                                                CLSID_GenericRequest,
+                                                CLSID_AreaPair,
+                                                CLSID_Areas,
+                                                CLSID_Sections,
+                                                CLSID_ReportObjects,
+                                                CLSID_Area,
+                                                CLSID_Section,
+                                                CLSID_ReportDefinition,
+                                                CLSID_DataDefinition,
+                                                CLSID_ChartObject,
+                                                CLSID_ChartDefinition,
+                                                CLSID_TextObject,
+                                                CLSID_DrawingObject,
+                                                CLSID_FieldObject,
+                                                CLSID_FieldHeadingObject,
+                                                CLSID_ObjectFormat,
+                                                CLSID_SectionFormat,
+                                                CLSID_AreaFormat,
+                                                CLSID_SummaryField,
+                                                CLSID_Group,
+                                                CLSID_Fields}};
+    ComPtr<FakeRemoteAgent> agent_ = FakeRemoteAgent::create();
+    ComPtr<IOleUndoManager> manager_;
+    ComPtr<sa::IPQXReportDefinition> report_;
+    ComPtr<sa::IPQXDatabase> database_;
+    ComPtr<sa::IPQXDataDefinition> data_;
+};
+
+}  // namespace layoutedittest
