@@ -311,6 +311,38 @@ private:
     void CheckFieldElementSource(const SABstr& dataSource);
     void CheckNewElementName(VARIANT& value, HRESULT nameError);
 
+    // Parts of the appliers (reportdefcontroller2_appliers.cpp).
+    class NamedParameters;
+    // Where a report object goes in (or is taken out): its section's objects, their count and the
+    // index.
+    struct ObjectPlace {
+        platform::com::ComPtr<sa::IPQXReportObjects> objects;
+        LONG count = 0;
+        LONG index = 0;
+    };
+    // The report's areas and their count, and the number of groups of the data definition.
+    struct GroupAreas {
+        platform::com::ComPtr<sa::IPQXAreas> areas;
+        LONG areaCount = 0;
+        LONG groupCount = 0;
+    };
+    // The bag an applier runs on; none is E_POINTER.
+    sa::IPQXPropertyBag& requireParameters(sa::IPQXPropertyBag* parameters);
+    // A bag that does not fit the layout: E_UNEXPECTED.
+    [[noreturn]] void raiseUnexpectedParameters(std::source_location where = std::source_location::current());
+    // The section named by "InsDelGeneric_HostName", the area named by key; none raises.
+    platform::com::ComPtr<sa::IPQXSection> hostSection(const NamedParameters& named);
+    platform::com::ComPtr<sa::IPQXArea> hostArea(const NamedParameters& named, std::u16string_view key);
+    // The host section's objects and "InsDelGeneric_Index", checked: up to the count for an object
+    // going in, below it for an existing one.
+    ObjectPlace objectPlace(const NamedParameters& named, bool existing);
+    // E_POINTER without a data or report definition.
+    GroupAreas groupAreas();
+    // E_UNEXPECTED unless the report has the 2n + 5 areas of n groups.
+    void checkAreaCount(const GroupAreas& layout);
+    // DISP_E_BADINDEX for a group index that names no group.
+    void checkGroupIndex(LONG index, const GroupAreas& layout);
+
     friend platform::com::ClassAccess;
     // Out of line: the sub-controllers' classes are known in the source file only.
     CReportDefController2();

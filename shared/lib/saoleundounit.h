@@ -84,13 +84,39 @@ private:
 
 }  // namespace detail
 
-// The undo-unit part of every action and of SAOleUndoUnit. Primary is the class's own interface,
-// derived from ISAOleUndoUnit; Others are further interfaces for ComClass's list. Derived names its
-// source unit in `unitName` and supplies get_RequestAction. An internal object: the undo manager
-// and the agent hold it, nothing marshals it.
+// An action's own interface (Primary below) for an action that promises error information for
+// ISARequestAction alone: its undo-unit interfaces (Unit and IOleUndoUnit) answer S_FALSE in
+// InterfaceSupportsErrorInfo, and the action is reached first as the agent's request action.
+// Others is then ISARequestAction's dispatch part, which becomes the class's dual interface.
+template <typename Unit>
+struct ErrorInfoOnRequestActionOnly {
+};
+
+namespace detail {
+
+// The class kit SAOleUndoUnitBase stands on, and the unit interface it implements.
 template <typename Derived, typename Primary, typename... Others>
-class SAOleUndoUnitBase : public InternalObject<Derived, Primary, IOleUndoUnit, Others...> {
-    static_assert(std::is_base_of_v<ISAOleUndoUnit, Primary>, "an undo unit's interface extends ISAOleUndoUnit");
+struct UndoUnitKit {
+    using Unit = Primary;
+    using type = InternalObject<Derived, Primary, IOleUndoUnit, Others...>;
+};
+template <typename Derived, typename Unit_, typename... Others>
+struct UndoUnitKit<Derived, ErrorInfoOnRequestActionOnly<Unit_>, Others...> {
+    using Unit = Unit_;
+    using type = InternalObject<Derived, ISARequestAction, platform::com::WithoutErrorInfo<Unit_>,
+                                platform::com::WithoutErrorInfo<IOleUndoUnit>>;
+};
+
+}  // namespace detail
+
+// The undo-unit part of every action and of SAOleUndoUnit. Primary is the class's own interface,
+// derived from ISAOleUndoUnit (or ErrorInfoOnRequestActionOnly of one); Others are further
+// interfaces for ComClass's list. Derived names its source unit in `unitName` and supplies
+// get_RequestAction. An internal object: the undo manager and the agent hold it, nothing marshals it.
+template <typename Derived, typename Primary, typename... Others>
+class SAOleUndoUnitBase : public detail::UndoUnitKit<Derived, Primary, Others...>::type {
+    static_assert(std::is_base_of_v<ISAOleUndoUnit, typename detail::UndoUnitKit<Derived, Primary, Others...>::Unit>,
+                  "an undo unit's interface extends ISAOleUndoUnit");
 
 public:
     HRESULT get_Processor(ISARemoteAgent** processor) override
