@@ -135,12 +135,12 @@ TEST_F(ReportDefLayoutChartsTest, AClientsDeepCopyInTheSameGroupIsChangedInPlace
 {
     ASSERT_EQ(controller_->AddChartObject(chart(u"Sales", sa::areaGroupHeader, groupAt(0).get()).get()), S_OK);
     forget();
-    // The deep copy carries a copy of the group: another object on the same condition field.
+    // The client's copy carries a copy of the group: another object on the same condition field.
     const auto wider = copyOf(u"Sales", sa::areaGroupHeader);
     ComPtr<sa::IPQXGroup> copiedGroup;
-    ASSERT_EQ(wider->get_Group(copiedGroup.put()), S_OK);
-    ASSERT_TRUE(copiedGroup);
+    ASSERT_EQ(groupAt(0)->Clone(VARIANT_TRUE, copiedGroup.put()), S_OK);
     ASSERT_NE(copiedGroup.get(), groupAt(0).get());
+    ASSERT_EQ(wider->put_Group(copiedGroup.get()), S_OK);
     ASSERT_EQ(wider->put_Width(5000), S_OK);
     EXPECT_EQ(controller_->ModifyChartObject(held(u"Sales").get(), wider.get()), S_OK);
     EXPECT_EQ(requests(), "219");

@@ -218,20 +218,40 @@ protected:
         }
         return text;
     }
-    // The names of the values of the set a request carried (the request's one argument).
-    std::vector<std::string> sentKeys(std::size_t sendIndex) const
+    // The set the send-th request carried (a GenericRequest's one argument); null for none.
+    const platform::reportserver::RequestValue* sentSet(std::size_t send)
+    {
+        calls_ = agent_->calls();
+        std::size_t seen = 0;
+        for (const auto& call : calls_) {
+            if (call.isSend() && seen++ == send) {
+                return call.argument("PropertyBag");
+            }
+        }
+        return nullptr;
+    }
+    // The names in that set, in order.
+    std::vector<std::string> sentKeys(std::size_t send)
     {
         std::vector<std::string> names;
-        std::size_t seen = 0;
-        for (const auto& call : agent_->calls()) {
-            if (!call.isSend() || seen++ != sendIndex) {
-                continue;
-            }
-            for (const auto& argument : call.arguments) {
-                names.push_back(argument.name);
+        if (const auto* set = sentSet(send)) {
+            for (const auto& entry : set->entries) {
+                names.push_back(entry.name);
             }
         }
         return names;
+    }
+    // One value of that set, described ("(none)" when it lacks the name).
+    std::string sentValue(std::size_t send, std::string_view name)
+    {
+        if (const auto* set = sentSet(send)) {
+            for (const auto& entry : set->entries) {
+                if (entry.name == name) {
+                    return entry.value.describe();
+                }
+            }
+        }
+        return "(none)";
     }
     void forget() { agent_->clearLog(); }
     HRESULT undo() { return manager_->UndoTo(nullptr); }
@@ -267,6 +287,7 @@ protected:
                                                 CLSID_Group,
                                                 CLSID_Fields}};
     ComPtr<FakeRemoteAgent> agent_ = FakeRemoteAgent::create();
+    std::vector<platform::reportserver::AgentCall> calls_;  // what sentSet last read
     ComPtr<IOleUndoManager> manager_;
     ComPtr<sa::IPQXReportDefinition> report_;
     ComPtr<sa::IPQXDatabase> database_;

@@ -348,6 +348,8 @@ TEST_F(ReportDefLayoutTest, RenamingASectionCarriesTheLinesEndingInItUnsentAndUn
     EXPECT_TRUE(section(u"Details"));
     EXPECT_FALSE(section(u"Body"));
     EXPECT_EQ(requests(), "216,-1,-1,216");
+    EXPECT_EQ(sentValue(3, "ModifyGeneric_HostName"), "Body");  // the undo finds it by its new name
+    EXPECT_EQ(sentValue(3, "Name"), "Details");
 }
 
 TEST_F(ReportDefLayoutTest, RenamingAnAreaIsUndoneUnderItsNewName)
@@ -360,17 +362,10 @@ TEST_F(ReportDefLayoutTest, RenamingAnAreaIsUndoneUnderItsNewName)
     EXPECT_FALSE(area(u"Body"));
     EXPECT_EQ(requests(), "215,215");
     // Both sets name the area: the undo's by the name the change gave it.
-    const auto calls = agent_->calls();
-    std::vector<std::string> hosts;
-    for (const auto& call : calls) {
-        if (call.isSend()) {
-            const auto* host = call.argument("ModifyGeneric_HostName");
-            hosts.push_back(host != nullptr ? host->describe() : "(none)");
-        }
-    }
-    ASSERT_EQ(hosts.size(), 2u);
-    EXPECT_NE(hosts[0].find("Detail"), std::string::npos) << hosts[0];
-    EXPECT_NE(hosts[1].find("Body"), std::string::npos) << hosts[1];
+    EXPECT_EQ(sentValue(0, "ModifyGeneric_HostName"), "Detail");
+    EXPECT_EQ(sentValue(0, "Name"), "Body");
+    EXPECT_EQ(sentValue(1, "ModifyGeneric_HostName"), "Body");
+    EXPECT_EQ(sentValue(1, "Name"), "Detail");
 }
 
 TEST_F(ReportDefLayoutTest, ASectionsHeightIsSetAndUndone)
