@@ -62,10 +62,10 @@ TEST_F(ReportDefLayoutChartsTest, AChartGoesToTheFirstSectionOfItsPlacementsArea
     EXPECT_EQ(controller_->AddChartObject(chart(u"Opening", sa::areaReportHeader).get()), S_OK);
     EXPECT_EQ(controller_->AddChartObject(chart(u"ByName", sa::areaGroupHeader, groupAt(1).get()).get()), S_OK);
     EXPECT_EQ(controller_->AddChartObject(chart(u"ById", sa::areaGroupFooter, groupAt(0).get()).get()), S_OK);
-    EXPECT_EQ(objectsIn(u"RF"), Names{u"Total"});
-    EXPECT_EQ(objectsIn(u"RH"), Names{u"Opening"});
-    EXPECT_EQ(objectsIn(u"GH2"), Names{u"ByName"});
-    EXPECT_EQ(objectsIn(u"GF1"), Names{u"ById"});
+    EXPECT_EQ(objectNames(u"RF"), "Total");
+    EXPECT_EQ(objectNames(u"RH"), "Opening");
+    EXPECT_EQ(objectNames(u"GH2"), "ByName");
+    EXPECT_EQ(objectNames(u"GF1"), "ById");
     EXPECT_EQ(requests(), "220,220,220,220");
 }
 
@@ -90,8 +90,8 @@ TEST_F(ReportDefLayoutChartsTest, FromTheReportHeaderToTheFooterTheChartIsRemove
     forget();
     EXPECT_EQ(controller_->ModifyChartObject(held(u"Sales").get(), copyOf(u"Sales", sa::areaReportFooter).get()), S_OK);
     EXPECT_EQ(requests(), "221,220");
-    EXPECT_EQ(objectsIn(u"RH"), Names{});
-    EXPECT_EQ(objectsIn(u"RF"), Names{u"Sales"});
+    EXPECT_EQ(objectNames(u"RH"), "");
+    EXPECT_EQ(objectNames(u"RF"), "Sales");
 }
 
 TEST_F(ReportDefLayoutChartsTest, FromAGroupHeaderToItsFooterTheChartIsRemovedAndAddedAgain)
@@ -100,7 +100,7 @@ TEST_F(ReportDefLayoutChartsTest, FromAGroupHeaderToItsFooterTheChartIsRemovedAn
     forget();
     EXPECT_EQ(controller_->ModifyChartObject(held(u"Sales").get(), copyOf(u"Sales", sa::areaGroupFooter).get()), S_OK);
     EXPECT_EQ(requests(), "221,220");
-    EXPECT_EQ(objectsIn(u"GF1"), Names{u"Sales"});
+    EXPECT_EQ(objectNames(u"GF1"), "Sales");
 }
 
 TEST_F(ReportDefLayoutChartsTest, AChartLeavesItsLevelNever)
@@ -127,8 +127,8 @@ TEST_F(ReportDefLayoutChartsTest, AChartLeavesItsLevelNever)
     raisedMessage(qxErrInvalidChartObject, 17117);
 
     EXPECT_EQ(requests(), "");
-    EXPECT_EQ(objectsIn(u"GH1"), Names{u"Sales"});
-    EXPECT_EQ(objectsIn(u"RH"), Names{u"Top"});
+    EXPECT_EQ(objectNames(u"GH1"), "Sales");
+    EXPECT_EQ(objectNames(u"RH"), "Top");
 }
 
 TEST_F(ReportDefLayoutChartsTest, AClientsDeepCopyInTheSameGroupIsChangedInPlace)
@@ -155,7 +155,7 @@ TEST_F(ReportDefLayoutChartsTest, RemoveTakesTheChartAway)
     forget();
     EXPECT_EQ(controller_->RemoveChartObject(held(u"Sales").get()), S_OK);
     EXPECT_EQ(requests(), "221");
-    EXPECT_EQ(objectsIn(u"RF"), Names{});
+    EXPECT_EQ(objectNames(u"RF"), "");
     EXPECT_EQ(controller_->RemoveChartObject(chart(u"Never", sa::areaReportFooter).get()), qxErrReportObjectNotFound);
     raisedMessage(qxErrReportObjectNotFound, 17060);
 }

@@ -1,8 +1,8 @@
-// What the tests of the report-definition controller's layout edits share: a controller bound to
-// the fake remote agent and an undo manager, over a report of a report header, a page header, a
-// detail area of two sections, a page footer and a report footer (with two groups' areas when
-// asked), and a data definition over table T (ID, Name, Amount, Day); builders of text, line and
-// field objects and charts at a place; and what the agent was sent read back as short texts.
+// What the tests of the report-definition controller's layout edits add to the edit fixture
+// (ReportDefEditSupport.h): a report whose detail area has two sections and whose other areas have
+// short section names ("RH", "PH", "GH1", "GF1", "PF", "RF"), a data definition laid out with sorts and
+// filters, builders of text, line and field objects and charts at a place, and the requests the
+// agent was given read back as their ids and the values of the sets they carried.
 #pragma once
 
 #include <string>
@@ -10,26 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/com/UndoInterfaces.h"
-#include "platform/com/UndoManager.h"
-#include "platform/reportserver/RequestClassInterfaces.h"
-#include "platform/reportserver/RequestInterfaces.h"
-#include "platform/reportserver/ResultInfoInterfaces.h"
-#include "reportserver/testing/FakeRemoteAgent.h"
-#include "tests/tolvark/datadef/DataDefSupport.h"
-#include "tests/tolvark/reportdef/ReportLayoutSupport.h"
+#include "tests/tolvark/reportdef/ReportDefEditSupport.h"
 
 namespace layoutedittest {
 
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::com::ComVariant;
-using platform::reportserver::FakeRemoteAgent;
 using reportlayouttest::face;
-using reportlayouttest::make;
-
-// Names of areas, sections or report objects in order.
-using Names = std::vector<std::u16string>;
 
 inline constexpr LONG wholeNumberKind = 7;
 inline constexpr LONG textKind = 11;
@@ -92,46 +80,41 @@ inline ComPtr<sa::IPQXChartObject> chartObject(std::u16string_view name, LONG pl
     return chart;
 }
 
-class LayoutEditFixture : public reportlayouttest::ReportLayoutFixture {
+class LayoutEditFixture : public reportedittest::ReportDefEditFixture {
 protected:
-    void SetUp() override
-    {
-        ReportLayoutFixture::SetUp();
-        ASSERT_EQ(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager_.putVoid()), S_OK);
-        ASSERT_EQ(controller_->put_RemoteAgent(agent_->asAgent()), S_OK);
-        ASSERT_EQ(controller_->put_UndoManager(manager_.get()), S_OK);
-    }
-
     // The report: with groups, a header and a footer area per group ("GroupHeader<i>" holding
-    // "GH<i>", "GroupFooter<i>" holding "GF<i>"), in the order of a report's areas.
-    void holdStandardReport(int groups = 0)
+    // "GH<i>", "GroupFooter<i>" holding "GF<i>"), in the order of a report's areas; the detail area
+    // holds "Details" (250) and "Details2" (400).
+    void holdStandardReport(LONG groups = 0)
     {
         using reportlayouttest::areaOf;
-        using reportlayouttest::sectionOf;
+        const auto sectionOf = [](std::u16string_view name, LONG kind, LONG height) {
+            const auto made = reportlayouttest::sectionOf(name, kind);
+            EXPECT_EQ(made->put_Height(height), S_OK);
+            return made;
+        };
         std::vector<ComPtr<sa::IPQXArea>> areas{
-            areaOf(u"ReportHeader", sa::areaReportHeader, {sized(sectionOf(u"RH", sa::areaReportHeader), 500)}),
-            areaOf(u"PageHeader", sa::areaPageHeader, {sized(sectionOf(u"PH", sa::areaPageHeader), 300)})};
-        for (int g = 1; g <= groups; ++g) {
-            const std::u16string n = std::u16string(1, static_cast<char16_t>(u'0' + g));
-            areas.push_back(areaOf(u"GroupHeader" + n, sa::areaGroupHeader,
-                                   {sized(sectionOf(u"GH" + n, sa::areaGroupHeader), 300)}));
+            areaOf(u"ReportHeader", sa::areaReportHeader, {sectionOf(u"RH", sa::areaReportHeader, 500)}),
+            areaOf(u"PageHeader", sa::areaPageHeader, {sectionOf(u"PH", sa::areaPageHeader, 300)})};
+        for (LONG g = 1; g <= groups; ++g) {
+            areas.push_back(areaOf(u"GroupHeader" + numberText(g), sa::areaGroupHeader,
+                                   {sectionOf(u"GH" + numberText(g), sa::areaGroupHeader, 300)}));
         }
-        areas.push_back(areaOf(
-            u"Detail", sa::areaDetail,
-            {sized(sectionOf(u"Details", sa::areaDetail), 250), sized(sectionOf(u"Details2", sa::areaDetail), 400)}));
-        for (int g = groups; g >= 1; --g) {
-            const std::u16string n = std::u16string(1, static_cast<char16_t>(u'0' + g));
-            areas.push_back(areaOf(u"GroupFooter" + n, sa::areaGroupFooter,
-                                   {sized(sectionOf(u"GF" + n, sa::areaGroupFooter), 300)}));
-        }
-        areas.push_back(areaOf(u"PageFooter", sa::areaPageFooter, {sized(sectionOf(u"PF", sa::areaPageFooter), 300)}));
         areas.push_back(
-            areaOf(u"ReportFooter", sa::areaReportFooter, {sized(sectionOf(u"RF", sa::areaReportFooter), 300)}));
+            areaOf(u"Detail", sa::areaDetail,
+                   {sectionOf(u"Details", sa::areaDetail, 250), sectionOf(u"Details2", sa::areaDetail, 400)}));
+        for (LONG g = groups; g >= 1; --g) {
+            areas.push_back(areaOf(u"GroupFooter" + numberText(g), sa::areaGroupFooter,
+                                   {sectionOf(u"GF" + numberText(g), sa::areaGroupFooter, 300)}));
+        }
+        areas.push_back(areaOf(u"PageFooter", sa::areaPageFooter, {sectionOf(u"PF", sa::areaPageFooter, 300)}));
+        areas.push_back(areaOf(u"ReportFooter", sa::areaReportFooter, {sectionOf(u"RF", sa::areaReportFooter, 300)}));
         report_ = holdReport(areas);
+        forget();
     }
 
-    // The data definition over T, laid out as given, held by the controller (no action runs). The
-    // database is made once, so the fields tField gave stay the database's own.
+    // The data definition over the standard database, laid out as given, held by the controller
+    // (no action runs). The database is made once, so the fields tField gave stay its own.
     void holdDataDefinition(const datadeftest::DefinitionLayout& layout = {})
     {
         holdDatabase();
@@ -151,60 +134,28 @@ protected:
             ASSERT_EQ(core().dataDefController().put_Database(database_.get()), S_OK);
         }
     }
-    // The database's own field of T.
     ComPtr<sa::IPQXField> tField(std::u16string_view name)
     {
         holdDatabase();
-        return datadeftest::databaseFieldOf(database_.get(), name);
+        return own(name);
     }
 
-    ComPtr<sa::IPQXSection> section(std::u16string_view name) { return core().FindSectionByName(SABstr(name)); }
-    ComPtr<sa::IPQXArea> area(std::u16string_view name) { return core().FindAreaByName(SABstr(name)); }
     ComPtr<sa::IPQXReportObject> object(std::u16string_view name)
     {
         return core().FindReportObjectByName(SABstr(name));
-    }
-    Names objectsIn(std::u16string_view sectionName)
-    {
-        const auto held = section(sectionName);
-        if (!held) {
-            return {u"(no section)"};
-        }
-        ComPtr<sa::IPQXReportObjects> objects;
-        EXPECT_EQ(held->get_ReportObjects(objects.put()), S_OK);
-        return namesOf(objects.get());
-    }
-    Names sectionsOf(std::u16string_view areaName)
-    {
-        Names names;
-        ComPtr<sa::IPQXSections> sections;
-        EXPECT_EQ(area(areaName)->get_Sections(sections.put()), S_OK);
-        LONG count = 0;
-        EXPECT_EQ(sections->get_Count(&count), S_OK);
-        for (LONG i = 0; i < count; ++i) {
-            ComPtr<sa::IPQXSection> held;
-            EXPECT_EQ(sections->get_Item(i, held.put()), S_OK);
-            names.push_back(reportlayouttest::elementName(held.get()));
-        }
-        return names;
-    }
-    static Names namesOf(sa::IPQXReportObjects* objects)
-    {
-        Names names;
-        LONG count = 0;
-        EXPECT_EQ(objects->get_Count(&count), S_OK);
-        for (LONG i = 0; i < count; ++i) {
-            ComPtr<sa::IPQXReportObject> held;
-            EXPECT_EQ(objects->get_Item(i, held.put()), S_OK);
-            names.push_back(reportlayouttest::elementName(held.get()));
-        }
-        return names;
     }
     LONG heightOf(std::u16string_view sectionName)
     {
         LONG height = -1;
         EXPECT_EQ(section(sectionName)->get_Height(&height), S_OK);
         return height;
+    }
+    // The names of a section's objects, as objectNames gives those of the report's.
+    static std::string namesOf(sa::IPQXSection* held)
+    {
+        ComPtr<sa::IPQXReportObjects> objects;
+        EXPECT_EQ(held->get_ReportObjects(objects.put()), S_OK);
+        return reportedittest::namesIn<sa::IPQXReportObjects, sa::IPQXReportObject>(objects.get());
     }
 
     // The ids of the requests the agent was given, in order: "216,220"; unsent ones as -1.
@@ -253,45 +204,8 @@ protected:
         }
         return "(none)";
     }
-    void forget() { agent_->clearLog(); }
-    HRESULT undo() { return manager_->UndoTo(nullptr); }
 
-    static ComPtr<sa::IPQXSection> sized(ComPtr<sa::IPQXSection> section, LONG height)
-    {
-        EXPECT_EQ(section->put_Height(height), S_OK);
-        return section;
-    }
-
-    datadeftest::ReportServerClasses dataClasses_;
-    testsupport::ServedClasses requestClasses_{REPORTSERVER_LIBRARY,
-                                               {CLSID_PropertyBag,
-                                                CLSID_GenericRequest,
-                                                CLSID_AreaPair,
-                                                CLSID_Areas,
-                                                CLSID_Sections,
-                                                CLSID_ReportObjects,
-                                                CLSID_Area,
-                                                CLSID_Section,
-                                                CLSID_ReportDefinition,
-                                                CLSID_DataDefinition,
-                                                CLSID_ChartObject,
-                                                CLSID_ChartDefinition,
-                                                CLSID_TextObject,
-                                                CLSID_DrawingObject,
-                                                CLSID_FieldObject,
-                                                CLSID_FieldHeadingObject,
-                                                CLSID_ObjectFormat,
-                                                CLSID_SectionFormat,
-                                                CLSID_AreaFormat,
-                                                CLSID_SummaryField,
-                                                CLSID_Group,
-                                                CLSID_Fields}};
-    ComPtr<FakeRemoteAgent> agent_ = FakeRemoteAgent::create();
     std::vector<platform::reportserver::AgentCall> calls_;  // what sentSet last read
-    ComPtr<IOleUndoManager> manager_;
-    ComPtr<sa::IPQXReportDefinition> report_;
-    ComPtr<sa::IPQXDatabase> database_;
-    ComPtr<sa::IPQXDataDefinition> data_;
 };
 
 }  // namespace layoutedittest

@@ -44,7 +44,7 @@ TEST_F(ReportDefLayoutTest, AddPutsTheObjectAtItsIndexAndAppendsForMinusOneOrBey
     c.AddReportObject(section(u"Details").get(), 7, textObject(u"Second").get());
     c.AddReportObject(section(u"Details").get(), 0, textObject(u"Third").get());
     c.AddReportObject(section(u"Details").get(), 3, textObject(u"Fourth").get());
-    EXPECT_EQ(objectsIn(u"Details"), (Names{u"Third", u"First", u"Second", u"Fourth"}));
+    EXPECT_EQ(objectNames(u"Details"), "Third,First,Second,Fourth");
     EXPECT_EQ(requests(), "220,220,220,220");
     EXPECT_EQ(sentKeys(0),
               (std::vector<std::string>{"InsDelGeneric_HostName", "InsDelGeneric_Index", "InsDelGeneric_Object"}));
@@ -57,7 +57,7 @@ TEST_F(ReportDefLayoutTest, AddKeepsACopyAndUndoTakesItAway)
     core().AddReportObject(section(u"Details").get(), -1, text.get());
     EXPECT_NE(object(u"Title").get(), text.get());  // the report holds its own copy
     ASSERT_EQ(undo(), S_OK);
-    EXPECT_EQ(objectsIn(u"Details"), Names{});
+    EXPECT_EQ(objectNames(u"Details"), "");
     EXPECT_EQ(requests(), "220,221");
 }
 
@@ -66,7 +66,7 @@ TEST_F(ReportDefLayoutTest, AnObjectTallerThanItsSectionFirstRaisesTheSection)
     core().AddReportObject(section(u"Details").get(), -1, textObject(u"Tall", 100, 600).get());
     EXPECT_EQ(requests(), "216,220");
     EXPECT_EQ(heightOf(u"Details"), 700);
-    EXPECT_EQ(objectsIn(u"Details"), Names{u"Tall"});
+    EXPECT_EQ(objectNames(u"Details"), "Tall");
 }
 
 TEST_F(ReportDefLayoutTest, ALineEndingInALowerSectionRaisesThatSectionAndNeedsOnlyItsTopHere)
@@ -125,8 +125,8 @@ TEST_F(ReportDefLayoutTest, RemovingACopyOfAnObjectNotInTheReportSendsNothing)
     expectRaised([&] { core().RemoveReportObject(stranger.get(), 0); }, qxErrReportObjectNotFound, 17060,
                  "a stranger of a shown field");
     EXPECT_EQ(requests(), "");
-    EXPECT_EQ(objectsIn(u"Details"), Names{u"Amount1"});
-    EXPECT_EQ(datadeftest::resultFieldTexts(data_.get()), "Amount");
+    EXPECT_EQ(objectNames(u"Details"), "Amount1");
+    EXPECT_EQ(resultFieldNames(), "Amount");
 }
 
 TEST_F(ReportDefLayoutTest, RemovingAnObjectWithModeOneSendsItUnnumbered)
@@ -135,7 +135,7 @@ TEST_F(ReportDefLayoutTest, RemovingAnObjectWithModeOneSendsItUnnumbered)
     forget();
     core().RemoveReportObject(object(u"Note").get(), 1);
     EXPECT_EQ(requests(), "-1");
-    EXPECT_EQ(objectsIn(u"Details"), Names{});
+    EXPECT_EQ(objectNames(u"Details"), "");
     EXPECT_TRUE(agent_->sentIds().empty());
 }
 
@@ -193,8 +193,8 @@ TEST_F(ReportDefLayoutTest, TheFirstObjectOfAFieldBringsItAsAResultField)
     EXPECT_EQ(requests(), "269");
     EXPECT_EQ(sentKeys(0), (std::vector<std::string>{"InsDelGeneric_HostName", "InsDelGeneric_Index",
                                                      "InsDelGeneric_Object", "Field", "FieldIndex"}));
-    EXPECT_EQ(datadeftest::resultFieldTexts(data_.get()), "Amount");
-    EXPECT_EQ(objectsIn(u"Details"), Names{u"Amount1"});
+    EXPECT_EQ(resultFieldNames(), "Amount");
+    EXPECT_EQ(objectNames(u"Details"), "Amount1");
 }
 
 TEST_F(ReportDefLayoutTest, TheFirstObjectOfAFieldOfAnotherValueTypeIsRefused)
@@ -213,8 +213,8 @@ TEST_F(ReportDefLayoutTest, AnObjectOfAResultFieldNoObjectShowsComesAloneWithout
     holdResultFields({tField(u"Amount")});
     core().AddReportObject(section(u"Details").get(), -1, fieldObject(u"Amount1", u"Amount").get());
     EXPECT_EQ(requests(), "220");
-    EXPECT_EQ(datadeftest::resultFieldTexts(data_.get()), "Amount");
-    EXPECT_EQ(objectsIn(u"Details"), Names{u"Amount1"});
+    EXPECT_EQ(resultFieldNames(), "Amount");
+    EXPECT_EQ(objectNames(u"Details"), "Amount1");
 }
 
 TEST_F(ReportDefLayoutTest, RemovingTheOnlyObjectOfAResultFieldTakesItsSortsAndGroupFilterItemsFirst)
@@ -241,7 +241,7 @@ TEST_F(ReportDefLayoutTest, RemovingTheOnlyObjectOfAResultFieldTakesItsSortsAndG
     EXPECT_EQ(sortTexts(data_.get()).find("Amount"), std::string::npos) << sortTexts(data_.get());
     EXPECT_EQ(filterText(data_.get(), groupFilterKind).find("Amount"), std::string::npos)
         << filterText(data_.get(), groupFilterKind);
-    EXPECT_EQ(objectsIn(u"Details"), Names{u"ID1"});
+    EXPECT_EQ(objectNames(u"Details"), "ID1");
 }
 
 // ---- Sections ----
@@ -252,7 +252,7 @@ TEST_F(ReportDefLayoutTest, RemovingTheOnlySectionOfAnAreaIsRefusedAndChangesNot
     forget();
     expectRaised([&] { core().RemoveSection(section(u"RH").get()); }, qxErrInvalidSection, 17081, "last section");
     EXPECT_EQ(requests(), "");
-    EXPECT_EQ(objectsIn(u"RH"), Names{u"Title"});
+    EXPECT_EQ(objectNames(u"RH"), "Title");
 }
 
 TEST_F(ReportDefLayoutTest, AddingASectionWithObjectsAddsAnEmptyCopyThenEachObjectAndLeavesTheCallersSection)
@@ -262,11 +262,9 @@ TEST_F(ReportDefLayoutTest, AddingASectionWithObjectsAddsAnEmptyCopyThenEachObje
     ASSERT_EQ(given->put_Height(300), S_OK);
     core().AddSection(area(u"Detail").get(), 1, given.get());
     EXPECT_EQ(requests(), "217,220,220");
-    EXPECT_EQ(sectionsOf(u"Detail"), (Names{u"Details", u"Extra", u"Details2"}));
-    EXPECT_EQ(objectsIn(u"Extra"), (Names{u"One", u"Two"}));
-    ComPtr<sa::IPQXReportObjects> kept;
-    ASSERT_EQ(given->get_ReportObjects(kept.put()), S_OK);
-    EXPECT_EQ(namesOf(kept.get()), (Names{u"One", u"Two"}));
+    EXPECT_EQ(sectionNames(u"Detail"), "Details,Extra,Details2");
+    EXPECT_EQ(objectNames(u"Extra"), "One,Two");
+    EXPECT_EQ(namesOf(given.get()), "One,Two");
     EXPECT_NE(section(u"Extra").get(), given.get());
 }
 
@@ -275,9 +273,7 @@ TEST_F(ReportDefLayoutTest, ARefusedSectionLeavesTheCallersSectionItsObjects)
     const auto given = reportlayouttest::sectionOf(u"Details", sa::areaDetail, {textObject(u"One")});
     expectRaised([&] { core().AddSection(area(u"Detail").get(), -1, given.get()); }, qxErrObjectAlreadyExists, 0,
                  "a name in use");
-    ComPtr<sa::IPQXReportObjects> kept;
-    ASSERT_EQ(given->get_ReportObjects(kept.put()), S_OK);
-    EXPECT_EQ(namesOf(kept.get()), Names{u"One"});
+    EXPECT_EQ(namesOf(given.get()), "One");
     EXPECT_EQ(requests(), "");
 }
 
@@ -289,7 +285,7 @@ TEST_F(ReportDefLayoutTest, RemovingASectionTakesItsObjectsFirstAndMovesTheLines
     forget();
     c.RemoveSection(section(u"Details2").get());
     EXPECT_EQ(requests(), "221,218,219");
-    EXPECT_EQ(sectionsOf(u"Detail"), Names{u"Details"});
+    EXPECT_EQ(sectionNames(u"Detail"), "Details");
     const auto rule = object(u"Rule").as<sa::IPQXDrawingObject>(sa::IPQXDrawingObject::iid);
     ComBstr end;
     ASSERT_EQ(rule->get_EndSectionName(end.receive()), S_OK);
@@ -324,8 +320,8 @@ TEST_F(ReportDefLayoutTest, RemovingAnAreasSectionsKeepsTheFirstEmpty)
     forget();
     c.RemoveAreaSections(area(u"Detail").get());
     EXPECT_EQ(requests(), "221,218,221");
-    EXPECT_EQ(sectionsOf(u"Detail"), Names{u"Details"});
-    EXPECT_EQ(objectsIn(u"Details"), Names{});
+    EXPECT_EQ(sectionNames(u"Detail"), "Details");
+    EXPECT_EQ(objectNames(u"Details"), "");
 }
 
 // ---- Properties ----
@@ -422,7 +418,7 @@ TEST_F(ReportDefLayoutTest, TheObjectControllerTakesItsIndexAsOptionalThroughIDi
                                       {testsupport::variantOf(textObject(u"Second").get()),
                                        testsupport::variantOf(section(u"Details").get()), ComVariant(std::int32_t{0})}),
               S_OK);
-    EXPECT_EQ(objectsIn(u"Details"), (Names{u"Second", u"First"}));
+    EXPECT_EQ(objectNames(u"Details"), "Second,First");
 }
 
 TEST_F(ReportDefLayoutTest, ADetachedSubControllerAnswersUnexpected)
