@@ -2,6 +2,7 @@
 #include "tolvark/reportareacontroller.h"
 
 #include "tolvark/reportdefcontroller2.h"
+#include "tolvark/reportdefcontroller2_layoutparts.h"
 
 namespace tolvark {
 
@@ -18,17 +19,9 @@ const platform::com::DispatchTable<CReportAreaController>& CReportAreaController
 
 HRESULT CReportAreaController::SetProperty(sa::IPQXArea* Area, LONG Property, VARIANT PropertyValue)
 {
-    const char16_t* name = nullptr;
-    switch (Property) {
-        case qxReportAreaPropertyName:
-            name = u"Name";
-            break;
-        case qxReportAreaPropertyFormat:
-            name = u"Format";
-            break;
-        default:
-            break;
-    }
+    // By number: qxReportAreaPropertyName, qxReportAreaPropertyFormat.
+    static constexpr const char16_t* names[] = {u"Name", u"Format"};
+    const char16_t* const name = layout::propertyName(Property, names);
     return ownerFrame([&](CReportDefController2& owner) {
         if (name == nullptr) {
             return reportError(E_INVALIDARG);  // in the owner's language

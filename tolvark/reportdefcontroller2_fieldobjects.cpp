@@ -23,17 +23,11 @@ namespace {
 
 constexpr std::string_view fieldObjectsUnit = CReportDefController2::unitName;
 
-constexpr UINT msgReportObjectNotFound = 17060;
 constexpr UINT msgFieldNotFound = 17066;
 constexpr UINT msgFieldValueType = 17067;
 
-template <typename Element>
-ComPtr<Element> deepClone(Element& element)
-{
-    ComPtr<Element> clone;
-    ThrowIfFailed(fieldObjectsUnit, element.Clone(VARIANT_TRUE, clone.put()));
-    return clone;
-}
+using layout::deepClone;
+using layout::msgReportObjectNotFound;
 
 }  // namespace
 

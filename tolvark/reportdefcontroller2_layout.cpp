@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/com/ComBstr.h"
 #include "platform/com/Variant.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr std::string_view layoutUnit = CReportDefController2::unitName;
 
-constexpr UINT msgReportObjectNotFound = 17060;
 constexpr UINT msgSectionNotFound = 17063;
 constexpr UINT msgAreaNotFound = 17064;
 constexpr UINT msgUnsupportedProperty = 17065;
@@ -125,13 +125,8 @@ ComPtr<sa::IPQXPropertyBag> deepCopy(sa::IPQXPropertyBag& bag)
 
 namespace {
 
-template <typename Element>
-ComPtr<Element> deepClone(Element& element)
-{
-    ComPtr<Element> clone;
-    ThrowIfFailed(layoutUnit, element.Clone(VARIANT_TRUE, clone.put()));
-    return clone;
-}
+using layout::deepClone;
+using layout::msgReportObjectNotFound;
 
 // Runs an add or remove with its insert/delete set; unsent, both its requests go unnumbered.
 template <typename Action>
@@ -151,6 +146,26 @@ void submitModify(CReportDefController2& controller, const ComPtr<Action>& actio
     ThrowIfFailed(layoutUnit, action->SetParameters(forward, backward));
     action->SetNoRequest(unsent);
     controller.SubmitAction(static_cast<ISAOleUndoUnit*>(action.get()), false);
+}
+
+// The two sets of a property change of the element named hostName: forward { host, name: new },
+// backward its deep copy with { name: old }. A change of the name has its undo find the element
+// under the new name.
+std::pair<ComPtr<sa::IPQXPropertyBag>, ComPtr<sa::IPQXPropertyBag>> propertyChangeSets(
+    const SABstr& hostName, const SABstr& name, const VARIANT& newValue, const VARIANT& oldValue, LCID lcid)
+{
+    const auto forward = layout::newPropertyBag();
+    layout::putText(*forward, u"ModifyGeneric_HostName", hostName);
+    layout::putValue(*forward, name.view(), newValue);
+    const auto backward = layout::deepCopy(*forward);
+    if (SABstr::Equal(name, u"Name", true)) {
+        ComVariant newName;
+        ThrowIfFailed(layoutUnit, newName.copyFrom(newValue));
+        ThrowIfFailed(layoutUnit, newName.changeType(VT_BSTR, lcid));
+        layout::putValue(*backward, u"ModifyGeneric_HostName", newName.get());
+    }
+    layout::putValue(*backward, name.view(), oldValue);
+    return {forward, backward};
 }
 
 }  // namespace
@@ -467,23 +482,10 @@ void CReportDefController2::SetSectionProperty(sa::IPQXSection* section, const S
     CheckSectionProperty(section, name, *checked);
     const ComVariant oldValue = currentSectionProperty(section, name);
     const SABstr oldName = nameOf(*section);
-    const bool renaming = SABstr::Equal(name, u"Name", true);
-
-    const auto forward = layout::newPropertyBag();
-    layout::putText(*forward, u"ModifyGeneric_HostName", oldName);
-    layout::putValue(*forward, name.view(), newValue.get());
-    const auto backward = layout::deepCopy(*forward);
-    if (renaming) {
-        // The undo finds the section under the name the change gave it.
-        ComVariant newName;
-        ThrowIfFailed(layoutUnit, newName.copyFrom(newValue.get()));
-        ThrowIfFailed(layoutUnit, newName.changeType(VT_BSTR, localeId()));
-        layout::putValue(*backward, u"ModifyGeneric_HostName", newName.get());
-    }
-    layout::putValue(*backward, name.view(), oldValue.get());
+    const auto [forward, backward] = propertyChangeSets(oldName, name, newValue.get(), oldValue.get(), localeId());
     submitModify(*this, newSetReportSectionPropertiesAction(*this, localeId()), forward.get(), backward.get());
 
-    if (renaming) {
+    if (SABstr::Equal(name, u"Name", true)) {
         // The lines and boxes ending in it follow the name; the server renames them itself.
         moveDrawingEnds(oldName, nameOf(*section), std::nullopt, unsentMode);
     }
@@ -502,19 +504,9 @@ void CReportDefController2::SetAreaProperty(sa::IPQXArea* area, const SABstr& na
     ThrowIfFailed(layoutUnit, VariantCopy(checked, &value));
     CheckAreaProperty(area, name, *checked);
     const ComVariant oldValue = currentAreaProperty(area, name);
-
-    const auto forward = layout::newPropertyBag();
-    layout::putText(*forward, u"ModifyGeneric_HostName", nameOf(*area));
-    layout::putValue(*forward, name.view(), newValue.get());
-    // The undo names its area too: under the new name when the change renames it.
-    const auto backward = layout::deepCopy(*forward);
-    if (SABstr::Equal(name, u"Name", true)) {
-        ComVariant newName;
-        ThrowIfFailed(layoutUnit, newName.copyFrom(newValue.get()));
-        ThrowIfFailed(layoutUnit, newName.changeType(VT_BSTR, localeId()));
-        layout::putValue(*backward, u"ModifyGeneric_HostName", newName.get());
-    }
-    layout::putValue(*backward, name.view(), oldValue.get());
+    // The undo names its area too (by the new name when the change renames it).
+    const auto [forward, backward] =
+        propertyChangeSets(nameOf(*area), name, newValue.get(), oldValue.get(), localeId());
     submitModify(*this, newSetReportAreaPropertiesAction(*this, localeId()), forward.get(), backward.get());
 }
 

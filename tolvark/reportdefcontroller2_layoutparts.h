@@ -2,16 +2,36 @@
 // fields that come with their objects, the charts): the named-parameter sets they write.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "platform/com/ComPtr.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "shared/lib/sabstr.h"
+#include "shared/lib/throwiffailed.h"
+#include "tolvark/reportdefcontroller2.h"
 
 namespace tolvark::layout {
 
 // The position or host index an insert/delete set leaves out.
 inline constexpr LONG noKey = -2;
+
+inline constexpr UINT msgReportObjectNotFound = 17060;
+
+// The element's deep clone; a failure is raised.
+template <typename Element>
+platform::com::ComPtr<Element> deepClone(Element& element)
+{
+    platform::com::ComPtr<Element> clone;
+    ThrowIfFailed(CReportDefController2::unitName, element.Clone(VARIANT_TRUE, clone.put()));
+    return clone;
+}
+
+// The name of a sub-controller's property by its number (names[property]); null outside them.
+inline const char16_t* propertyName(LONG property, std::span<const char16_t* const> names)
+{
+    return property >= 0 && static_cast<std::size_t>(property) < names.size() ? names[property] : nullptr;
+}
 
 // A new empty set (the report server's PropertyBag).
 platform::com::ComPtr<sa::IPQXPropertyBag> newPropertyBag();

@@ -2,6 +2,7 @@
 #include "tolvark/reportsectioncontroller.h"
 
 #include "tolvark/reportdefcontroller2.h"
+#include "tolvark/reportdefcontroller2_layoutparts.h"
 
 namespace tolvark {
 
@@ -36,20 +37,9 @@ HRESULT CReportSectionController::Remove(sa::IPQXSection* Section)
 
 HRESULT CReportSectionController::SetProperty(sa::IPQXSection* Section, LONG Property, VARIANT PropertyValue)
 {
-    const char16_t* name = nullptr;
-    switch (Property) {
-        case qxReportSectionPropertyName:
-            name = u"Name";
-            break;
-        case qxReportSectionPropertyFormat:
-            name = u"Format";
-            break;
-        case qxReportSectionPropertyHeight:
-            name = u"Height";
-            break;
-        default:
-            break;
-    }
+    // By number: qxReportSectionPropertyName, ...Format, ...Height.
+    static constexpr const char16_t* names[] = {u"Name", u"Format", u"Height"};
+    const char16_t* const name = layout::propertyName(Property, names);
     return ownerFrame([&](CReportDefController2& owner) {
         if (name == nullptr) {
             return reportError(E_INVALIDARG);  // in the owner's language

@@ -140,6 +140,15 @@ protected:
         return own(name);
     }
 
+    // Puts objects straight into the report's section, as a loaded report holds them (no action runs).
+    void placeDirectly(std::u16string_view sectionName, const std::vector<ComPtr<sa::IPQXReportObject>>& objects)
+    {
+        ComPtr<sa::IPQXReportObjects> held;
+        ASSERT_EQ(section(sectionName)->get_ReportObjects(held.put()), S_OK);
+        for (const auto& placed : objects) {
+            ASSERT_EQ(held->Add(placed.get()), S_OK);
+        }
+    }
     ComPtr<sa::IPQXReportObject> object(std::u16string_view name)
     {
         return core().FindReportObjectByName(SABstr(name));

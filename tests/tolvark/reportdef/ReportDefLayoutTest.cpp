@@ -117,9 +117,7 @@ TEST_F(ReportDefLayoutTest, RemovingACopyOfAnObjectNotInTheReportSendsNothing)
     // The field is a result field shown by one object; a stranger showing the same field is not
     // that object, and neither the object nor the result field may go for it.
     holdResultFields({tField(u"Amount")});
-    ComPtr<sa::IPQXReportObjects> details;
-    ASSERT_EQ(section(u"Details")->get_ReportObjects(details.put()), S_OK);
-    ASSERT_EQ(details->Add(fieldObject(u"Amount1", u"Amount").get()), S_OK);
+    placeDirectly(u"Details", {fieldObject(u"Amount1", u"Amount")});
 
     const auto stranger = fieldObject(u"Amount9", u"Amount", wholeNumberKind, 0, 3000);
     expectRaised([&] { core().RemoveReportObject(stranger.get(), 0); }, qxErrReportObjectNotFound, 17060,
@@ -161,16 +159,12 @@ TEST_F(ReportDefLayoutTest, ModifySendsBothObjectsAndUndoPutsTheOldOneBack)
 TEST_F(ReportDefLayoutTest, MovingAFieldObjectSidewaysMovesItsPageHeaderHeading)
 {
     holdResultFields({tField(u"Amount")});
-    ComPtr<sa::IPQXReportObjects> details;
-    ASSERT_EQ(section(u"Details")->get_ReportObjects(details.put()), S_OK);
-    ASSERT_EQ(details->Add(fieldObject(u"Amount1", u"Amount").get()), S_OK);
-    ComPtr<sa::IPQXReportObjects> pageHeader;
-    ASSERT_EQ(section(u"PH")->get_ReportObjects(pageHeader.put()), S_OK);
+    placeDirectly(u"Details", {fieldObject(u"Amount1", u"Amount")});
     const auto heading = placedObject<sa::IPQXFieldHeadingObject>(CLSID_FieldHeadingObject, u"AmountHeading",
                                                                   sa::reportObjectFieldHeading, 0, 200);
     ASSERT_EQ(heading->put_FieldObjectName(ComBstr(u"Amount1").get()), S_OK);
     ASSERT_EQ(heading->put_HeadingText(ComBstr(u"Amount").get()), S_OK);
-    ASSERT_EQ(pageHeader->Add(face<sa::IPQXReportObject>(heading.get()).get()), S_OK);
+    placeDirectly(u"PH", {face<sa::IPQXReportObject>(heading.get())});
 
     ComPtr<sa::IPQXReportObject> moved;
     ASSERT_EQ(object(u"Amount1")->Clone(VARIANT_TRUE, moved.put()), S_OK);
@@ -227,10 +221,8 @@ TEST_F(ReportDefLayoutTest, RemovingTheOnlyObjectOfAResultFieldTakesItsSortsAndG
     layout.groupFilterItems = {newRangeItem(amount.get(), 0, {ComVariant(std::int32_t{5})}), newOperator(u"AND"),
                                newRangeItem(tField(u"ID").get(), 0, {ComVariant(std::int32_t{1})})};
     holdDataDefinition(layout);
-    ComPtr<sa::IPQXReportObjects> details;
-    ASSERT_EQ(section(u"Details")->get_ReportObjects(details.put()), S_OK);
-    ASSERT_EQ(details->Add(fieldObject(u"Amount1", u"Amount").get()), S_OK);
-    ASSERT_EQ(details->Add(fieldObject(u"ID1", u"ID", wholeNumberKind, 0, 2000).get()), S_OK);
+    placeDirectly(u"Details",
+                  {fieldObject(u"Amount1", u"Amount"), fieldObject(u"ID1", u"ID", wholeNumberKind, 0, 2000)});
 
     core().RemoveReportObject(object(u"Amount1").get(), 0);
     const std::string sent = requests();
