@@ -387,9 +387,18 @@ TEST_F(ReportDefActionsTest, ErrorInformationIsPromisedForTheRequestActionOnly)
         EXPECT_EQ(support->InterfaceSupportsErrorInfo(ISAOleUndoUnit::iid), S_FALSE);
         EXPECT_EQ(support->InterfaceSupportsErrorInfo(IOleUndoUnit::iid), S_FALSE);
         EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
-        // The undo unit's interfaces are still answered.
+        // The undo unit's interfaces are still answered, and the agent's request action is the
+        // action's dispatch face.
         ComPtr<IOleUndoUnit> unit;
         EXPECT_EQ(action->QueryInterface(IOleUndoUnit::iid, unit.putVoid()), S_OK);
+        ComPtr<ISARequestAction> requestAction;
+        ASSERT_EQ(action->QueryInterface(ISARequestAction::iid, requestAction.putVoid()), S_OK);
+        ComPtr<IDispatch> dispatch;
+        ASSERT_EQ(action->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
+        EXPECT_EQ(dispatch.get(), static_cast<IDispatch*>(requestAction.get()));
+        ComPtr<ISARequest> request;
+        EXPECT_EQ(requestAction->CreateDoRequest(request.put()), S_OK);
+        EXPECT_TRUE(request);
     }
     // The data definition's actions answer as they did.
     const auto other = tolvark::newAddResultFieldAction(core().dataDefController(), 1024);

@@ -382,6 +382,15 @@ TEST_F(ReportDefAppliersTest, ReadsAndAppliesTheNamedPropertiesOfSectionsAndArea
          }) {
         EXPECT_EQ(sa_error::test::raised(refused).Error(), E_INVALIDARG);
     }
+    // A format that is no format of the element's kind.
+    EXPECT_EQ(sa_error::test::raised([&] {
+                  core().ApplySectionProperty(details.get(), u"Format", ComVariant(1).get());
+              }).Error(),
+              E_UNEXPECTED);
+    EXPECT_EQ(sa_error::test::raised([&] {
+                  core().ApplyAreaProperty(detail.get(), u"Format", objectValue(textObject(u"Text1").get()).get());
+              }).Error(),
+              E_UNEXPECTED);
 }
 
 TEST_F(ReportDefAppliersTest, WithTwoGroupsAPairAddedAtOneTakesAreasThreeAndSevenOfEleven)
