@@ -85,17 +85,12 @@ void SummaryFieldState::load(IXmlDomElement* element, const _xml_util::XmlContex
 
 const com::DispatchTable<SummaryField>& SummaryField::dispatchTable()
 {
-    static const com::DispatchTable<SummaryField> table{
-        com::method(u"Clone", 1001, &SummaryField::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &SummaryField::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &SummaryField::Equals, com::boolValue),
-        com::property(u"Text", 1004, &SummaryField::get_Text),
+    static const com::DispatchTable<SummaryField> table = modelTable(
         com::property(u"Name", 1, &SummaryField::get_Name),
         com::property(u"ValueKind", 2, &SummaryField::get_ValueKind),
         com::property(u"Operation", 3, &SummaryField::get_Operation, &SummaryField::put_Operation),
         com::property(u"SummarizedField", 4, &SummaryField::get_SummarizedField, &SummaryField::put_SummarizedField),
-        com::property(u"Group", 5, &SummaryField::get_Group, &SummaryField::put_Group),
-    };
+        com::property(u"Group", 5, &SummaryField::get_Group, &SummaryField::put_Group));
     return table;
 }
 
