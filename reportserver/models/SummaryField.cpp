@@ -2,7 +2,6 @@
 // of their own, which a deep copy clones, compared as the controllers compare fields and groups.
 #include "reportserver/models/SummaryField.h"
 
-#include <array>
 #include <string_view>
 
 #include "reportserver/models/FieldReferences.h"
@@ -13,10 +12,6 @@ namespace platform::reportserver {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 10> operationNames{
-    u"Sum",     u"Average", u"Variance",           u"StdDev",           u"Maximum",
-    u"Minimum", u"Count",   u"PopulationVariance", u"PopulationStdDev", u"DistinctCount",
-};
 constexpr LONG countOperation = 6;
 constexpr LONG distinctCountOperation = 9;
 // A count is a 32-bit whole number (the value kind travelling as VT_I4).
@@ -27,9 +22,7 @@ constexpr LONG wholeNumberValueKind = 4;
 std::u16string summaryText(LONG operation, std::u16string_view summarizedFieldName, std::u16string_view groupFieldName,
                            bool grouped)
 {
-    std::u16string text = operation >= 0 && operation < static_cast<LONG>(operationNames.size())
-                              ? std::u16string(operationNames[static_cast<std::size_t>(operation)])
-                              : u"Operation " + numberText(operation);
+    std::u16string text = sa::summaryOperationName(operation);
     text += u" (";
     text += summarizedFieldName;
     if (grouped) {
