@@ -21,13 +21,8 @@ HRESULT AlertState::equals(const AlertState& other, bool& equal) const
 
 const com::DispatchTable<Alert>& Alert::dispatchTable()
 {
-    static const com::DispatchTable<Alert> table{
-        com::method(u"Clone", 1001, &Alert::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Alert::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Alert::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Alert::get_Text),
-        com::property(u"Name", 1, &Alert::get_Name, &Alert::put_Name),
-    };
+    static const com::DispatchTable<Alert> table =
+        modelTable(com::property(u"Name", 1, &Alert::get_Name, &Alert::put_Name));
     return table;
 }
 

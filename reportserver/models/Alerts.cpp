@@ -5,15 +5,9 @@ namespace platform::reportserver {
 
 const com::DispatchTable<Alerts>& Alerts::dispatchTable()
 {
-    static const com::DispatchTable<Alerts> table{
-        com::method(u"Clone", 1001, &Alerts::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Alerts::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Alerts::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Alerts::get_Text),
-        com::property(u"Count", 1, &Alerts::get_Count),
-        com::propertyGet(u"Item", DISPID_VALUE, &Alerts::get_Item),
-        com::method(u"Add", 2, &Alerts::Add),
-    };
+    static const com::DispatchTable<Alerts> table =
+        modelTable(com::property(u"Count", 1, &Alerts::get_Count),
+                   com::propertyGet(u"Item", DISPID_VALUE, &Alerts::get_Item), com::method(u"Add", 2, &Alerts::Add));
     return table;
 }
 

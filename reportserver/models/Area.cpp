@@ -57,16 +57,11 @@ void AreaState::load(IXmlDomElement* element, const _xml_util::XmlContext& conte
 
 const com::DispatchTable<Area>& Area::dispatchTable()
 {
-    static const com::DispatchTable<Area> table{
-        com::method(u"Clone", 1001, &Area::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Area::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Area::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Area::get_Text),
-        com::property(u"Name", 1, &Area::get_Name, &Area::put_Name),
-        com::property(u"Kind", 2, &Area::get_Kind, &Area::put_Kind),
-        com::property(u"Format", 3, &Area::get_Format, &Area::put_Format),
-        com::property(u"Sections", 4, &Area::get_Sections),
-    };
+    static const com::DispatchTable<Area> table =
+        modelTable(com::property(u"Name", 1, &Area::get_Name, &Area::put_Name),
+                   com::property(u"Kind", 2, &Area::get_Kind, &Area::put_Kind),
+                   com::property(u"Format", 3, &Area::get_Format, &Area::put_Format),
+                   com::property(u"Sections", 4, &Area::get_Sections));
     return table;
 }
 

@@ -93,14 +93,9 @@ void ByteArrayState::load(IXmlDomElement* element, const _xml_util::XmlContext&)
 
 const com::DispatchTable<ByteArray>& ByteArray::dispatchTable()
 {
-    static const com::DispatchTable<ByteArray> table{
-        com::method(u"Clone", 1001, &ByteArray::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &ByteArray::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &ByteArray::Equals, com::boolValue),
-        com::property(u"Text", 1004, &ByteArray::get_Text),
-        com::property(u"Size", 1, &ByteArray::get_Size),
-        com::property(u"Bytes", 2, &ByteArray::get_Bytes, &ByteArray::put_Bytes),
-    };
+    static const com::DispatchTable<ByteArray> table =
+        modelTable(com::property(u"Size", 1, &ByteArray::get_Size),
+                   com::property(u"Bytes", 2, &ByteArray::get_Bytes, &ByteArray::put_Bytes));
     return table;
 }
 

@@ -58,16 +58,11 @@ void ChartDefinitionState::load(IXmlDomElement* element, const _xml_util::XmlCon
 
 const com::DispatchTable<ChartDefinition>& ChartDefinition::dispatchTable()
 {
-    static const com::DispatchTable<ChartDefinition> table{
-        com::method(u"Clone", 1001, &ChartDefinition::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &ChartDefinition::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &ChartDefinition::Equals, com::boolValue),
-        com::property(u"Text", 1004, &ChartDefinition::get_Text),
-        com::property(u"ConditionFields", 1, &ChartDefinition::get_ConditionFields),
-        com::property(u"DataFields", 2, &ChartDefinition::get_DataFields),
-        com::property(u"HasOwnSummaries", 3, &ChartDefinition::get_HasOwnSummaries,
-                      &ChartDefinition::put_HasOwnSummaries, com::boolValue),
-    };
+    static const com::DispatchTable<ChartDefinition> table =
+        modelTable(com::property(u"ConditionFields", 1, &ChartDefinition::get_ConditionFields),
+                   com::property(u"DataFields", 2, &ChartDefinition::get_DataFields),
+                   com::property(u"HasOwnSummaries", 3, &ChartDefinition::get_HasOwnSummaries,
+                                 &ChartDefinition::put_HasOwnSummaries, com::boolValue));
     return table;
 }
 

@@ -58,18 +58,13 @@ std::u16string ConnectionInfoState::text() const
 
 const com::DispatchTable<ConnectionInfo>& ConnectionInfo::dispatchTable()
 {
-    static const com::DispatchTable<ConnectionInfo> table{
-        com::method(u"Clone", 1001, &ConnectionInfo::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &ConnectionInfo::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &ConnectionInfo::Equals, com::boolValue),
-        com::property(u"Text", 1004, &ConnectionInfo::get_Text),
+    static const com::DispatchTable<ConnectionInfo> table = modelTable(
         com::property(u"Kind", 1, &ConnectionInfo::get_Kind, &ConnectionInfo::put_Kind),
         com::property(u"ServerName", 2, &ConnectionInfo::get_ServerName, &ConnectionInfo::put_ServerName),
         com::property(u"DatabaseName", 3, &ConnectionInfo::get_DatabaseName, &ConnectionInfo::put_DatabaseName),
         com::property(u"UserName", 4, &ConnectionInfo::get_UserName, &ConnectionInfo::put_UserName),
         com::property(u"Password", 5, &ConnectionInfo::get_Password, &ConnectionInfo::put_Password),
-        com::property(u"Attributes", 6, &ConnectionInfo::get_Attributes, &ConnectionInfo::put_Attributes),
-    };
+        com::property(u"Attributes", 6, &ConnectionInfo::get_Attributes, &ConnectionInfo::put_Attributes));
     return table;
 }
 

@@ -57,16 +57,10 @@ HRESULT CustomFunctions::FindByName(BSTR name, LONG* index)
 
 const com::DispatchTable<CustomFunctions>& CustomFunctions::dispatchTable()
 {
-    static const com::DispatchTable<CustomFunctions> table{
-        com::method(u"Clone", 1001, &CustomFunctions::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &CustomFunctions::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &CustomFunctions::Equals, com::boolValue),
-        com::property(u"Text", 1004, &CustomFunctions::get_Text),
+    static const com::DispatchTable<CustomFunctions> table = modelTable(
         com::property(u"Count", 1, &CustomFunctions::get_Count),
         com::propertyGet(u"Item", DISPID_VALUE, &CustomFunctions::get_Item),
-        com::method(u"Add", 2, &CustomFunctions::Add),
-        com::method(u"FindByName", 3, &CustomFunctions::FindByName),
-    };
+        com::method(u"Add", 2, &CustomFunctions::Add), com::method(u"FindByName", 3, &CustomFunctions::FindByName));
     return table;
 }
 

@@ -139,20 +139,13 @@ void DataDefinitionState::load(IXmlDomElement* element, const _xml_util::XmlCont
 const com::DispatchTable<DataDefinition>& DataDefinition::dispatchTable()
 {
     using D = DataDefinition;
-    static const com::DispatchTable<DataDefinition> table{
-        com::method(u"Clone", 1001, &D::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &D::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &D::Equals, com::boolValue),
-        com::property(u"Text", 1004, &D::get_Text),
-        com::property(u"RecordFilter", 1, &D::get_RecordFilter, &D::put_RecordFilter),
-        com::property(u"ViewingDataDefinition", 2, &D::get_ViewingDataDefinition),
-        com::property(u"ResultFields", 3, &D::get_ResultFields),
-        com::property(u"Groups", 4, &D::get_Groups),
-        com::property(u"Sorts", 5, &D::get_Sorts),
-        com::property(u"FormulaFields", 6, &D::get_FormulaFields),
-        com::property(u"ParameterFields", 7, &D::get_ParameterFields),
-        com::property(u"GroupFilter", 8, &D::get_GroupFilter, &D::put_GroupFilter),
-    };
+    static const com::DispatchTable<DataDefinition> table =
+        modelTable(com::property(u"RecordFilter", 1, &D::get_RecordFilter, &D::put_RecordFilter),
+                   com::property(u"ViewingDataDefinition", 2, &D::get_ViewingDataDefinition),
+                   com::property(u"ResultFields", 3, &D::get_ResultFields), com::property(u"Groups", 4, &D::get_Groups),
+                   com::property(u"Sorts", 5, &D::get_Sorts), com::property(u"FormulaFields", 6, &D::get_FormulaFields),
+                   com::property(u"ParameterFields", 7, &D::get_ParameterFields),
+                   com::property(u"GroupFilter", 8, &D::get_GroupFilter, &D::put_GroupFilter));
     return table;
 }
 

@@ -50,14 +50,9 @@ void DatabaseState::load(IXmlDomElement* element, const _xml_util::XmlContext& c
 
 const com::DispatchTable<Database>& Database::dispatchTable()
 {
-    static const com::DispatchTable<Database> table{
-        com::method(u"Clone", 1001, &Database::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Database::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Database::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Database::get_Text),
-        com::property(u"Tables", 1, &Database::get_Tables, &Database::put_Tables),
-        com::property(u"TableLinks", 2, &Database::get_TableLinks, &Database::put_TableLinks),
-    };
+    static const com::DispatchTable<Database> table =
+        modelTable(com::property(u"Tables", 1, &Database::get_Tables, &Database::put_Tables),
+                   com::property(u"TableLinks", 2, &Database::get_TableLinks, &Database::put_TableLinks));
     return table;
 }
 

@@ -41,18 +41,13 @@ std::u16string DatabaseFieldState::text() const
 
 const com::DispatchTable<DatabaseField>& DatabaseField::dispatchTable()
 {
-    static const com::DispatchTable<DatabaseField> table{
-        com::method(u"Clone", 1001, &DatabaseField::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &DatabaseField::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &DatabaseField::Equals, com::boolValue),
-        com::property(u"Text", 1004, &DatabaseField::get_Text),
-        com::property(u"Name", 1, &DatabaseField::get_Name, &DatabaseField::put_Name),
-        com::property(u"ValueKind", 2, &DatabaseField::get_ValueKind, &DatabaseField::put_ValueKind),
-        com::property(u"TableAlias", 3, &DatabaseField::get_TableAlias, &DatabaseField::put_TableAlias),
-        com::property(u"HeadingText", 4, &DatabaseField::get_HeadingText, &DatabaseField::put_HeadingText),
-        com::property(u"IsLinkField", 5, &DatabaseField::get_IsLinkField, &DatabaseField::put_IsLinkField,
-                      com::boolValue),
-    };
+    static const com::DispatchTable<DatabaseField> table =
+        modelTable(com::property(u"Name", 1, &DatabaseField::get_Name, &DatabaseField::put_Name),
+                   com::property(u"ValueKind", 2, &DatabaseField::get_ValueKind, &DatabaseField::put_ValueKind),
+                   com::property(u"TableAlias", 3, &DatabaseField::get_TableAlias, &DatabaseField::put_TableAlias),
+                   com::property(u"HeadingText", 4, &DatabaseField::get_HeadingText, &DatabaseField::put_HeadingText),
+                   com::property(u"IsLinkField", 5, &DatabaseField::get_IsLinkField, &DatabaseField::put_IsLinkField,
+                                 com::boolValue));
     return table;
 }
 

@@ -20,13 +20,8 @@ void DateGroupOptionsState::load(IXmlDomElement* element, const _xml_util::XmlCo
 
 const com::DispatchTable<DateGroupOptions>& DateGroupOptions::dispatchTable()
 {
-    static const com::DispatchTable<DateGroupOptions> table{
-        com::method(u"Clone", 1001, &DateGroupOptions::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &DateGroupOptions::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &DateGroupOptions::Equals, com::boolValue),
-        com::property(u"Text", 1004, &DateGroupOptions::get_Text),
-        com::property(u"DateCondition", 1, &DateGroupOptions::get_DateCondition, &DateGroupOptions::put_DateCondition),
-    };
+    static const com::DispatchTable<DateGroupOptions> table = modelTable(
+        com::property(u"DateCondition", 1, &DateGroupOptions::get_DateCondition, &DateGroupOptions::put_DateCondition));
     return table;
 }
 

@@ -34,13 +34,8 @@ void DiscreteValueState::load(IXmlDomElement* element, const _xml_util::XmlConte
 
 const com::DispatchTable<DiscreteValue>& DiscreteValue::dispatchTable()
 {
-    static const com::DispatchTable<DiscreteValue> table{
-        com::method(u"Clone", 1001, &DiscreteValue::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &DiscreteValue::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &DiscreteValue::Equals, com::boolValue),
-        com::property(u"Text", 1004, &DiscreteValue::get_Text),
-        com::property(u"Value", DISPID_VALUE, &DiscreteValue::get_Value, &DiscreteValue::put_Value),
-    };
+    static const com::DispatchTable<DiscreteValue> table =
+        modelTable(com::property(u"Value", DISPID_VALUE, &DiscreteValue::get_Value, &DiscreteValue::put_Value));
     return table;
 }
 

@@ -30,15 +30,10 @@ std::u16string FieldState::text() const
 
 const com::DispatchTable<Field>& Field::dispatchTable()
 {
-    static const com::DispatchTable<Field> table{
-        com::method(u"Clone", 1001, &Field::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Field::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Field::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Field::get_Text),
-        com::property(u"Name", 1, &Field::get_Name, &Field::put_Name),
-        com::property(u"Kind", 2, &Field::get_Kind, &Field::put_Kind),
-        com::property(u"ValueKind", 3, &Field::get_ValueKind, &Field::put_ValueKind),
-    };
+    static const com::DispatchTable<Field> table =
+        modelTable(com::property(u"Name", 1, &Field::get_Name, &Field::put_Name),
+                   com::property(u"Kind", 2, &Field::get_Kind, &Field::put_Kind),
+                   com::property(u"ValueKind", 3, &Field::get_ValueKind, &Field::put_ValueKind));
     return table;
 }
 

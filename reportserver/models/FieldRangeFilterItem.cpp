@@ -179,15 +179,10 @@ void FieldRangeFilterItemState::load(IXmlDomElement* element, const _xml_util::X
 
 const com::DispatchTable<FieldRangeFilterItem>& FieldRangeFilterItem::dispatchTable()
 {
-    static const com::DispatchTable<FieldRangeFilterItem> table{
-        com::method(u"Clone", 1001, &FieldRangeFilterItem::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &FieldRangeFilterItem::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &FieldRangeFilterItem::Equals, com::boolValue),
-        com::property(u"Text", 1004, &FieldRangeFilterItem::get_Text),
+    static const com::DispatchTable<FieldRangeFilterItem> table = modelTable(
         com::property(u"RangeField", 1, &FieldRangeFilterItem::get_RangeField, &FieldRangeFilterItem::put_RangeField),
         com::property(u"Operation", 2, &FieldRangeFilterItem::get_Operation, &FieldRangeFilterItem::put_Operation),
-        com::property(u"Values", 3, &FieldRangeFilterItem::get_Values, &FieldRangeFilterItem::put_Values),
-    };
+        com::property(u"Values", 3, &FieldRangeFilterItem::get_Values, &FieldRangeFilterItem::put_Values));
     return table;
 }
 

@@ -54,13 +54,8 @@ void FieldRangeListFilterItemState::load(IXmlDomElement* element, const _xml_uti
 
 const com::DispatchTable<FieldRangeListFilterItem>& FieldRangeListFilterItem::dispatchTable()
 {
-    static const com::DispatchTable<FieldRangeListFilterItem> table{
-        com::method(u"Clone", 1001, &FieldRangeListFilterItem::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &FieldRangeListFilterItem::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &FieldRangeListFilterItem::Equals, com::boolValue),
-        com::property(u"Text", 1004, &FieldRangeListFilterItem::get_Text),
-        com::property(u"Items", 1, &FieldRangeListFilterItem::get_Items),
-    };
+    static const com::DispatchTable<FieldRangeListFilterItem> table =
+        modelTable(com::property(u"Items", 1, &FieldRangeListFilterItem::get_Items));
     return table;
 }
 

@@ -110,21 +110,12 @@ HRESULT FieldItems::name(sa::IPQXField* field, std::u16string& name)
 
 const com::DispatchTable<Fields>& Fields::dispatchTable()
 {
-    static const com::DispatchTable<Fields> table{
-        com::method(u"Clone", 1001, &Fields::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Fields::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Fields::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Fields::get_Text),
-        com::property(u"Count", 1, &Fields::get_Count),
-        com::propertyGet(u"Item", DISPID_VALUE, &Fields::get_Item),
-        com::method(u"Add", 2, &Fields::Add),
-        com::method(u"FindByName", 3, &Fields::FindByName),
-        com::method(u"Insert", 4, &Fields::Insert),
-        com::method(u"Remove", 5, &Fields::Remove),
-        com::method(u"Move", 6, &Fields::Move),
-        com::method(u"IndexOf", 7, &Fields::IndexOf),
-        com::method(u"Reserve", 8, &Fields::Reserve),
-    };
+    static const com::DispatchTable<Fields> table =
+        modelTable(com::property(u"Count", 1, &Fields::get_Count),
+                   com::propertyGet(u"Item", DISPID_VALUE, &Fields::get_Item), com::method(u"Add", 2, &Fields::Add),
+                   com::method(u"FindByName", 3, &Fields::FindByName), com::method(u"Insert", 4, &Fields::Insert),
+                   com::method(u"Remove", 5, &Fields::Remove), com::method(u"Move", 6, &Fields::Move),
+                   com::method(u"IndexOf", 7, &Fields::IndexOf), com::method(u"Reserve", 8, &Fields::Reserve));
     return table;
 }
 

@@ -75,14 +75,9 @@ void FilterState::load(IXmlDomElement* element, const _xml_util::XmlContext& con
 
 const com::DispatchTable<Filter>& Filter::dispatchTable()
 {
-    static const com::DispatchTable<Filter> table{
-        com::method(u"Clone", 1001, &Filter::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Filter::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Filter::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Filter::get_Text),
-        com::property(u"FormulaText", 1, &Filter::get_FormulaText, &Filter::put_FormulaText),
-        com::property(u"Items", 2, &Filter::get_Items),
-    };
+    static const com::DispatchTable<Filter> table =
+        modelTable(com::property(u"FormulaText", 1, &Filter::get_FormulaText, &Filter::put_FormulaText),
+                   com::property(u"Items", 2, &Filter::get_Items));
     return table;
 }
 

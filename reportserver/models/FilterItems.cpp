@@ -6,19 +6,12 @@ namespace platform::reportserver {
 
 const com::DispatchTable<FilterItems>& FilterItems::dispatchTable()
 {
-    static const com::DispatchTable<FilterItems> table{
-        com::method(u"Clone", 1001, &FilterItems::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &FilterItems::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &FilterItems::Equals, com::boolValue),
-        com::property(u"Text", 1004, &FilterItems::get_Text),
-        com::property(u"Count", 1, &FilterItems::get_Count),
-        com::propertyGet(u"Item", DISPID_VALUE, &FilterItems::get_Item),
-        com::method(u"Insert", 4, &FilterItems::Insert),
-        com::method(u"Remove", 5, &FilterItems::Remove),
-        com::method(u"Move", 6, &FilterItems::Move),
-        com::method(u"IndexOf", 7, &FilterItems::IndexOf),
-        com::method(u"Reserve", 8, &FilterItems::Reserve),
-    };
+    static const com::DispatchTable<FilterItems> table =
+        modelTable(com::property(u"Count", 1, &FilterItems::get_Count),
+                   com::propertyGet(u"Item", DISPID_VALUE, &FilterItems::get_Item),
+                   com::method(u"Insert", 4, &FilterItems::Insert), com::method(u"Remove", 5, &FilterItems::Remove),
+                   com::method(u"Move", 6, &FilterItems::Move), com::method(u"IndexOf", 7, &FilterItems::IndexOf),
+                   com::method(u"Reserve", 8, &FilterItems::Reserve));
     return table;
 }
 

@@ -67,19 +67,14 @@ void FormulaFieldState::load(IXmlDomElement* element, const _xml_util::XmlContex
 
 const com::DispatchTable<FormulaField>& FormulaField::dispatchTable()
 {
-    static const com::DispatchTable<FormulaField> table{
-        com::method(u"Clone", 1001, &FormulaField::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &FormulaField::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &FormulaField::Equals, com::boolValue),
-        com::property(u"Text", 1004, &FormulaField::get_Text),
+    static const com::DispatchTable<FormulaField> table = modelTable(
         com::property(u"Name", 1, &FormulaField::get_Name, &FormulaField::put_Name),
         com::property(u"ValueKind", 2, &FormulaField::get_ValueKind, &FormulaField::put_ValueKind),
         com::property(u"FormulaText", 3, &FormulaField::get_FormulaText, &FormulaField::put_FormulaText),
         com::property(u"Syntax", 4, &FormulaField::get_Syntax, &FormulaField::put_Syntax),
         com::property(u"CanGroup", 5, &FormulaField::get_CanGroup, &FormulaField::put_CanGroup, com::boolValue),
         com::property(u"EvaluationTime", 6, &FormulaField::get_EvaluationTime, &FormulaField::put_EvaluationTime),
-        com::property(u"IsArray", 7, &FormulaField::get_IsArray, &FormulaField::put_IsArray, com::boolValue),
-    };
+        com::property(u"IsArray", 7, &FormulaField::get_IsArray, &FormulaField::put_IsArray, com::boolValue));
     return table;
 }
 

@@ -45,14 +45,9 @@ void GroupState::load(IXmlDomElement* element, const _xml_util::XmlContext& cont
 
 const com::DispatchTable<Group>& Group::dispatchTable()
 {
-    static const com::DispatchTable<Group> table{
-        com::method(u"Clone", 1001, &Group::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Group::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Group::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Group::get_Text),
-        com::property(u"ConditionField", 1, &Group::get_ConditionField, &Group::put_ConditionField),
-        com::property(u"GroupOptions", 2, &Group::get_GroupOptions, &Group::put_GroupOptions),
-    };
+    static const com::DispatchTable<Group> table =
+        modelTable(com::property(u"ConditionField", 1, &Group::get_ConditionField, &Group::put_ConditionField),
+                   com::property(u"GroupOptions", 2, &Group::get_GroupOptions, &Group::put_GroupOptions));
     return table;
 }
 

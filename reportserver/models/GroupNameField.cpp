@@ -45,15 +45,10 @@ void GroupNameFieldState::load(IXmlDomElement* element, const _xml_util::XmlCont
 
 const com::DispatchTable<GroupNameField>& GroupNameField::dispatchTable()
 {
-    static const com::DispatchTable<GroupNameField> table{
-        com::method(u"Clone", 1001, &GroupNameField::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &GroupNameField::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &GroupNameField::Equals, com::boolValue),
-        com::property(u"Text", 1004, &GroupNameField::get_Text),
-        com::property(u"Name", 1, &GroupNameField::get_Name),
-        com::property(u"ValueKind", 2, &GroupNameField::get_ValueKind),
-        com::property(u"Group", 3, &GroupNameField::get_Group, &GroupNameField::put_Group),
-    };
+    static const com::DispatchTable<GroupNameField> table =
+        modelTable(com::property(u"Name", 1, &GroupNameField::get_Name),
+                   com::property(u"ValueKind", 2, &GroupNameField::get_ValueKind),
+                   com::property(u"Group", 3, &GroupNameField::get_Group, &GroupNameField::put_Group));
     return table;
 }
 

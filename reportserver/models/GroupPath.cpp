@@ -115,15 +115,9 @@ void GroupPathState::load(IXmlDomElement* element, const _xml_util::XmlContext& 
 
 const com::DispatchTable<GroupPath>& GroupPath::dispatchTable()
 {
-    static const com::DispatchTable<GroupPath> table{
-        com::method(u"Clone", 1001, &GroupPath::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &GroupPath::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &GroupPath::Equals, com::boolValue),
-        com::property(u"Text", 1004, &GroupPath::get_Text),
+    static const com::DispatchTable<GroupPath> table = modelTable(
         com::property(u"Level", 1, &GroupPath::get_Level),
-        com::propertyGet(u"Item", DISPID_VALUE, &GroupPath::get_Item),
-        com::method(u"Add", 2, &GroupPath::Add),
-    };
+        com::propertyGet(u"Item", DISPID_VALUE, &GroupPath::get_Item), com::method(u"Add", 2, &GroupPath::Add));
     return table;
 }
 

@@ -5,19 +5,11 @@ namespace platform::reportserver {
 
 const com::DispatchTable<Groups>& Groups::dispatchTable()
 {
-    static const com::DispatchTable<Groups> table{
-        com::method(u"Clone", 1001, &Groups::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Groups::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Groups::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Groups::get_Text),
-        com::property(u"Count", 1, &Groups::get_Count),
-        com::propertyGet(u"Item", DISPID_VALUE, &Groups::get_Item),
-        com::method(u"Insert", 4, &Groups::Insert),
-        com::method(u"Remove", 5, &Groups::Remove),
-        com::method(u"Move", 6, &Groups::Move),
-        com::method(u"IndexOf", 7, &Groups::IndexOf),
-        com::method(u"Reserve", 8, &Groups::Reserve),
-    };
+    static const com::DispatchTable<Groups> table = modelTable(
+        com::property(u"Count", 1, &Groups::get_Count), com::propertyGet(u"Item", DISPID_VALUE, &Groups::get_Item),
+        com::method(u"Insert", 4, &Groups::Insert), com::method(u"Remove", 5, &Groups::Remove),
+        com::method(u"Move", 6, &Groups::Move), com::method(u"IndexOf", 7, &Groups::IndexOf),
+        com::method(u"Reserve", 8, &Groups::Reserve));
     return table;
 }
 

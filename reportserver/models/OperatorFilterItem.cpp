@@ -15,13 +15,8 @@ void OperatorFilterItemState::load(IXmlDomElement* element, const _xml_util::Xml
 
 const com::DispatchTable<OperatorFilterItem>& OperatorFilterItem::dispatchTable()
 {
-    static const com::DispatchTable<OperatorFilterItem> table{
-        com::method(u"Clone", 1001, &OperatorFilterItem::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &OperatorFilterItem::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &OperatorFilterItem::Equals, com::boolValue),
-        com::property(u"Text", 1004, &OperatorFilterItem::get_Text),
-        com::property(u"Operator", 1, &OperatorFilterItem::get_Operator, &OperatorFilterItem::put_Operator),
-    };
+    static const com::DispatchTable<OperatorFilterItem> table =
+        modelTable(com::property(u"Operator", 1, &OperatorFilterItem::get_Operator, &OperatorFilterItem::put_Operator));
     return table;
 }
 

@@ -121,11 +121,7 @@ void ParameterFieldState::load(IXmlDomElement* element, const _xml_util::XmlCont
 const com::DispatchTable<ParameterField>& ParameterField::dispatchTable()
 {
     using P = ParameterField;
-    static const com::DispatchTable<ParameterField> table{
-        com::method(u"Clone", 1001, &P::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &P::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &P::Equals, com::boolValue),
-        com::property(u"Text", 1004, &P::get_Text),
+    static const com::DispatchTable<ParameterField> table = modelTable(
         com::property(u"Name", 1, &P::get_Name, &P::put_Name),
         com::property(u"ReportName", 2, &P::get_ReportName, &P::put_ReportName),
         com::property(u"CurrentValues", 3, &P::get_CurrentValues, &P::put_CurrentValues),
@@ -141,8 +137,7 @@ const com::DispatchTable<ParameterField>& ParameterField::dispatchTable()
         com::property(u"DefaultValues", 13, &P::get_DefaultValues, &P::put_DefaultValues),
         com::property(u"DefaultValueSortOrder", 14, &P::get_DefaultValueSortOrder, &P::put_DefaultValueSortOrder),
         com::property(u"DefaultValueSortMethod", 15, &P::get_DefaultValueSortMethod, &P::put_DefaultValueSortMethod),
-        com::property(u"InUse", 16, &P::get_InUse, &P::put_InUse),
-    };
+        com::property(u"InUse", 16, &P::get_InUse, &P::put_InUse));
     return table;
 }
 

@@ -65,16 +65,11 @@ void RangeValueState::load(IXmlDomElement* element, const _xml_util::XmlContext&
 
 const com::DispatchTable<RangeValue>& RangeValue::dispatchTable()
 {
-    static const com::DispatchTable<RangeValue> table{
-        com::method(u"Clone", 1001, &RangeValue::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &RangeValue::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &RangeValue::Equals, com::boolValue),
-        com::property(u"Text", 1004, &RangeValue::get_Text),
+    static const com::DispatchTable<RangeValue> table = modelTable(
         com::property(u"BeginValue", 1, &RangeValue::get_BeginValue, &RangeValue::put_BeginValue),
         com::property(u"EndValue", 2, &RangeValue::get_EndValue, &RangeValue::put_EndValue),
         com::property(u"LowerBoundType", 3, &RangeValue::get_LowerBoundType, &RangeValue::put_LowerBoundType),
-        com::property(u"UpperBoundType", 4, &RangeValue::get_UpperBoundType, &RangeValue::put_UpperBoundType),
-    };
+        com::property(u"UpperBoundType", 4, &RangeValue::get_UpperBoundType, &RangeValue::put_UpperBoundType));
     return table;
 }
 

@@ -46,18 +46,13 @@ void RecordSearchResultState::load(IXmlDomElement* element, const _xml_util::Xml
 
 const com::DispatchTable<RecordSearchResult>& RecordSearchResult::dispatchTable()
 {
-    static const com::DispatchTable<RecordSearchResult> table{
-        com::method(u"Clone", 1001, &RecordSearchResult::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &RecordSearchResult::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &RecordSearchResult::Equals, com::boolValue),
-        com::property(u"Text", 1004, &RecordSearchResult::get_Text),
+    static const com::DispatchTable<RecordSearchResult> table = modelTable(
         com::property(u"PageNumber", 1, &RecordSearchResult::get_PageNumber, &RecordSearchResult::put_PageNumber),
         com::property(u"SectionNumber", 2, &RecordSearchResult::get_SectionNumber,
                       &RecordSearchResult::put_SectionNumber),
         com::property(u"GroupPath", 3, &RecordSearchResult::get_GroupPath, &RecordSearchResult::put_GroupPath),
         com::property(u"IsFullMatch", 4, &RecordSearchResult::get_IsFullMatch, &RecordSearchResult::put_IsFullMatch,
-                      com::boolValue),
-    };
+                      com::boolValue));
     return table;
 }
 

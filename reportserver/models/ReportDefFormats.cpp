@@ -39,14 +39,9 @@ void NumberFormatState::load(IXmlDomElement* element, const _xml_util::XmlContex
 
 const com::DispatchTable<NumberFormat>& NumberFormat::dispatchTable()
 {
-    static const com::DispatchTable<NumberFormat> table{
-        com::method(u"Clone", 1001, &NumberFormat::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &NumberFormat::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &NumberFormat::Equals, com::boolValue),
-        com::property(u"Text", 1004, &NumberFormat::get_Text),
+    static const com::DispatchTable<NumberFormat> table = modelTable(
         com::property(u"DecimalPlaces", 1, &NumberFormat::get_DecimalPlaces, &NumberFormat::put_DecimalPlaces),
-        com::property(u"Rounding", 2, &NumberFormat::get_Rounding, &NumberFormat::put_Rounding),
-    };
+        com::property(u"Rounding", 2, &NumberFormat::get_Rounding, &NumberFormat::put_Rounding));
     return table;
 }
 
@@ -87,16 +82,11 @@ void ObjectFormatState::load(IXmlDomElement* element, const _xml_util::XmlContex
 
 const com::DispatchTable<ObjectFormat>& ObjectFormat::dispatchTable()
 {
-    static const com::DispatchTable<ObjectFormat> table{
-        com::method(u"Clone", 1001, &ObjectFormat::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &ObjectFormat::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &ObjectFormat::Equals, com::boolValue),
-        com::property(u"Text", 1004, &ObjectFormat::get_Text),
+    static const com::DispatchTable<ObjectFormat> table = modelTable(
         com::property(u"EnableCanGrow", 1, &ObjectFormat::get_EnableCanGrow, &ObjectFormat::put_EnableCanGrow,
                       com::boolValue),
         com::property(u"NumberFormat", 2, &ObjectFormat::get_NumberFormat, &ObjectFormat::put_NumberFormat),
-        com::property(u"DateTimeOrder", 3, &ObjectFormat::get_DateTimeOrder, &ObjectFormat::put_DateTimeOrder),
-    };
+        com::property(u"DateTimeOrder", 3, &ObjectFormat::get_DateTimeOrder, &ObjectFormat::put_DateTimeOrder));
     return table;
 }
 
@@ -137,16 +127,11 @@ HRESULT SectionFormat::put_EnableNewPageAfter(VARIANT_BOOL newPage)
 
 const com::DispatchTable<SectionFormat>& SectionFormat::dispatchTable()
 {
-    static const com::DispatchTable<SectionFormat> table{
-        com::method(u"Clone", 1001, &SectionFormat::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &SectionFormat::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &SectionFormat::Equals, com::boolValue),
-        com::property(u"Text", 1004, &SectionFormat::get_Text),
-        com::property(u"EnableSuppress", 1, &SectionFormat::get_EnableSuppress, &SectionFormat::put_EnableSuppress,
-                      com::boolValue),
-        com::property(u"EnableNewPageAfter", 2, &SectionFormat::get_EnableNewPageAfter,
-                      &SectionFormat::put_EnableNewPageAfter, com::boolValue),
-    };
+    static const com::DispatchTable<SectionFormat> table =
+        modelTable(com::property(u"EnableSuppress", 1, &SectionFormat::get_EnableSuppress,
+                                 &SectionFormat::put_EnableSuppress, com::boolValue),
+                   com::property(u"EnableNewPageAfter", 2, &SectionFormat::get_EnableNewPageAfter,
+                                 &SectionFormat::put_EnableNewPageAfter, com::boolValue));
     return table;
 }
 
@@ -162,16 +147,11 @@ HRESULT AreaFormat::put_EnableNewPageBefore(VARIANT_BOOL newPage)
 
 const com::DispatchTable<AreaFormat>& AreaFormat::dispatchTable()
 {
-    static const com::DispatchTable<AreaFormat> table{
-        com::method(u"Clone", 1001, &AreaFormat::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &AreaFormat::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &AreaFormat::Equals, com::boolValue),
-        com::property(u"Text", 1004, &AreaFormat::get_Text),
-        com::property(u"EnableKeepTogether", 1, &AreaFormat::get_EnableKeepTogether,
-                      &AreaFormat::put_EnableKeepTogether, com::boolValue),
-        com::property(u"EnableNewPageBefore", 2, &AreaFormat::get_EnableNewPageBefore,
-                      &AreaFormat::put_EnableNewPageBefore, com::boolValue),
-    };
+    static const com::DispatchTable<AreaFormat> table =
+        modelTable(com::property(u"EnableKeepTogether", 1, &AreaFormat::get_EnableKeepTogether,
+                                 &AreaFormat::put_EnableKeepTogether, com::boolValue),
+                   com::property(u"EnableNewPageBefore", 2, &AreaFormat::get_EnableNewPageBefore,
+                                 &AreaFormat::put_EnableNewPageBefore, com::boolValue));
     return table;
 }
 
@@ -204,16 +184,11 @@ void PictureFormatState::load(IXmlDomElement* element, const _xml_util::XmlConte
 
 const com::DispatchTable<PictureFormat>& PictureFormat::dispatchTable()
 {
-    static const com::DispatchTable<PictureFormat> table{
-        com::method(u"Clone", 1001, &PictureFormat::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &PictureFormat::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &PictureFormat::Equals, com::boolValue),
-        com::property(u"Text", 1004, &PictureFormat::get_Text),
-        com::property(u"CropLeft", 1, &PictureFormat::get_CropLeft, &PictureFormat::put_CropLeft),
-        com::property(u"CropRight", 2, &PictureFormat::get_CropRight, &PictureFormat::put_CropRight),
-        com::property(u"CropTop", 3, &PictureFormat::get_CropTop, &PictureFormat::put_CropTop),
-        com::property(u"CropBottom", 4, &PictureFormat::get_CropBottom, &PictureFormat::put_CropBottom),
-    };
+    static const com::DispatchTable<PictureFormat> table =
+        modelTable(com::property(u"CropLeft", 1, &PictureFormat::get_CropLeft, &PictureFormat::put_CropLeft),
+                   com::property(u"CropRight", 2, &PictureFormat::get_CropRight, &PictureFormat::put_CropRight),
+                   com::property(u"CropTop", 3, &PictureFormat::get_CropTop, &PictureFormat::put_CropTop),
+                   com::property(u"CropBottom", 4, &PictureFormat::get_CropBottom, &PictureFormat::put_CropBottom));
     return table;
 }
 

@@ -85,16 +85,11 @@ void ReportDefinitionState::load(IXmlDomElement* element, const _xml_util::XmlCo
 
 const com::DispatchTable<ReportDefinition>& ReportDefinition::dispatchTable()
 {
-    static const com::DispatchTable<ReportDefinition> table{
-        com::method(u"Clone", 1001, &ReportDefinition::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &ReportDefinition::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &ReportDefinition::Equals, com::boolValue),
-        com::property(u"Text", 1004, &ReportDefinition::get_Text),
+    static const com::DispatchTable<ReportDefinition> table = modelTable(
         com::property(u"Areas", 1, &ReportDefinition::get_Areas),
         com::property(u"ReportStyle", 2, &ReportDefinition::get_ReportStyle, &ReportDefinition::put_ReportStyle),
         com::method(u"FindReportObjectByName", 3, &ReportDefinition::FindReportObjectByName),
-        com::method(u"FindSectionByName", 4, &ReportDefinition::FindSectionByName),
-    };
+        com::method(u"FindSectionByName", 4, &ReportDefinition::FindSectionByName));
     return table;
 }
 

@@ -31,15 +31,10 @@ void BookmarkState::load(IXmlDomElement* element, const _xml_util::XmlContext&)
 
 const com::DispatchTable<Bookmark>& Bookmark::dispatchTable()
 {
-    static const com::DispatchTable<Bookmark> table{
-        com::method(u"Clone", 1001, &Bookmark::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Bookmark::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Bookmark::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Bookmark::get_Text),
+    static const com::DispatchTable<Bookmark> table = modelTable(
         com::property(u"BookmarkText", 1, &Bookmark::get_BookmarkText, &Bookmark::put_BookmarkText),
         com::property(u"TargetObjectName", 2, &Bookmark::get_TargetObjectName, &Bookmark::put_TargetObjectName),
-        com::property(u"TargetText", 3, &Bookmark::get_TargetText, &Bookmark::put_TargetText),
-    };
+        com::property(u"TargetText", 3, &Bookmark::get_TargetText, &Bookmark::put_TargetText));
     return table;
 }
 
@@ -68,14 +63,9 @@ void HyperlinkState::load(IXmlDomElement* element, const _xml_util::XmlContext&)
 
 const com::DispatchTable<Hyperlink>& Hyperlink::dispatchTable()
 {
-    static const com::DispatchTable<Hyperlink> table{
-        com::method(u"Clone", 1001, &Hyperlink::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Hyperlink::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Hyperlink::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Hyperlink::get_Text),
-        com::property(u"HyperlinkType", 1, &Hyperlink::get_HyperlinkType, &Hyperlink::put_HyperlinkType),
-        com::property(u"HyperlinkText", 2, &Hyperlink::get_HyperlinkText, &Hyperlink::put_HyperlinkText),
-    };
+    static const com::DispatchTable<Hyperlink> table =
+        modelTable(com::property(u"HyperlinkType", 1, &Hyperlink::get_HyperlinkType, &Hyperlink::put_HyperlinkType),
+                   com::property(u"HyperlinkText", 2, &Hyperlink::get_HyperlinkText, &Hyperlink::put_HyperlinkText));
     return table;
 }
 

@@ -28,16 +28,11 @@ std::u16string ReportOptionsState::text() const
 
 const com::DispatchTable<ReportOptions>& ReportOptions::dispatchTable()
 {
-    static const com::DispatchTable<ReportOptions> table{
-        com::method(u"Clone", 1001, &ReportOptions::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &ReportOptions::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &ReportOptions::Equals, com::boolValue),
-        com::property(u"Text", 1004, &ReportOptions::get_Text),
-        com::property(u"InitialReportPartNames", 1, &ReportOptions::get_InitialReportPartNames,
-                      &ReportOptions::put_InitialReportPartNames),
-        com::property(u"InitialDataContext", 2, &ReportOptions::get_InitialDataContext,
-                      &ReportOptions::put_InitialDataContext),
-    };
+    static const com::DispatchTable<ReportOptions> table =
+        modelTable(com::property(u"InitialReportPartNames", 1, &ReportOptions::get_InitialReportPartNames,
+                                 &ReportOptions::put_InitialReportPartNames),
+                   com::property(u"InitialDataContext", 2, &ReportOptions::get_InitialDataContext,
+                                 &ReportOptions::put_InitialDataContext));
     return table;
 }
 

@@ -30,15 +30,10 @@ std::u16string ReportPartIDState::text() const
 
 const com::DispatchTable<ReportPartID>& ReportPartID::dispatchTable()
 {
-    static const com::DispatchTable<ReportPartID> table{
-        com::method(u"Clone", 1001, &ReportPartID::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &ReportPartID::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &ReportPartID::Equals, com::boolValue),
-        com::property(u"Text", 1004, &ReportPartID::get_Text),
-        com::property(u"ReportName", 1, &ReportPartID::get_ReportName, &ReportPartID::put_ReportName),
-        com::property(u"ObjectName", 2, &ReportPartID::get_ObjectName, &ReportPartID::put_ObjectName),
-        com::property(u"DataContext", 3, &ReportPartID::get_DataContext, &ReportPartID::put_DataContext),
-    };
+    static const com::DispatchTable<ReportPartID> table =
+        modelTable(com::property(u"ReportName", 1, &ReportPartID::get_ReportName, &ReportPartID::put_ReportName),
+                   com::property(u"ObjectName", 2, &ReportPartID::get_ObjectName, &ReportPartID::put_ObjectName),
+                   com::property(u"DataContext", 3, &ReportPartID::get_DataContext, &ReportPartID::put_DataContext));
     return table;
 }
 

@@ -62,18 +62,13 @@ void SectionState::load(IXmlDomElement* element, const _xml_util::XmlContext& co
 
 const com::DispatchTable<Section>& Section::dispatchTable()
 {
-    static const com::DispatchTable<Section> table{
-        com::method(u"Clone", 1001, &Section::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Section::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Section::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Section::get_Text),
-        com::property(u"Name", 1, &Section::get_Name, &Section::put_Name),
-        com::property(u"Kind", 2, &Section::get_Kind, &Section::put_Kind),
-        com::property(u"Height", 3, &Section::get_Height, &Section::put_Height),
-        com::property(u"Width", 4, &Section::get_Width, &Section::put_Width),
-        com::property(u"Format", 5, &Section::get_Format, &Section::put_Format),
-        com::property(u"ReportObjects", 6, &Section::get_ReportObjects),
-    };
+    static const com::DispatchTable<Section> table =
+        modelTable(com::property(u"Name", 1, &Section::get_Name, &Section::put_Name),
+                   com::property(u"Kind", 2, &Section::get_Kind, &Section::put_Kind),
+                   com::property(u"Height", 3, &Section::get_Height, &Section::put_Height),
+                   com::property(u"Width", 4, &Section::get_Width, &Section::put_Width),
+                   com::property(u"Format", 5, &Section::get_Format, &Section::put_Format),
+                   com::property(u"ReportObjects", 6, &Section::get_ReportObjects));
     return table;
 }
 

@@ -47,14 +47,9 @@ void SortState::load(IXmlDomElement* element, const _xml_util::XmlContext& conte
 
 const com::DispatchTable<Sort>& Sort::dispatchTable()
 {
-    static const com::DispatchTable<Sort> table{
-        com::method(u"Clone", 1001, &Sort::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Sort::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Sort::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Sort::get_Text),
-        com::property(u"SortField", 1, &Sort::get_SortField, &Sort::put_SortField),
-        com::property(u"SortDirection", 2, &Sort::get_SortDirection, &Sort::put_SortDirection),
-    };
+    static const com::DispatchTable<Sort> table =
+        modelTable(com::property(u"SortField", 1, &Sort::get_SortField, &Sort::put_SortField),
+                   com::property(u"SortDirection", 2, &Sort::get_SortDirection, &Sort::put_SortDirection));
     return table;
 }
 

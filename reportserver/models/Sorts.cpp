@@ -5,19 +5,11 @@ namespace platform::reportserver {
 
 const com::DispatchTable<Sorts>& Sorts::dispatchTable()
 {
-    static const com::DispatchTable<Sorts> table{
-        com::method(u"Clone", 1001, &Sorts::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Sorts::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Sorts::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Sorts::get_Text),
-        com::property(u"Count", 1, &Sorts::get_Count),
-        com::propertyGet(u"Item", DISPID_VALUE, &Sorts::get_Item),
-        com::method(u"Insert", 4, &Sorts::Insert),
-        com::method(u"Remove", 5, &Sorts::Remove),
-        com::method(u"Move", 6, &Sorts::Move),
-        com::method(u"IndexOf", 7, &Sorts::IndexOf),
-        com::method(u"Reserve", 8, &Sorts::Reserve),
-    };
+    static const com::DispatchTable<Sorts> table =
+        modelTable(com::property(u"Count", 1, &Sorts::get_Count),
+                   com::propertyGet(u"Item", DISPID_VALUE, &Sorts::get_Item), com::method(u"Insert", 4, &Sorts::Insert),
+                   com::method(u"Remove", 5, &Sorts::Remove), com::method(u"Move", 6, &Sorts::Move),
+                   com::method(u"IndexOf", 7, &Sorts::IndexOf), com::method(u"Reserve", 8, &Sorts::Reserve));
     return table;
 }
 

@@ -32,14 +32,8 @@ void SpecifiedGroupOptionsState::load(IXmlDomElement* element, const _xml_util::
 
 const com::DispatchTable<SpecifiedGroupOptions>& SpecifiedGroupOptions::dispatchTable()
 {
-    static const com::DispatchTable<SpecifiedGroupOptions> table{
-        com::method(u"Clone", 1001, &SpecifiedGroupOptions::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &SpecifiedGroupOptions::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &SpecifiedGroupOptions::Equals, com::boolValue),
-        com::property(u"Text", 1004, &SpecifiedGroupOptions::get_Text),
-        com::property(u"NamedGroups", 1, &SpecifiedGroupOptions::get_NamedGroups,
-                      &SpecifiedGroupOptions::put_NamedGroups),
-    };
+    static const com::DispatchTable<SpecifiedGroupOptions> table = modelTable(com::property(
+        u"NamedGroups", 1, &SpecifiedGroupOptions::get_NamedGroups, &SpecifiedGroupOptions::put_NamedGroups));
     return table;
 }
 

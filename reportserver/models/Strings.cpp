@@ -56,15 +56,9 @@ void StringsState::load(IXmlDomElement* element, const _xml_util::XmlContext&)
 
 const com::DispatchTable<Strings>& Strings::dispatchTable()
 {
-    static const com::DispatchTable<Strings> table{
-        com::method(u"Clone", 1001, &Strings::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Strings::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Strings::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Strings::get_Text),
-        com::property(u"Count", 1, &Strings::get_Count),
-        com::propertyGet(u"Item", DISPID_VALUE, &Strings::get_Item),
-        com::method(u"Add", 2, &Strings::Add),
-    };
+    static const com::DispatchTable<Strings> table =
+        modelTable(com::property(u"Count", 1, &Strings::get_Count),
+                   com::propertyGet(u"Item", DISPID_VALUE, &Strings::get_Item), com::method(u"Add", 2, &Strings::Add));
     return table;
 }
 

@@ -2,7 +2,6 @@
 // of their own, which a deep copy clones, compared as the controllers compare fields and groups.
 #include "reportserver/models/SummaryField.h"
 
-#include <array>
 #include <string_view>
 
 #include "reportserver/models/FieldReferences.h"
@@ -13,10 +12,6 @@ namespace platform::reportserver {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 10> operationNames{
-    u"Sum",     u"Average", u"Variance",           u"StdDev",           u"Maximum",
-    u"Minimum", u"Count",   u"PopulationVariance", u"PopulationStdDev", u"DistinctCount",
-};
 constexpr LONG countOperation = 6;
 constexpr LONG distinctCountOperation = 9;
 // A count is a 32-bit whole number (the value kind travelling as VT_I4).
@@ -27,9 +22,7 @@ constexpr LONG wholeNumberValueKind = 4;
 std::u16string summaryText(LONG operation, std::u16string_view summarizedFieldName, std::u16string_view groupFieldName,
                            bool grouped)
 {
-    std::u16string text = operation >= 0 && operation < static_cast<LONG>(operationNames.size())
-                              ? std::u16string(operationNames[static_cast<std::size_t>(operation)])
-                              : u"Operation " + numberText(operation);
+    std::u16string text = sa::summaryOperationName(operation);
     text += u" (";
     text += summarizedFieldName;
     if (grouped) {
@@ -85,17 +78,12 @@ void SummaryFieldState::load(IXmlDomElement* element, const _xml_util::XmlContex
 
 const com::DispatchTable<SummaryField>& SummaryField::dispatchTable()
 {
-    static const com::DispatchTable<SummaryField> table{
-        com::method(u"Clone", 1001, &SummaryField::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &SummaryField::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &SummaryField::Equals, com::boolValue),
-        com::property(u"Text", 1004, &SummaryField::get_Text),
+    static const com::DispatchTable<SummaryField> table = modelTable(
         com::property(u"Name", 1, &SummaryField::get_Name),
         com::property(u"ValueKind", 2, &SummaryField::get_ValueKind),
         com::property(u"Operation", 3, &SummaryField::get_Operation, &SummaryField::put_Operation),
         com::property(u"SummarizedField", 4, &SummaryField::get_SummarizedField, &SummaryField::put_SummarizedField),
-        com::property(u"Group", 5, &SummaryField::get_Group, &SummaryField::put_Group),
-    };
+        com::property(u"Group", 5, &SummaryField::get_Group, &SummaryField::put_Group));
     return table;
 }
 

@@ -72,17 +72,12 @@ void TableState::load(IXmlDomElement* element, const _xml_util::XmlContext& cont
 
 const com::DispatchTable<Table>& Table::dispatchTable()
 {
-    static const com::DispatchTable<Table> table{
-        com::method(u"Clone", 1001, &Table::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Table::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Table::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Table::get_Text),
-        com::property(u"Alias", 1, &Table::get_Alias, &Table::put_Alias),
-        com::property(u"Name", 2, &Table::get_Name, &Table::put_Name),
-        com::property(u"ConnectionInfo", 3, &Table::get_ConnectionInfo, &Table::put_ConnectionInfo),
-        com::property(u"Fields", 4, &Table::get_Fields),
-        com::property(u"ParameterFields", 5, &Table::get_ParameterFields),
-    };
+    static const com::DispatchTable<Table> table =
+        modelTable(com::property(u"Alias", 1, &Table::get_Alias, &Table::put_Alias),
+                   com::property(u"Name", 2, &Table::get_Name, &Table::put_Name),
+                   com::property(u"ConnectionInfo", 3, &Table::get_ConnectionInfo, &Table::put_ConnectionInfo),
+                   com::property(u"Fields", 4, &Table::get_Fields),
+                   com::property(u"ParameterFields", 5, &Table::get_ParameterFields));
     return table;
 }
 

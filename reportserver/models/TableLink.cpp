@@ -98,17 +98,12 @@ void TableLinkState::load(IXmlDomElement* element, const _xml_util::XmlContext& 
 
 const com::DispatchTable<TableLink>& TableLink::dispatchTable()
 {
-    static const com::DispatchTable<TableLink> table{
-        com::method(u"Clone", 1001, &TableLink::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &TableLink::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &TableLink::Equals, com::boolValue),
-        com::property(u"Text", 1004, &TableLink::get_Text),
+    static const com::DispatchTable<TableLink> table = modelTable(
         com::property(u"SourceTableAlias", 1, &TableLink::get_SourceTableAlias, &TableLink::put_SourceTableAlias),
         com::property(u"TargetTableAlias", 2, &TableLink::get_TargetTableAlias, &TableLink::put_TargetTableAlias),
         com::property(u"JoinType", 3, &TableLink::get_JoinType, &TableLink::put_JoinType),
         com::property(u"SourceFieldNames", 4, &TableLink::get_SourceFieldNames, &TableLink::put_SourceFieldNames),
-        com::property(u"TargetFieldNames", 5, &TableLink::get_TargetFieldNames, &TableLink::put_TargetFieldNames),
-    };
+        com::property(u"TargetFieldNames", 5, &TableLink::get_TargetFieldNames, &TableLink::put_TargetFieldNames));
     return table;
 }
 

@@ -28,18 +28,11 @@ HRESULT TableLinks::FindByAliases(BSTR sourceAlias, BSTR targetAlias, LONG* inde
 
 const com::DispatchTable<TableLinks>& TableLinks::dispatchTable()
 {
-    static const com::DispatchTable<TableLinks> table{
-        com::method(u"Clone", 1001, &TableLinks::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &TableLinks::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &TableLinks::Equals, com::boolValue),
-        com::property(u"Text", 1004, &TableLinks::get_Text),
+    static const com::DispatchTable<TableLinks> table = modelTable(
         com::property(u"Count", 1, &TableLinks::get_Count),
-        com::propertyGet(u"Item", DISPID_VALUE, &TableLinks::get_Item),
-        com::method(u"Add", 2, &TableLinks::Add),
-        com::method(u"FindByAliases", 3, &TableLinks::FindByAliases),
-        com::method(u"Insert", 4, &TableLinks::Insert),
-        com::method(u"Remove", 5, &TableLinks::Remove),
-    };
+        com::propertyGet(u"Item", DISPID_VALUE, &TableLinks::get_Item), com::method(u"Add", 2, &TableLinks::Add),
+        com::method(u"FindByAliases", 3, &TableLinks::FindByAliases), com::method(u"Insert", 4, &TableLinks::Insert),
+        com::method(u"Remove", 5, &TableLinks::Remove));
     return table;
 }
 

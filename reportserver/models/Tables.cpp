@@ -20,18 +20,10 @@ HRESULT Tables::FindByAlias(BSTR alias, LONG* index)
 
 const com::DispatchTable<Tables>& Tables::dispatchTable()
 {
-    static const com::DispatchTable<Tables> table{
-        com::method(u"Clone", 1001, &Tables::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Tables::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Tables::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Tables::get_Text),
-        com::property(u"Count", 1, &Tables::get_Count),
-        com::propertyGet(u"Item", DISPID_VALUE, &Tables::get_Item),
-        com::method(u"Add", 2, &Tables::Add),
-        com::method(u"FindByAlias", 3, &Tables::FindByAlias),
-        com::method(u"Insert", 4, &Tables::Insert),
-        com::method(u"Remove", 5, &Tables::Remove),
-    };
+    static const com::DispatchTable<Tables> table = modelTable(
+        com::property(u"Count", 1, &Tables::get_Count), com::propertyGet(u"Item", DISPID_VALUE, &Tables::get_Item),
+        com::method(u"Add", 2, &Tables::Add), com::method(u"FindByAlias", 3, &Tables::FindByAlias),
+        com::method(u"Insert", 4, &Tables::Insert), com::method(u"Remove", 5, &Tables::Remove));
     return table;
 }
 

@@ -30,13 +30,8 @@ void TabStopState::load(IXmlDomElement* element, const _xml_util::XmlContext&)
 
 const com::DispatchTable<TabStop>& TabStop::dispatchTable()
 {
-    static const com::DispatchTable<TabStop> table{
-        com::method(u"Clone", 1001, &TabStop::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &TabStop::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &TabStop::Equals, com::boolValue),
-        com::property(u"Text", 1004, &TabStop::get_Text),
-        com::property(u"Position", 1, &TabStop::get_Position, &TabStop::put_Position),
-    };
+    static const com::DispatchTable<TabStop> table =
+        modelTable(com::property(u"Position", 1, &TabStop::get_Position, &TabStop::put_Position));
     return table;
 }
 
@@ -78,28 +73,18 @@ void ElementState::load(IXmlDomElement* element, const _xml_util::XmlContext& co
 
 const com::DispatchTable<TextElement>& TextElement::dispatchTable()
 {
-    static const com::DispatchTable<TextElement> table{
-        com::method(u"Clone", 1001, &TextElement::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &TextElement::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &TextElement::Equals, com::boolValue),
-        com::property(u"Text", 1004, &TextElement::get_Text),
-        com::property(u"ElementText", 1, &TextElement::get_ElementText, &TextElement::put_ElementText),
-        com::property(u"FontSize", 2, &TextElement::get_FontSize, &TextElement::put_FontSize),
-    };
+    static const com::DispatchTable<TextElement> table =
+        modelTable(com::property(u"ElementText", 1, &TextElement::get_ElementText, &TextElement::put_ElementText),
+                   com::property(u"FontSize", 2, &TextElement::get_FontSize, &TextElement::put_FontSize));
     return table;
 }
 
 const com::DispatchTable<FieldElement>& FieldElement::dispatchTable()
 {
-    static const com::DispatchTable<FieldElement> table{
-        com::method(u"Clone", 1001, &FieldElement::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &FieldElement::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &FieldElement::Equals, com::boolValue),
-        com::property(u"Text", 1004, &FieldElement::get_Text),
-        com::property(u"ElementText", 1, &FieldElement::get_ElementText, &FieldElement::put_ElementText),
-        com::property(u"FontSize", 2, &FieldElement::get_FontSize, &FieldElement::put_FontSize),
-        com::property(u"DataSource", 3, &FieldElement::get_DataSource, &FieldElement::put_DataSource),
-    };
+    static const com::DispatchTable<FieldElement> table =
+        modelTable(com::property(u"ElementText", 1, &FieldElement::get_ElementText, &FieldElement::put_ElementText),
+                   com::property(u"FontSize", 2, &FieldElement::get_FontSize, &FieldElement::put_FontSize),
+                   com::property(u"DataSource", 3, &FieldElement::get_DataSource, &FieldElement::put_DataSource));
     return table;
 }
 
@@ -144,14 +129,9 @@ void ParagraphState::load(IXmlDomElement* element, const _xml_util::XmlContext& 
 
 const com::DispatchTable<Paragraph>& Paragraph::dispatchTable()
 {
-    static const com::DispatchTable<Paragraph> table{
-        com::method(u"Clone", 1001, &Paragraph::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Paragraph::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Paragraph::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Paragraph::get_Text),
-        com::property(u"TabStops", 1, &Paragraph::get_TabStops),
-        com::property(u"Elements", 2, &Paragraph::get_Elements),
-    };
+    static const com::DispatchTable<Paragraph> table =
+        modelTable(com::property(u"TabStops", 1, &Paragraph::get_TabStops),
+                   com::property(u"Elements", 2, &Paragraph::get_Elements));
     return table;
 }
 

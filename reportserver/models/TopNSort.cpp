@@ -46,16 +46,11 @@ void TopNSortState::load(IXmlDomElement* element, const _xml_util::XmlContext& c
 
 const com::DispatchTable<TopNSort>& TopNSort::dispatchTable()
 {
-    static const com::DispatchTable<TopNSort> table{
-        com::method(u"Clone", 1001, &TopNSort::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &TopNSort::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &TopNSort::Equals, com::boolValue),
-        com::property(u"Text", 1004, &TopNSort::get_Text),
+    static const com::DispatchTable<TopNSort> table = modelTable(
         com::property(u"SortField", 1, &TopNSort::get_SortField, &TopNSort::put_SortField),
         com::property(u"SortDirection", 2, &TopNSort::get_SortDirection, &TopNSort::put_SortDirection),
         com::property(u"NIndividualGroups", 3, &TopNSort::get_NIndividualGroups, &TopNSort::put_NIndividualGroups),
-        com::property(u"OthersGroupName", 4, &TopNSort::get_OthersGroupName, &TopNSort::put_OthersGroupName),
-    };
+        com::property(u"OthersGroupName", 4, &TopNSort::get_OthersGroupName, &TopNSort::put_OthersGroupName));
     return table;
 }
 

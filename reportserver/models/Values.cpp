@@ -195,19 +195,11 @@ void ValuesState::load(IXmlDomElement* element, const _xml_util::XmlContext& con
 
 const com::DispatchTable<Values>& Values::dispatchTable()
 {
-    static const com::DispatchTable<Values> table{
-        com::method(u"Clone", 1001, &Values::Clone, com::deepDefault),
-        com::method(u"CopyTo", 1002, &Values::CopyTo, com::deepDefault),
-        com::method(u"Equals", 1003, &Values::Equals, com::boolValue),
-        com::property(u"Text", 1004, &Values::get_Text),
-        com::property(u"Count", 1, &Values::get_Count),
-        com::propertyGet(u"Item", DISPID_VALUE, &Values::get_Item),
-        com::method(u"Add", 2, &Values::Add),
-        com::method(u"Insert", 3, &Values::Insert),
-        com::method(u"Remove", 4, &Values::Remove),
-        com::method(u"Clear", 5, &Values::Clear),
-        com::method(u"Reserve", 6, &Values::Reserve),
-    };
+    static const com::DispatchTable<Values> table =
+        modelTable(com::property(u"Count", 1, &Values::get_Count),
+                   com::propertyGet(u"Item", DISPID_VALUE, &Values::get_Item), com::method(u"Add", 2, &Values::Add),
+                   com::method(u"Insert", 3, &Values::Insert), com::method(u"Remove", 4, &Values::Remove),
+                   com::method(u"Clear", 5, &Values::Clear), com::method(u"Reserve", 6, &Values::Reserve));
     return table;
 }
 

@@ -91,18 +91,6 @@ SABstr textOf(Object& object, HRESULT (Object::*get)(BSTR*))
     return SABstr::fromBstr(text.get());
 }
 
-// The summary operations by number, as summary names spell them.
-constexpr std::array<std::u16string_view, 10> summaryOperationNames{
-    u"Sum",     u"Average", u"Variance",           u"StdDev",           u"Maximum",
-    u"Minimum", u"Count",   u"PopulationVariance", u"PopulationStdDev", u"DistinctCount",
-};
-
-std::u16string decimal(long number)
-{
-    const std::string digits = std::to_string(number);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 // "{" + prefix + name + "}", unless the name is in that form already.
 SABstr braced(std::u16string_view prefix, std::u16string_view name)
 {
@@ -132,9 +120,7 @@ SABstr summaryFormulaName(sa::IPQXSummaryField& summary)
     ComPtr<sa::IPQXGroup> group;
     call([&] { return summary.get_SummarizedField(summarized.put()); });
     call([&] { return summary.get_Group(group.put()); });
-    std::u16string name = operation >= 0 && operation < static_cast<LONG>(summaryOperationNames.size())
-                              ? std::u16string(summaryOperationNames[static_cast<std::size_t>(operation)])
-                              : u"Operation " + decimal(operation);
+    std::u16string name = sa::summaryOperationName(operation);
     name += u" (";
     name += FormulaName(summarized.get()).view();
     if (group) {

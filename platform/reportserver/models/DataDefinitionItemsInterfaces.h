@@ -16,6 +16,10 @@
 // DISP_E_BADINDEX.
 #pragma once
 
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "platform/com/Bstr.h"
 #include "platform/com/ComTypes.h"
 #include "platform/com/Dispatch.h"
@@ -79,6 +83,21 @@ struct IPQXFormulaField : IPQXField {
 protected:
     ~IPQXFormulaField() = default;
 };
+
+// The name a summary's text gives its operation, by number: "Sum" ... "DistinctCount", and
+// "Operation 12" for a number without a name.
+inline std::u16string summaryOperationName(LONG operation)
+{
+    static constexpr std::array<std::u16string_view, 10> names{
+        u"Sum",     u"Average", u"Variance",           u"StdDev",           u"Maximum",
+        u"Minimum", u"Count",   u"PopulationVariance", u"PopulationStdDev", u"DistinctCount",
+    };
+    if (operation >= 0 && operation < static_cast<LONG>(names.size())) {
+        return std::u16string(names[static_cast<std::size_t>(operation)]);
+    }
+    const std::string digits = std::to_string(operation);
+    return u"Operation " + std::u16string(digits.begin(), digits.end());
+}
 
 // A summary field: an operation (0 Sum ... 9 DistinctCount) over a summarized field, per group or
 // for the whole report (no group). Its name is its summary text, "Sum ({T.F})" or, with a group,

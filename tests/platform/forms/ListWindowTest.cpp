@@ -265,8 +265,9 @@ TEST_F(ListFillTest, FillListEndsWithExactlyTheRowsFilled)
             EXPECT_EQ(fillList(*grid, *progress, c.expected, nextRow, fillRow), c.rowsKept) << c.what;
         }
         EXPECT_EQ(grid->Rows(), c.rowsKept + 1) << c.what;
-        if (c.rowsKept > 0)
+        if (c.rowsKept > 0) {
             EXPECT_EQ(grid->TextMatrix(c.rowsKept, 0), QString("row %1").arg(c.rowsKept)) << c.what;
+        }
         EXPECT_FALSE(grid->isHidden()) << c.what;
         EXPECT_TRUE(progress->isHidden()) << c.what;
         EXPECT_FALSE(grid->gridModel().filling()) << c.what;

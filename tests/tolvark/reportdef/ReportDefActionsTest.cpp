@@ -17,82 +17,9 @@
 namespace {
 
 using namespace reportedittest;
-using reportlayouttest::make;
-using reportlayouttest::reportObjectOf;
 using tolvark::CReportDefController2;
 
-// The report every row starts from: groups on Name and Amount (nine areas); result fields ID and
-// Name; in "Details" the text object "Old" (width 100) and "NameField" showing {T.Name}.
-class ReportDefActionsTest : public ReportDefEditFixture {
-public:
-    void SetUp() override
-    {
-        ReportDefEditFixture::SetUp();
-        holdEditData({u"ID", u"Name"}, {u"Name", u"Amount"});
-        holdEditReport(2);
-        const auto old = textObject(u"Old");
-        ASSERT_EQ(old->put_Width(100), S_OK);
-        const auto details = objectsOf(u"Details");
-        ASSERT_EQ(details->Add(old.get()), S_OK);
-        ASSERT_EQ(details->Add(fieldObject(u"NameField", u"{T.Name}").get()), S_OK);
-    }
-
-    static ComPtr<sa::IPQXReportObject> textObject(std::u16string_view name)
-    {
-        return reportObjectOf(CLSID_TextObject, name, sa::reportObjectText);
-    }
-    static ComPtr<sa::IPQXReportObject> fieldObject(std::u16string_view name, std::u16string_view source)
-    {
-        return reportObjectOf<sa::IPQXFieldObject>(CLSID_FieldObject, name, sa::reportObjectField, source)
-            .as<sa::IPQXReportObject>(sa::IPQXReportObject::iid);
-    }
-    ComPtr<sa::IPQXReportObjects> objectsOf(std::u16string_view sectionName) const
-    {
-        ComPtr<sa::IPQXReportObjects> objects;
-        EXPECT_EQ(section(sectionName)->get_ReportObjects(objects.put()), S_OK);
-        return objects;
-    }
-    ComPtr<sa::IPQXReportObject> objectAt(std::u16string_view sectionName, LONG index) const
-    {
-        ComPtr<sa::IPQXReportObject> object;
-        EXPECT_EQ(objectsOf(sectionName)->get_Item(index, object.put()), S_OK);
-        return object;
-    }
-    ComPtr<sa::IPQXArea> copyOfArea(std::u16string_view name) const
-    {
-        ComPtr<sa::IPQXArea> copy;
-        EXPECT_EQ(area(name)->Clone(VARIANT_TRUE, copy.put()), S_OK);
-        return copy;
-    }
-    ComPtr<sa::IPQXAreas> pairOf(const ComPtr<sa::IPQXArea>& header, const ComPtr<sa::IPQXArea>& footer) const
-    {
-        const auto pair = make<sa::IPQXAreas>(CLSID_Areas);
-        EXPECT_EQ(pair->Add(header.get()), S_OK);
-        EXPECT_EQ(pair->Add(footer.get()), S_OK);
-        return pair;
-    }
-    ComPtr<sa::IPQXPropertyBag> insertDelete(const char16_t* host, IUnknown* object, LONG index)
-    {
-        ComPtr<IDispatch> dispatch;
-        if (object != nullptr) {
-            EXPECT_EQ(object->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
-        }
-        return core().WriteInsertDeleteParameters(ComBstr(host).get(), -2, dispatch.get(), index);
-    }
-    std::string sectionHeight(std::u16string_view name) const
-    {
-        LONG height = 0;
-        EXPECT_EQ(section(name)->get_Height(&height), S_OK);
-        return std::to_string(height);
-    }
-    std::string objectWidth(std::u16string_view sectionName, LONG index) const
-    {
-        LONG width = 0;
-        EXPECT_EQ(objectAt(sectionName, index)->get_Width(&width), S_OK);
-        return std::to_string(width);
-    }
-    void submit(IUnknown* action) { core().SubmitAction(action, false); }
-};
+using ReportDefActionsTest = StandardEditFixture;
 
 template <typename Action>
 IUnknown* unitOf(const ComPtr<Action>& action)
@@ -460,9 +387,18 @@ TEST_F(ReportDefActionsTest, ErrorInformationIsPromisedForTheRequestActionOnly)
         EXPECT_EQ(support->InterfaceSupportsErrorInfo(ISAOleUndoUnit::iid), S_FALSE);
         EXPECT_EQ(support->InterfaceSupportsErrorInfo(IOleUndoUnit::iid), S_FALSE);
         EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
-        // The undo unit's interfaces are still answered.
+        // The undo unit's interfaces are still answered, and the agent's request action is the
+        // action's dispatch face.
         ComPtr<IOleUndoUnit> unit;
         EXPECT_EQ(action->QueryInterface(IOleUndoUnit::iid, unit.putVoid()), S_OK);
+        ComPtr<ISARequestAction> requestAction;
+        ASSERT_EQ(action->QueryInterface(ISARequestAction::iid, requestAction.putVoid()), S_OK);
+        ComPtr<IDispatch> dispatch;
+        ASSERT_EQ(action->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
+        EXPECT_EQ(dispatch.get(), static_cast<IDispatch*>(requestAction.get()));
+        ComPtr<ISARequest> request;
+        EXPECT_EQ(requestAction->CreateDoRequest(request.put()), S_OK);
+        EXPECT_TRUE(request);
     }
     // The data definition's actions answer as they did.
     const auto other = tolvark::newAddResultFieldAction(core().dataDefController(), 1024);

@@ -319,4 +319,103 @@ public:
     ComPtr<sa::IPQXReportDefinition> report_;
 };
 
+// The report most edit tests start from: groups on Name and Amount (nine areas); result fields ID
+// and Name; in "Details" the text object "Old" (width 100) and "NameField" showing {T.Name}. With
+// the objects, sections, areas and bags such tests make, and the layout's values read back.
+class StandardEditFixture : public ReportDefEditFixture {
+public:
+    void SetUp() override
+    {
+        ReportDefEditFixture::SetUp();
+        holdEditData({u"ID", u"Name"}, {u"Name", u"Amount"});
+        holdEditReport(2);
+        const auto old = textObject(u"Old");
+        ASSERT_EQ(old->put_Width(100), S_OK);
+        const auto details = objectsOf(u"Details");
+        ASSERT_EQ(details->Add(old.get()), S_OK);
+        ASSERT_EQ(details->Add(fieldObject(u"NameField", u"{T.Name}").get()), S_OK);
+    }
+
+    static ComPtr<sa::IPQXReportObject> textObject(std::u16string_view name)
+    {
+        return reportlayouttest::reportObjectOf(CLSID_TextObject, name, sa::reportObjectText);
+    }
+    static ComPtr<sa::IPQXReportObject> fieldObject(std::u16string_view name, std::u16string_view source)
+    {
+        return reportlayouttest::reportObjectOf<sa::IPQXFieldObject>(CLSID_FieldObject, name, sa::reportObjectField,
+                                                                     source)
+            .as<sa::IPQXReportObject>(sa::IPQXReportObject::iid);
+    }
+    ComPtr<sa::IPQXReportObjects> objectsOf(std::u16string_view sectionName) const
+    {
+        ComPtr<sa::IPQXReportObjects> objects;
+        EXPECT_EQ(section(sectionName)->get_ReportObjects(objects.put()), S_OK);
+        return objects;
+    }
+    ComPtr<sa::IPQXReportObject> objectAt(std::u16string_view sectionName, LONG index) const
+    {
+        ComPtr<sa::IPQXReportObject> object;
+        EXPECT_EQ(objectsOf(sectionName)->get_Item(index, object.put()), S_OK);
+        return object;
+    }
+    ComPtr<sa::IPQXArea> copyOfArea(std::u16string_view name) const
+    {
+        ComPtr<sa::IPQXArea> copy;
+        EXPECT_EQ(area(name)->Clone(VARIANT_TRUE, copy.put()), S_OK);
+        return copy;
+    }
+    ComPtr<sa::IPQXAreas> pairOf(const ComPtr<sa::IPQXArea>& header, const ComPtr<sa::IPQXArea>& footer) const
+    {
+        const auto pair = reportlayouttest::make<sa::IPQXAreas>(CLSID_Areas);
+        EXPECT_EQ(pair->Add(header.get()), S_OK);
+        EXPECT_EQ(pair->Add(footer.get()), S_OK);
+        return pair;
+    }
+    ComPtr<sa::IPQXPropertyBag> insertDelete(const char16_t* host, IUnknown* object, LONG index)
+    {
+        ComPtr<IDispatch> dispatch;
+        if (object != nullptr) {
+            EXPECT_EQ(object->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
+        }
+        return core().WriteInsertDeleteParameters(ComBstr(host).get(), -2, dispatch.get(), index);
+    }
+    // The bag of a new group on the field (the database's own; a field of its name that the
+    // database lacks when it has none) at groupIndex, with its areas "<field>Header" and
+    // "<field>Footer", each holding one empty section.
+    ComPtr<sa::IPQXPropertyBag> pairBag(LONG groupIndex, std::u16string_view fieldName) const
+    {
+        ComPtr<sa::IPQXField> field = own(fieldName);
+        if (!field) {
+            field = datadeftest::newDatabaseField(fieldName);
+        }
+        const std::u16string header = std::u16string(fieldName) + u"Header";
+        const std::u16string footer = std::u16string(fieldName) + u"Footer";
+        const auto pair =
+            pairOf(reportlayouttest::areaOf(header, sa::areaGroupHeader,
+                                            {reportlayouttest::sectionOf(header + u"Section", sa::areaGroupHeader)}),
+                   reportlayouttest::areaOf(footer, sa::areaGroupFooter,
+                                            {reportlayouttest::sectionOf(footer + u"Section", sa::areaGroupFooter)}));
+        return bagOf({{u"GroupIndex", ComVariant(groupIndex)},
+                      {u"Group", objectValue(datadeftest::newGroup(field.get()).get())},
+                      {u"AreaPair", objectValue(pair.get())}});
+    }
+    std::string sectionHeight(std::u16string_view name) const
+    {
+        const auto held = section(name);
+        if (!held) {
+            return "(no section)";
+        }
+        LONG height = 0;
+        EXPECT_EQ(held->get_Height(&height), S_OK);
+        return std::to_string(height);
+    }
+    std::string objectWidth(std::u16string_view sectionName, LONG index) const
+    {
+        LONG width = 0;
+        EXPECT_EQ(objectAt(sectionName, index)->get_Width(&width), S_OK);
+        return std::to_string(width);
+    }
+    void submit(IUnknown* action) { core().SubmitAction(action, false); }
+};
+
 }  // namespace reportedittest
