@@ -79,18 +79,14 @@ void CReportDefController2::addFieldObject(sa::IPQXSection* section, LONG index,
     // A field that is a result field already (one no object shows) gets its object alone: a second
     // result field of it would stand in the data definition twice.
     if (dataDef_->FindResultFieldIndex(field.get()) >= 0) {
-        const auto action = newAddReportObjectAction(*this, localeId());
-        ThrowIfFailed(fieldObjectsUnit, action->SetParameters(bag.get()));
-        SubmitAction(static_cast<ISAOleUndoUnit*>(action.get()), false);
+        layout::submitInsertDelete(*this, newAddReportObjectAction(*this, localeId()), bag.get());
         return;
     }
     ComPtr<sa::IPQXFields> resultFields;
     ThrowIfFailed(fieldObjectsUnit, data->get_ResultFields(resultFields.put()));
     layout::putObject(*bag, u"Field", deepClone(*field).get());
     layout::putLong(*bag, u"FieldIndex", countOf(resultFields, fieldObjectsUnit));
-    const auto action = newAddResultFieldObjectAction(*this, localeId());
-    ThrowIfFailed(fieldObjectsUnit, action->SetParameters(bag.get()));
-    SubmitAction(static_cast<ISAOleUndoUnit*>(action.get()), false);
+    layout::submitInsertDelete(*this, newAddResultFieldObjectAction(*this, localeId()), bag.get());
 }
 
 void CReportDefController2::RemoveResultFieldObject(LONG index)
@@ -127,9 +123,7 @@ void CReportDefController2::RemoveResultFieldObject(LONG index)
                                                  deepClone(*object).get(), position);
     layout::putObject(*bag, u"Field", deepClone(*field).get());
     layout::putLong(*bag, u"FieldIndex", index);
-    const auto action = newRemoveResultFieldObjectAction(*this, localeId());
-    ThrowIfFailed(fieldObjectsUnit, action->SetParameters(bag.get()));
-    SubmitAction(static_cast<ISAOleUndoUnit*>(action.get()), false);
+    layout::submitInsertDelete(*this, newRemoveResultFieldObjectAction(*this, localeId()), bag.get());
 }
 
 HRESULT CReportDefController2::MoveResultField(const VARIANT& field, LONG to)

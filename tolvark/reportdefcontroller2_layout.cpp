@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/com/ComBstr.h"
 #include "platform/com/Variant.h"
@@ -37,7 +38,8 @@ constexpr UINT msgAreaNotFound = 17064;
 constexpr UINT msgUnsupportedProperty = 17065;
 constexpr UINT msgLastSection = 17081;
 
-// The controller's own follow-up steps of a client's change: the server makes them itself.
+// The modes of a remove or modify: its requests sent, or left unsent (numbered -1) for a step the
+// server takes by itself.
 constexpr LONG sentMode = 0;
 constexpr LONG unsentMode = 1;
 
@@ -128,15 +130,7 @@ namespace {
 using layout::deepClone;
 using layout::msgReportObjectNotFound;
 
-// Runs an add or remove with its insert/delete set; unsent, both its requests go unnumbered.
-template <typename Action>
-void submitInsertDelete(CReportDefController2& controller, const ComPtr<Action>& action, sa::IPQXPropertyBag* bag,
-                        bool unsent = false)
-{
-    ThrowIfFailed(layoutUnit, action->SetParameters(bag));
-    action->SetNoRequest(unsent);
-    controller.SubmitAction(static_cast<ISAOleUndoUnit*>(action.get()), false);
-}
+using layout::submitInsertDelete;
 
 // Runs a modify or property change with its forward and backward sets.
 template <typename Action>

@@ -8,6 +8,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "shared/lib/sabstr.h"
+#include "shared/lib/saoleundounit.h"
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/reportdefcontroller2.h"
 
@@ -25,6 +26,17 @@ platform::com::ComPtr<Element> deepClone(Element& element)
     platform::com::ComPtr<Element> clone;
     ThrowIfFailed(CReportDefController2::unitName, element.Clone(VARIANT_TRUE, clone.put()));
     return clone;
+}
+
+// Runs an add or remove of the controller with its insert/delete set; unsent, both its requests go
+// unnumbered.
+template <typename Action>
+void submitInsertDelete(CReportDefController2& controller, const platform::com::ComPtr<Action>& action,
+                        sa::IPQXPropertyBag* bag, bool unsent = false)
+{
+    ThrowIfFailed(CReportDefController2::unitName, action->SetParameters(bag));
+    action->SetNoRequest(unsent);
+    controller.SubmitAction(static_cast<ISAOleUndoUnit*>(action.get()), false);
 }
 
 // The name of a sub-controller's property by its number (names[property]); null outside them.

@@ -211,6 +211,38 @@ TEST_F(ReportDefLayoutTest, AnObjectOfAResultFieldNoObjectShowsComesAloneWithout
     EXPECT_EQ(objectNames(u"Details"), "Amount1");
 }
 
+TEST_F(ReportDefLayoutTest, TheFirstBlobObjectOfAFieldBringsItAsAResultField)
+{
+    // A table of its own, with a picture column (value kind 14).
+    database_ = datadeftest::newDatabase(u"T", {{u"ID", wholeNumberKind}, {u"Photo", 14}});
+    ASSERT_EQ(core().dataDefController().put_Database(database_.get()), S_OK);
+    holdDataDefinition();
+    const auto blob =
+        placedObject<sa::IPQXBlobFieldObject>(CLSID_BlobFieldObject, u"Photo", sa::reportObjectBlobField, 0, 200);
+    ASSERT_EQ(blob->put_DataSource(ComBstr(u"{T.Photo}").get()), S_OK);
+    core().AddReportObject(section(u"Details").get(), -1, face<sa::IPQXReportObject>(blob.get()).get());
+    EXPECT_EQ(requests(), "269");
+    EXPECT_NE(resultFieldNames().find("Photo"), std::string::npos) << resultFieldNames();
+    EXPECT_EQ(objectNames(u"Details"), "Photo");
+}
+
+TEST_F(ReportDefLayoutTest, MovingAResultFieldSendsNothingAndIsHeardOnceAndUndone)
+{
+    holdResultFields({tField(u"ID"), tField(u"Name"), tField(u"Amount")});
+    forget();
+    EXPECT_EQ(core().MoveResultField(ComVariant(std::int32_t{0}).get(), 2), S_OK);
+    EXPECT_EQ(resultFieldNames(), "Name,Amount,ID");
+    EXPECT_EQ(requests(), "-1");
+    EXPECT_TRUE(agent_->sentIds().empty());
+    EXPECT_EQ(heardText(), "Data.Moving(1,0,2,ID) Data.Moved(1,0,2,ID)");
+    ASSERT_EQ(undo(), S_OK);
+    EXPECT_EQ(resultFieldNames(), "ID,Name,Amount");
+
+    holdDatabase();
+    ASSERT_EQ(controller_->put_DataDefinition(nullptr), S_OK);
+    EXPECT_EQ(core().MoveResultField(ComVariant(std::int32_t{0}).get(), 1), E_UNEXPECTED);
+}
+
 TEST_F(ReportDefLayoutTest, RemovingTheOnlyObjectOfAResultFieldTakesItsSortsAndGroupFilterItemsFirst)
 {
     using namespace datadeftest;
