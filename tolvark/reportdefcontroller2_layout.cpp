@@ -142,6 +142,18 @@ void submitModify(CReportDefController2& controller, const ComPtr<Action>& actio
     controller.SubmitAction(static_cast<ISAOleUndoUnit*>(action.get()), false);
 }
 
+// A copy of a property's new value, checked by check, which may put a deep copy of a format in its
+// place.
+template <typename Check>
+ComVariant checkedValue(const VARIANT& value, Check&& check)
+{
+    ComVariant copy;
+    VARIANT* const slot = copy.receive();
+    ThrowIfFailed(layoutUnit, VariantCopy(slot, &value));
+    check(*slot);
+    return copy;
+}
+
 // The two sets of a property change of the element named hostName: forward { host, name: new },
 // backward its deep copy with { name: old }. A change of the name has its undo find the element
 // under the new name.
@@ -469,11 +481,7 @@ void CReportDefController2::SetSectionProperty(sa::IPQXSection* section, const S
     if (!FindAreaOfSection(section, position)) {
         raise(qxErrSectionNotFound, msgSectionNotFound);
     }
-    // The check may put a deep copy of a format in the value's place.
-    ComVariant newValue;
-    VARIANT* const checked = newValue.receive();
-    ThrowIfFailed(layoutUnit, VariantCopy(checked, &value));
-    CheckSectionProperty(section, name, *checked);
+    const ComVariant newValue = checkedValue(value, [&](VARIANT& v) { CheckSectionProperty(section, name, v); });
     const ComVariant oldValue = currentSectionProperty(section, name);
     const SABstr oldName = nameOf(*section);
     const auto [forward, backward] = propertyChangeSets(oldName, name, newValue.get(), oldValue.get(), localeId());
@@ -493,10 +501,7 @@ void CReportDefController2::SetAreaProperty(sa::IPQXArea* area, const SABstr& na
     if (IndexOfArea(area) < 0) {
         raise(qxErrAreaNotFound, msgAreaNotFound);
     }
-    ComVariant newValue;
-    VARIANT* const checked = newValue.receive();
-    ThrowIfFailed(layoutUnit, VariantCopy(checked, &value));
-    CheckAreaProperty(area, name, *checked);
+    const ComVariant newValue = checkedValue(value, [&](VARIANT& v) { CheckAreaProperty(area, name, v); });
     const ComVariant oldValue = currentAreaProperty(area, name);
     // The undo names its area too (by the new name when the change renames it).
     const auto [forward, backward] =

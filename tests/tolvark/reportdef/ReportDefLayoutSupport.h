@@ -153,6 +153,19 @@ protected:
     {
         return core().FindReportObjectByName(SABstr(name));
     }
+    // Where the line or box of that name ends: "Details@249".
+    std::string endOf(std::u16string_view drawingName)
+    {
+        const auto drawing = object(drawingName).as<sa::IPQXDrawingObject>(sa::IPQXDrawingObject::iid);
+        if (!drawing) {
+            return "(no drawing)";
+        }
+        ComBstr end;
+        LONG endY = -1;
+        EXPECT_EQ(drawing->get_EndSectionName(end.receive()), S_OK);
+        EXPECT_EQ(drawing->get_EndY(&endY), S_OK);
+        return end.toUtf8() + "@" + std::to_string(endY);
+    }
     LONG heightOf(std::u16string_view sectionName)
     {
         LONG height = -1;

@@ -310,13 +310,7 @@ TEST_F(ReportDefLayoutTest, RemovingASectionTakesItsObjectsFirstAndMovesTheLines
     c.RemoveSection(section(u"Details2").get());
     EXPECT_EQ(requests(), "221,218,219");
     EXPECT_EQ(sectionNames(u"Detail"), "Details");
-    const auto rule = object(u"Rule").as<sa::IPQXDrawingObject>(sa::IPQXDrawingObject::iid);
-    ComBstr end;
-    ASSERT_EQ(rule->get_EndSectionName(end.receive()), S_OK);
-    EXPECT_EQ(end.toU16String(), u"Details");
-    LONG endY = 0;
-    ASSERT_EQ(rule->get_EndY(&endY), S_OK);
-    EXPECT_EQ(endY, 249);  // just above the bottom of the section before it
+    EXPECT_EQ(endOf(u"Rule"), "Details@249");  // just above the bottom of the section before it
 }
 
 TEST_F(ReportDefLayoutTest, RemovingTheFirstSectionMovesTheLinesEndingInItToTheTopOfTheNext)
@@ -327,13 +321,7 @@ TEST_F(ReportDefLayoutTest, RemovingTheFirstSectionMovesTheLinesEndingInItToTheT
     c.AddReportObject(section(u"RH2").get(), -1, lineObject(u"Rule", 0, u"RH", 100).get());
     forget();
     c.RemoveSection(section(u"RH").get());
-    const auto rule = object(u"Rule").as<sa::IPQXDrawingObject>(sa::IPQXDrawingObject::iid);
-    ComBstr end;
-    ASSERT_EQ(rule->get_EndSectionName(end.receive()), S_OK);
-    EXPECT_EQ(end.toU16String(), u"RH2");
-    LONG endY = -1;
-    ASSERT_EQ(rule->get_EndY(&endY), S_OK);
-    EXPECT_EQ(endY, 0);
+    EXPECT_EQ(endOf(u"Rule"), "RH2@0");
 }
 
 TEST_F(ReportDefLayoutTest, RemovingAnAreasSectionsKeepsTheFirstEmpty)
@@ -358,10 +346,7 @@ TEST_F(ReportDefLayoutTest, RenamingASectionCarriesTheLinesEndingInItUnsentAndUn
     c.SetSectionProperty(section(u"Details").get(), SABstr(u"Name"), ComVariant(u"Body").get());
     EXPECT_EQ(requests(), "216,-1");
     EXPECT_TRUE(section(u"Body"));
-    ComBstr end;
-    ASSERT_EQ(object(u"Rule").as<sa::IPQXDrawingObject>(sa::IPQXDrawingObject::iid)->get_EndSectionName(end.receive()),
-              S_OK);
-    EXPECT_EQ(end.toU16String(), u"Body");
+    EXPECT_EQ(endOf(u"Rule"), "Body@200");
 
     ASSERT_EQ(manager_->UndoTo(nullptr), S_OK);  // the line
     ASSERT_EQ(manager_->UndoTo(nullptr), S_OK);  // the name
