@@ -372,7 +372,7 @@ private:
     HRESULT handOutSubController(ControllerObjectPtr<Facade>& slot, I** controller,
                                  std::source_location where = std::source_location::current());
     // The named property's current value of a section (area), for the undo of its change; a name
-    // that is none of the element's raises invalidCode with 17065.
+    // that is none of the element's raises qxErrInvalidSection (qxErrInvalidArea) with 17065.
     platform::com::ComVariant currentSectionProperty(sa::IPQXSection* section, const SABstr& name);
     platform::com::ComVariant currentAreaProperty(sa::IPQXArea* area, const SABstr& name);
     // Moves the lines and boxes that end in the section named oldEnd so they end in newEnd at
