@@ -343,44 +343,31 @@ void CReportDefController2::ApplyReplaceReportObject(sa::IPQXPropertyBag* parame
 
 void CReportDefController2::ApplyAddFieldObject(sa::IPQXPropertyBag* parameters)
 {
-    const NamedParameters named(requireParameters(parameters));
-    const auto object = named.object<sa::IPQXReportObject>(keyObject);
-    const auto field = named.object<sa::IPQXField>(keyField);
-    const std::optional<LONG> fieldIndex = named.number(keyFieldIndex);
-    if (!object || !field || !fieldIndex) {
-        raiseUnexpectedParameters();
-    }
-    const ObjectPlace place = objectPlace(named, false);
-    const ComPtr<sa::IPQXReportObject> objectCopy = copyOf(object.get());
-    const ComPtr<sa::IPQXField> fieldCopy = copyOf(field.get());
+    const FieldObjectParameters given = fieldObjectParameters(NamedParameters(requireParameters(parameters)), false);
+    const ObjectPlace& place = given.place;
+    const ComPtr<sa::IPQXReportObject> objectCopy = copyOf(given.object.get());
+    const ComPtr<sa::IPQXField> fieldCopy = copyOf(given.field.get());
 
     CDataDefController& data = dataDefController();
-    raiseVeto(data.fireAdding(resultFieldKind, *fieldIndex, fieldCopy.get()));
+    raiseVeto(data.fireAdding(resultFieldKind, given.fieldIndex, fieldCopy.get()));
     // The result field first: it is resolved against the data definition as it goes in, and a
     // field that cannot be leaves the layout untouched.
-    const LONG at = data.InsertResultField(*fieldIndex, fieldCopy.get());
+    const LONG at = data.InsertResultField(given.fieldIndex, fieldCopy.get());
     placeAt(*place.objects, objectCopy.get(), place.index, place.count);
     data.notifyAdded(resultFieldKind, at, data.GetResultField(at).get());
 }
 
 void CReportDefController2::ApplyRemoveFieldObject(sa::IPQXPropertyBag* parameters)
 {
-    const NamedParameters named(requireParameters(parameters));
-    const auto object = named.object<sa::IPQXReportObject>(keyObject);
-    const auto field = named.object<sa::IPQXField>(keyField);
-    const std::optional<LONG> fieldIndex = named.number(keyFieldIndex);
-    if (!object || !field || !fieldIndex) {
-        raiseUnexpectedParameters();
-    }
-    const ObjectPlace place = objectPlace(named, true);
+    const FieldObjectParameters given = fieldObjectParameters(NamedParameters(requireParameters(parameters)), true);
 
     CDataDefController& data = dataDefController();
     // The events name the result field in the data definition.
-    const ComPtr<sa::IPQXField> current = data.GetResultField(*fieldIndex);
-    raiseVeto(data.fireRemoving(resultFieldKind, *fieldIndex, current.get()));
-    removeAt(*place.objects, place.index);
-    data.RemoveResultFieldAt(*fieldIndex);
-    data.notifyRemoved(resultFieldKind, *fieldIndex, current.get());
+    const ComPtr<sa::IPQXField> current = data.GetResultField(given.fieldIndex);
+    raiseVeto(data.fireRemoving(resultFieldKind, given.fieldIndex, current.get()));
+    removeAt(*given.place.objects, given.place.index);
+    data.RemoveResultFieldAt(given.fieldIndex);
+    data.notifyRemoved(resultFieldKind, given.fieldIndex, current.get());
 }
 
 // ---- Sections ----
@@ -607,6 +594,21 @@ CReportDefController2::ObjectPlace CReportDefController2::objectPlace(const Name
     }
     place.index = *index;
     return place;
+}
+
+CReportDefController2::FieldObjectParameters CReportDefController2::fieldObjectParameters(const NamedParameters& named,
+                                                                                          bool existing)
+{
+    FieldObjectParameters given;
+    given.object = named.object<sa::IPQXReportObject>(keyObject);
+    given.field = named.object<sa::IPQXField>(keyField);
+    const std::optional<LONG> fieldIndex = named.number(keyFieldIndex);
+    if (!given.object || !given.field || !fieldIndex) {
+        raiseUnexpectedParameters();
+    }
+    given.fieldIndex = *fieldIndex;
+    given.place = objectPlace(named, existing);
+    return given;
 }
 
 CReportDefController2::GroupAreas CReportDefController2::groupAreas()

@@ -74,7 +74,7 @@ const std::vector<ApplierCase>& applierCases()
         {"an object removed from no section", &C::ApplyRemoveReportObject,
          [](T& t) { return t.insertDelete(u"Nowhere", nullptr, 0); }, E_UNEXPECTED, details, nullptr},
         {"an object replaced keeps its identity", &C::ApplyReplaceReportObject,
-         [](T& t) {
+         [](T&) {
              const auto wider = T::textObject(u"Old");
              EXPECT_EQ(wider->put_Width(700), S_OK);
              return bagOf({{u"ModifyGeneric_OldName", ComVariant(u"Old")},
