@@ -3,12 +3,15 @@
 // named parameters), sends it in a GenericRequest and hands it to the controller's applier between
 // OnAdding or OnRemoving (a veto point) and OnAdded or OnRemoved.
 //
-//   action                                                      kind  requests (add, remove)  appliers (add / remove)
-//   CAddReportObjectAction / CRemoveReportObjectAction          5     220, 221                ApplyAddReportObject /
-//   ApplyRemoveReportObject CAddReportSectionAction / CRemoveReportSectionAction        4     217, 218 ApplyAddSection
-//   / ApplyRemoveSection CAddResultFieldObjectAction / CRemoveResultFieldObjectAction  5   269, 270 ApplyAddFieldObject
-//   / ApplyRemoveFieldObject CAddReportGroupAreaPairAction / CRemoveReportGroupAreaPairAction  2  264, 265
-//   ApplyAddGroupAreaPair / ApplyRemoveGroupAreaPair
+//   action (add / remove)                                           kind  requests  appliers (add / remove)
+//   CAddReportObjectAction / CRemoveReportObjectAction                 5     220, 221  ApplyAddReportObject /
+//                                                                                        ApplyRemoveReportObject
+//   CAddReportSectionAction / CRemoveReportSectionAction               4     217, 218  ApplyAddSection /
+//                                                                                        ApplyRemoveSection
+//   CAddResultFieldObjectAction / CRemoveResultFieldObjectAction       5     269, 270  ApplyAddFieldObject /
+//                                                                                        ApplyRemoveFieldObject
+//   CAddReportGroupAreaPairAction / CRemoveReportGroupAreaPairAction   2     264, 265  ApplyAddGroupAreaPair /
+//                                                                                        ApplyRemoveGroupAreaPair
 //
 // A remove action is its add action with the add flag cleared. One class serves each kind; what
 // an action sends and applies is its description, given by its creator.

@@ -336,6 +336,15 @@ private:
     // The host section's objects and "InsDelGeneric_Index", checked: up to the count for an object
     // going in, below it for an existing one.
     ObjectPlace objectPlace(const NamedParameters& named, bool existing);
+    // What a field object's bag names: the object, its result field and where each stands;
+    // E_UNEXPECTED for one missing (objectPlace's checks besides).
+    struct FieldObjectParameters {
+        platform::com::ComPtr<sa::IPQXReportObject> object;
+        platform::com::ComPtr<sa::IPQXField> field;
+        LONG fieldIndex = 0;
+        ObjectPlace place;
+    };
+    FieldObjectParameters fieldObjectParameters(const NamedParameters& named, bool existing);
     // E_POINTER without a data or report definition.
     GroupAreas groupAreas();
     // E_UNEXPECTED unless the report has the 2n + 5 areas of n groups.

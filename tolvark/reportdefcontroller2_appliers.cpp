@@ -173,52 +173,6 @@ ComPtr<sa::IPQXPropertyBag> CReportDefController2::WriteInsertDeleteParameters(B
 
 // ---- Properties of areas and sections ----
 
-bool CReportDefController2::GetAreaProperty(sa::IPQXArea* area, const SABstr& name, VARIANT& value, bool copy)
-{
-    if (area == nullptr || name.empty()) {
-        raise(E_INVALIDARG, 0);
-    }
-    VariantClear(&value);
-    if (isProperty(name, propertyName)) {
-        ComVariant(nameOf(*area).view()).detach(&value);
-        return true;
-    }
-    if (isProperty(name, propertyFormat)) {
-        ComPtr<sa::IPQXAreaFormat> format = partOf(*area, &sa::IPQXArea::get_Format);
-        if (copy) {
-            format = copyOf(format.get());
-        }
-        ComVariant(static_cast<IDispatch*>(format.get())).detach(&value);
-        return true;
-    }
-    return false;
-}
-
-bool CReportDefController2::GetSectionProperty(sa::IPQXSection* section, const SABstr& name, VARIANT& value, bool copy)
-{
-    if (section == nullptr || name.empty()) {
-        raise(E_INVALIDARG, 0);
-    }
-    VariantClear(&value);
-    if (isProperty(name, propertyName)) {
-        ComVariant(nameOf(*section).view()).detach(&value);
-        return true;
-    }
-    if (isProperty(name, propertyHeight)) {
-        ComVariant(std::int32_t{valueOf(*section, &sa::IPQXSection::get_Height)}).detach(&value);
-        return true;
-    }
-    if (isProperty(name, propertyFormat)) {
-        ComPtr<sa::IPQXSectionFormat> format = partOf(*section, &sa::IPQXSection::get_Format);
-        if (copy) {
-            format = copyOf(format.get());
-        }
-        ComVariant(static_cast<IDispatch*>(format.get())).detach(&value);
-        return true;
-    }
-    return false;
-}
-
 namespace {
 
 // The value as a text, for a Name.
@@ -230,12 +184,42 @@ ComBstr textOfValue(const VARIANT& value)
     return ComBstr(platform::com::bstrView(text.get().bstrVal));
 }
 
-// The value's format copied into the element's own format (the element keeps its format object); an
-// element without one takes a copy. A value that is no format of the element's kind is E_UNEXPECTED.
+// The properties areas and sections share, read: "Name", and "Format" as the element's own format
+// or a deep copy of it; false for another name.
 template <typename Element, typename Format>
-void copyFormatInto(Element& element, HRESULT (Element::*getFormat)(Format**), HRESULT (Element::*putFormat)(Format*),
-                    const VARIANT& value, LANGID langId)
+bool getSharedProperty(Element& element, const SABstr& name, VARIANT& value, bool copy,
+                       HRESULT (Element::*getFormat)(Format**))
 {
+    if (isProperty(name, propertyName)) {
+        ComVariant(nameOf(element).view()).detach(&value);
+        return true;
+    }
+    if (isProperty(name, propertyFormat)) {
+        ComPtr<Format> format = partOf(element, getFormat);
+        if (copy) {
+            format = copyOf(format.get());
+        }
+        ComVariant(static_cast<IDispatch*>(format.get())).detach(&value);
+        return true;
+    }
+    return false;
+}
+
+// The same, set: the value's format is copied into the element's own (the element keeps its format
+// object), or a copy is given to an element without one; a value that is no format of the
+// element's kind is E_UNEXPECTED.
+template <typename Element, typename Format>
+bool applySharedProperty(Element& element, const SABstr& name, const VARIANT& value,
+                         HRESULT (Element::*getFormat)(Format**), HRESULT (Element::*putFormat)(Format*), LANGID langId)
+{
+    if (isProperty(name, propertyName)) {
+        const ComBstr text = textOfValue(value);
+        sa_error::Call(unitName, [&] { return element.put_Name(text.get()); });
+        return true;
+    }
+    if (!isProperty(name, propertyFormat)) {
+        return false;
+    }
     ComPtr<Format> given;
     if (!variantutil::GetObjectInterface(value, platform::com::iidOf<Format>(), given.putVoid()) || !given) {
         sa_error::ThrowErrorId(langId, E_UNEXPECTED, 0, unitName);
@@ -247,6 +231,7 @@ void copyFormatInto(Element& element, HRESULT (Element::*getFormat)(Format**), H
         const ComPtr<Format> copy = copyOf(given.get());
         sa_error::Call(unitName, [&] { return (element.*putFormat)(copy.get()); });
     }
+    return true;
 }
 
 // Every entry of the bag but the host's name, in the bag's order.
@@ -270,21 +255,34 @@ void forEachProperty(sa::IPQXPropertyBag& bag, Apply&& apply)
 
 }  // namespace
 
+bool CReportDefController2::GetAreaProperty(sa::IPQXArea* area, const SABstr& name, VARIANT& value, bool copy)
+{
+    if (area == nullptr || name.empty()) {
+        raise(E_INVALIDARG, 0);
+    }
+    VariantClear(&value);
+    return getSharedProperty(*area, name, value, copy, &sa::IPQXArea::get_Format);
+}
+
+bool CReportDefController2::GetSectionProperty(sa::IPQXSection* section, const SABstr& name, VARIANT& value, bool copy)
+{
+    if (section == nullptr || name.empty()) {
+        raise(E_INVALIDARG, 0);
+    }
+    VariantClear(&value);
+    if (isProperty(name, propertyHeight)) {
+        ComVariant(std::int32_t{valueOf(*section, &sa::IPQXSection::get_Height)}).detach(&value);
+        return true;
+    }
+    return getSharedProperty(*section, name, value, copy, &sa::IPQXSection::get_Format);
+}
+
 bool CReportDefController2::ApplyAreaProperty(sa::IPQXArea* area, const SABstr& name, const VARIANT& value)
 {
     if (area == nullptr || name.empty()) {
         raise(E_INVALIDARG, 0);
     }
-    if (isProperty(name, propertyName)) {
-        const ComBstr text = textOfValue(value);
-        call([&] { return area->put_Name(text.get()); });
-        return true;
-    }
-    if (isProperty(name, propertyFormat)) {
-        copyFormatInto(*area, &sa::IPQXArea::get_Format, &sa::IPQXArea::put_Format, value, langId());
-        return true;
-    }
-    return false;
+    return applySharedProperty(*area, name, value, &sa::IPQXArea::get_Format, &sa::IPQXArea::put_Format, langId());
 }
 
 bool CReportDefController2::ApplySectionProperty(sa::IPQXSection* section, const SABstr& name, const VARIANT& value)
@@ -292,22 +290,14 @@ bool CReportDefController2::ApplySectionProperty(sa::IPQXSection* section, const
     if (section == nullptr || name.empty()) {
         raise(E_INVALIDARG, 0);
     }
-    if (isProperty(name, propertyName)) {
-        const ComBstr text = textOfValue(value);
-        call([&] { return section->put_Name(text.get()); });
-        return true;
-    }
     if (isProperty(name, propertyHeight)) {
         LONG height = 0;
         call([&] { return variantutil::VariantToLong(value, &height); });
         call([&] { return section->put_Height(height); });
         return true;
     }
-    if (isProperty(name, propertyFormat)) {
-        copyFormatInto(*section, &sa::IPQXSection::get_Format, &sa::IPQXSection::put_Format, value, langId());
-        return true;
-    }
-    return false;
+    return applySharedProperty(*section, name, value, &sa::IPQXSection::get_Format, &sa::IPQXSection::put_Format,
+                               langId());
 }
 
 // ---- Report objects ----
@@ -353,44 +343,31 @@ void CReportDefController2::ApplyReplaceReportObject(sa::IPQXPropertyBag* parame
 
 void CReportDefController2::ApplyAddFieldObject(sa::IPQXPropertyBag* parameters)
 {
-    const NamedParameters named(requireParameters(parameters));
-    const auto object = named.object<sa::IPQXReportObject>(keyObject);
-    const auto field = named.object<sa::IPQXField>(keyField);
-    const std::optional<LONG> fieldIndex = named.number(keyFieldIndex);
-    if (!object || !field || !fieldIndex) {
-        raiseUnexpectedParameters();
-    }
-    const ObjectPlace place = objectPlace(named, false);
-    const ComPtr<sa::IPQXReportObject> objectCopy = copyOf(object.get());
-    const ComPtr<sa::IPQXField> fieldCopy = copyOf(field.get());
+    const FieldObjectParameters given = fieldObjectParameters(NamedParameters(requireParameters(parameters)), false);
+    const ObjectPlace& place = given.place;
+    const ComPtr<sa::IPQXReportObject> objectCopy = copyOf(given.object.get());
+    const ComPtr<sa::IPQXField> fieldCopy = copyOf(given.field.get());
 
     CDataDefController& data = dataDefController();
-    raiseVeto(data.fireAdding(resultFieldKind, *fieldIndex, fieldCopy.get()));
+    raiseVeto(data.fireAdding(resultFieldKind, given.fieldIndex, fieldCopy.get()));
     // The result field first: it is resolved against the data definition as it goes in, and a
     // field that cannot be leaves the layout untouched.
-    const LONG at = data.InsertResultField(*fieldIndex, fieldCopy.get());
+    const LONG at = data.InsertResultField(given.fieldIndex, fieldCopy.get());
     placeAt(*place.objects, objectCopy.get(), place.index, place.count);
     data.notifyAdded(resultFieldKind, at, data.GetResultField(at).get());
 }
 
 void CReportDefController2::ApplyRemoveFieldObject(sa::IPQXPropertyBag* parameters)
 {
-    const NamedParameters named(requireParameters(parameters));
-    const auto object = named.object<sa::IPQXReportObject>(keyObject);
-    const auto field = named.object<sa::IPQXField>(keyField);
-    const std::optional<LONG> fieldIndex = named.number(keyFieldIndex);
-    if (!object || !field || !fieldIndex) {
-        raiseUnexpectedParameters();
-    }
-    const ObjectPlace place = objectPlace(named, true);
+    const FieldObjectParameters given = fieldObjectParameters(NamedParameters(requireParameters(parameters)), true);
 
     CDataDefController& data = dataDefController();
     // The events name the result field in the data definition.
-    const ComPtr<sa::IPQXField> current = data.GetResultField(*fieldIndex);
-    raiseVeto(data.fireRemoving(resultFieldKind, *fieldIndex, current.get()));
-    removeAt(*place.objects, place.index);
-    data.RemoveResultFieldAt(*fieldIndex);
-    data.notifyRemoved(resultFieldKind, *fieldIndex, current.get());
+    const ComPtr<sa::IPQXField> current = data.GetResultField(given.fieldIndex);
+    raiseVeto(data.fireRemoving(resultFieldKind, given.fieldIndex, current.get()));
+    removeAt(*given.place.objects, given.place.index);
+    data.RemoveResultFieldAt(given.fieldIndex);
+    data.notifyRemoved(resultFieldKind, given.fieldIndex, current.get());
 }
 
 // ---- Sections ----
@@ -617,6 +594,21 @@ CReportDefController2::ObjectPlace CReportDefController2::objectPlace(const Name
     }
     place.index = *index;
     return place;
+}
+
+CReportDefController2::FieldObjectParameters CReportDefController2::fieldObjectParameters(const NamedParameters& named,
+                                                                                          bool existing)
+{
+    FieldObjectParameters given;
+    given.object = named.object<sa::IPQXReportObject>(keyObject);
+    given.field = named.object<sa::IPQXField>(keyField);
+    const std::optional<LONG> fieldIndex = named.number(keyFieldIndex);
+    if (!given.object || !given.field || !fieldIndex) {
+        raiseUnexpectedParameters();
+    }
+    given.fieldIndex = *fieldIndex;
+    given.place = objectPlace(named, existing);
+    return given;
 }
 
 CReportDefController2::GroupAreas CReportDefController2::groupAreas()

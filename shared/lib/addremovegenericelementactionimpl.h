@@ -14,24 +14,19 @@
 //     VetoResult fireAdding(LONG kind, IDispatch* object);   void FireOnAddedAndMark(LONG kind, IDispatch* object);
 //     VetoResult fireRemoving(LONG kind, IDispatch* object); void FireOnRemovedAndMark(LONG kind, IDispatch* object);
 //
-// With the no-request flag set (a step the server takes itself) both requests are numbered -1, so
-// the agent sends neither. A step without a bag fails with E_POINTER before anyone hears of it.
-// The action promises error information for ISARequestAction only.
+// A step without a bag fails with E_POINTER before anyone hears of it. The no-request flag and the
+// request are CGenericElementActionBase's.
 #pragma once
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/Hresult.h"
-#include "platform/reportserver/RequestClassInterfaces.h"
-#include "platform/reportserver/RequestInterfaces.h"
-#include "shared/lib/controllerrequestactionbase.h"
+#include "shared/lib/genericelementactionbase.h"
 #include "shared/lib/veto.h"
 
 namespace tolvark {
 
 template <typename Derived, typename Controller, LONG N>
-class CAddRemoveGenericElementActionImpl
-    : public CControllerRequestActionBase<Derived, Controller, N, IDispatch,
-                                          ErrorInfoOnRequestActionOnly<ISAOleUndoUnit>> {
+class CAddRemoveGenericElementActionImpl : public CGenericElementActionBase<Derived, Controller, N> {
 public:
     // Keeps the bag's own deep copy, so that later changes to the caller's bag do not reach the
     // action; a null bag is accepted and changes nothing.
@@ -64,12 +59,6 @@ public:
     HRESULT CreateAddRequest(ISARequest** request) { return handOutRequest(request, true); }
     HRESULT CreateRemoveRequest(ISARequest** request) { return handOutRequest(request, false); }
 
-    // Set after SetParameters by a builder whose step the server takes itself.
-    void SetNoRequest(bool noRequest)
-    {
-        this->locked([&] { noRequest_ = noRequest; });
-    }
-
     // The steps ISARequestAction runs (under the action's lock), mapped by the add flag.
     void commitDo() { this->addFlag_ ? commitAdd() : commitRemove(); }
     void commitUndo() { this->addFlag_ ? commitRemove() : commitAdd(); }
@@ -83,7 +72,7 @@ protected:
     void commitAdd()
     {
         const platform::com::ComPtr<Controller> controller = this->controller();
-        sa::IPQXPropertyBag* parameters = requireParameters();
+        sa::IPQXPropertyBag* parameters = this->requireParameters(parameters_.get());
         raiseVeto(controller->fireAdding(this->itemKind_, parameters));
         this->derived().Apply(parameters);
         controller->FireOnAddedAndMark(this->itemKind_, parameters);
@@ -91,30 +80,17 @@ protected:
     void commitRemove()
     {
         const platform::com::ComPtr<Controller> controller = this->controller();
-        sa::IPQXPropertyBag* parameters = requireParameters();
+        sa::IPQXPropertyBag* parameters = this->requireParameters(parameters_.get());
         raiseVeto(controller->fireRemoving(this->itemKind_, parameters));
         this->derived().Unapply(parameters);
         controller->FireOnRemovedAndMark(this->itemKind_, parameters);
     }
     platform::com::ComPtr<ISARequest> createRequest(bool add)
     {
-        const LONG number = noRequest_ ? -1 : (add ? this->firstRequestId_ : this->secondRequestId_);
-        const auto request = this->template makeRequest<ISAGenericRequest>(CLSID_GenericRequest, number);
-        this->set([&] { return request->put_PropertyBag(parameters_.get()); });
-        return platform::com::ComPtr<ISARequest>(request.get());
-    }
-
-    // The bag a step runs on; none is E_POINTER, raised before the event.
-    sa::IPQXPropertyBag* requireParameters()
-    {
-        if (!parameters_) {
-            this->raise(E_POINTER, 0);
-        }
-        return parameters_.get();
+        return this->createGenericRequest(add ? this->firstRequestId_ : this->secondRequestId_, parameters_.get());
     }
 
     platform::com::ComPtr<sa::IPQXPropertyBag> parameters_;
-    bool noRequest_ = false;
 
 private:
     HRESULT handOutRequest(ISARequest** request, bool add)

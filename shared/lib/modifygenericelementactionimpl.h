@@ -11,24 +11,19 @@
 //
 //     VetoResult fireChanging(LONG kind, IDispatch* object); void FireOnChangedAndMark(LONG kind, IDispatch* object);
 //
-// With the no-request flag set both requests are numbered -1. A step without its bag fails with
-// E_POINTER before anyone hears of it. The action promises error information for ISARequestAction
-// only.
+// A step without its bag fails with E_POINTER before anyone hears of it. The no-request flag and
+// the request are CGenericElementActionBase's.
 #pragma once
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/Hresult.h"
-#include "platform/reportserver/RequestClassInterfaces.h"
-#include "platform/reportserver/RequestInterfaces.h"
-#include "shared/lib/controllerrequestactionbase.h"
+#include "shared/lib/genericelementactionbase.h"
 #include "shared/lib/veto.h"
 
 namespace tolvark {
 
 template <typename Derived, typename Controller, LONG N>
-class CModifyGenericElementActionImpl
-    : public CControllerRequestActionBase<Derived, Controller, N, IDispatch,
-                                          ErrorInfoOnRequestActionOnly<ISAOleUndoUnit>> {
+class CModifyGenericElementActionImpl : public CGenericElementActionBase<Derived, Controller, N> {
 public:
     HRESULT CommitModify(VARIANT_BOOL backward)
     {
@@ -65,12 +60,6 @@ public:
         return S_OK;
     }
 
-    // Set after SetParameters by a builder whose step the server takes itself.
-    void SetNoRequest(bool noRequest)
-    {
-        this->locked([&] { noRequest_ = noRequest; });
-    }
-
     void commitDo() { commitModify(false); }
     void commitUndo() { commitModify(true); }
     platform::com::ComPtr<ISARequest> createDoRequest() { return createModifyRequest(false); }
@@ -83,25 +72,18 @@ protected:
     void commitModify(bool backward)
     {
         const platform::com::ComPtr<Controller> controller = this->controller();
-        sa::IPQXPropertyBag* parameters = backward ? backward_.get() : forward_.get();
-        if (parameters == nullptr) {
-            this->raise(E_POINTER, 0);
-        }
+        sa::IPQXPropertyBag* parameters = this->requireParameters((backward ? backward_ : forward_).get());
         raiseVeto(controller->fireChanging(this->itemKind_, parameters));
         this->derived().Apply(parameters);
         controller->FireOnChangedAndMark(this->itemKind_, parameters);
     }
     platform::com::ComPtr<ISARequest> createModifyRequest(bool backward)
     {
-        const LONG number = noRequest_ ? -1 : this->firstRequestId_;
-        const auto request = this->template makeRequest<ISAGenericRequest>(CLSID_GenericRequest, number);
-        this->set([&] { return request->put_PropertyBag((backward ? backward_ : forward_).get()); });
-        return platform::com::ComPtr<ISARequest>(request.get());
+        return this->createGenericRequest(this->firstRequestId_, (backward ? backward_ : forward_).get());
     }
 
     platform::com::ComPtr<sa::IPQXPropertyBag> forward_;
     platform::com::ComPtr<sa::IPQXPropertyBag> backward_;
-    bool noRequest_ = false;
 };
 
 }  // namespace tolvark

@@ -74,7 +74,7 @@ const std::vector<ApplierCase>& applierCases()
         {"an object removed from no section", &C::ApplyRemoveReportObject,
          [](T& t) { return t.insertDelete(u"Nowhere", nullptr, 0); }, E_UNEXPECTED, details, nullptr},
         {"an object replaced keeps its identity", &C::ApplyReplaceReportObject,
-         [](T& t) {
+         [](T&) {
              const auto wider = T::textObject(u"Old");
              EXPECT_EQ(wider->put_Width(700), S_OK);
              return bagOf({{u"ModifyGeneric_OldName", ComVariant(u"Old")},
@@ -478,6 +478,37 @@ TEST_F(ReportDefAppliersTest, AResultFieldMovesBetweenOneMovingAndOneMoved)
     dataSink_->vetoOn(datadeftest::event::moving, E_ABORT);
     EXPECT_EQ(sa_error::test::raised([&] { core().ApplyMoveResultField(0, 1); }).Error(), E_ABORT);
     EXPECT_EQ(resultFieldNames(), "Name,ID");
+}
+
+TEST_F(ReportDefAppliersTest, TheObjectsAndSectionsPlacedAreCopiesOfTheOnesInTheBag)
+{
+    const auto object = textObject(u"Text1");
+    const auto objectBag = bagOf({{u"InsDelGeneric_HostName", ComVariant(u"Details")},
+                                  {u"InsDelGeneric_Index", ComVariant(0)},
+                                  {u"InsDelGeneric_Object", objectValue(object.get())}});
+    core().ApplyAddReportObject(objectBag.get());
+    ASSERT_EQ(object->put_Name(ComBstr(u"Renamed").get()), S_OK);
+    EXPECT_EQ(objectNames(u"Details"), "Text1,Old,NameField");
+
+    const auto added = reportlayouttest::sectionOf(u"Extra", sa::areaDetail);
+    const auto sectionBag = bagOf({{u"InsDelGeneric_HostName", ComVariant(u"Detail")},
+                                   {u"InsDelGeneric_Index", ComVariant(0)},
+                                   {u"InsDelGeneric_Object", objectValue(added.get())}});
+    core().ApplyAddSection(sectionBag.get());
+    ASSERT_EQ(added->put_Name(ComBstr(u"Renamed").get()), S_OK);
+    EXPECT_EQ(sectionNames(u"Detail"), "Extra,Details");
+    EXPECT_NE(section(u"Extra").get(), added.get());
+}
+
+TEST_F(ReportDefAppliersTest, AnApplierWithoutABagIsEPointer)
+{
+    using C = CReportDefController2;
+    for (const Applier apply : {&C::ApplyAddReportObject, &C::ApplyRemoveReportObject, &C::ApplyReplaceReportObject,
+                                &C::ApplyAddFieldObject, &C::ApplyRemoveFieldObject, &C::ApplyAddSection,
+                                &C::ApplyRemoveSection, &C::ApplySectionProperties, &C::ApplyAreaProperties,
+                                &C::ApplyAddGroupAreaPair, &C::ApplyRemoveGroupAreaPair, &C::ApplyMoveGroupAreaPair}) {
+        EXPECT_EQ(sa_error::test::raised([&] { (core().*apply)(nullptr); }).Error(), E_POINTER);
+    }
 }
 
 }  // namespace
