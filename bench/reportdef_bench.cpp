@@ -9,6 +9,11 @@
 //     bare              a nested loop over the same areas, sections and objects making the same
 //                       model calls (items, field-object and BLOB-field interfaces, data sources,
 //                       the comparison without case).
+//   add object and undo AddReportObject of a named text object through the controller (checks,
+//                       action, the quiet fake agent, the undo manager) into a report of 10,000
+//                       named report objects, and the undo that takes it away again.
+//     bare              one FindNamedElement walk over that report for a name it lacks: the checks
+//                       and appliers may walk the report a few times, never once per object.
 // The report's model objects come from libreportserver.so, registered into a registry file of the
 // benchmark's own; the controller is linked in. The closing lines give the ratios.
 #include <benchmark/benchmark.h>
@@ -19,11 +24,13 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/QuietAgent.h"
 #include "bench/RatioReporter.h"
 #include "bench/ServerRegistration.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/LocaleText.h"
+#include "platform/com/UndoManager.h"
 #include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/reportdefvisitors.h"
@@ -143,40 +150,55 @@ ComPtr<Item> itemOf(Collection* collection, LONG index)
     return item;
 }
 
+// A report of walkAreas areas of walkSectionsPerArea sections of walkObjectsPerSection objects: field
+// objects, every other one showing the counted field, and texts. Named, every element bears a name
+// of its own ("Area3", "Section3_4", "Object3_4_17") and every section is tall enough for a text.
+ComPtr<sa::IPQXReportDefinition> makeReport(bool named)
+{
+    const auto setName = [&](auto& element, const std::string& name) {
+        if (named) {
+            const std::u16string wide(name.begin(), name.end());
+            bench::check(element->put_Name(ComBstr(wide).get()), "a name");
+        }
+    };
+    auto definition = bench::createByClsid<sa::IPQXReportDefinition>(CLSID_ReportDefinition, "a report definition");
+    ComPtr<sa::IPQXAreas> areas;
+    bench::check(definition->get_Areas(areas.put()), "the areas");
+    for (LONG a = 0; a < walkAreas; ++a) {
+        auto area = bench::createByClsid<sa::IPQXArea>(CLSID_Area, "an area");
+        setName(area, "Area" + std::to_string(a));
+        ComPtr<sa::IPQXSections> sections;
+        bench::check(area->get_Sections(sections.put()), "the sections");
+        for (LONG s = 0; s < walkSectionsPerArea; ++s) {
+            auto section = bench::createByClsid<sa::IPQXSection>(CLSID_Section, "a section");
+            setName(section, "Section" + std::to_string(a) + "_" + std::to_string(s));
+            bench::check(section->put_Height(1440), "a height");
+            ComPtr<sa::IPQXReportObjects> objects;
+            bench::check(section->get_ReportObjects(objects.put()), "the report objects");
+            for (LONG o = 0; o < walkObjectsPerSection; ++o) {
+                ComPtr<sa::IPQXReportObject> object;
+                if (o % 4 == 3) {
+                    object = bench::createByClsid<sa::IPQXReportObject>(CLSID_TextObject, "a text");
+                } else {
+                    auto field = bench::createByClsid<sa::IPQXFieldObject>(CLSID_FieldObject, "a field object");
+                    const ComBstr name(o % 2 == 0 ? countedField : std::u16string_view(u"{Orders.Region}"));
+                    bench::check(field->put_DataSource(name.get()), "a data source");
+                    bench::check(field->QueryInterface(sa::IPQXReportObject::iid, object.putVoid()), "a report object");
+                }
+                setName(object, "Object" + std::to_string(a) + "_" + std::to_string(s) + "_" + std::to_string(o));
+                bench::check(objects->Add(object.get()), "an object added");
+            }
+            bench::check(sections->Add(section.get()), "a section added");
+        }
+        bench::check(areas->Add(area.get()), "an area added");
+    }
+    return definition;
+}
+
 // The report the walks run over, made once.
 const ComPtr<sa::IPQXReportDefinition>& walkedReport()
 {
-    static const ComPtr<sa::IPQXReportDefinition> report = [] {
-        auto definition = bench::createByClsid<sa::IPQXReportDefinition>(CLSID_ReportDefinition, "a report definition");
-        ComPtr<sa::IPQXAreas> areas;
-        bench::check(definition->get_Areas(areas.put()), "the areas");
-        for (LONG a = 0; a < walkAreas; ++a) {
-            auto area = bench::createByClsid<sa::IPQXArea>(CLSID_Area, "an area");
-            ComPtr<sa::IPQXSections> sections;
-            bench::check(area->get_Sections(sections.put()), "the sections");
-            for (LONG s = 0; s < walkSectionsPerArea; ++s) {
-                auto section = bench::createByClsid<sa::IPQXSection>(CLSID_Section, "a section");
-                ComPtr<sa::IPQXReportObjects> objects;
-                bench::check(section->get_ReportObjects(objects.put()), "the report objects");
-                for (LONG o = 0; o < walkObjectsPerSection; ++o) {
-                    ComPtr<sa::IPQXReportObject> object;
-                    if (o % 4 == 3) {
-                        object = bench::createByClsid<sa::IPQXReportObject>(CLSID_TextObject, "a text");
-                    } else {
-                        auto field = bench::createByClsid<sa::IPQXFieldObject>(CLSID_FieldObject, "a field object");
-                        const ComBstr name(o % 2 == 0 ? countedField : std::u16string_view(u"{Orders.Region}"));
-                        bench::check(field->put_DataSource(name.get()), "a data source");
-                        bench::check(field->QueryInterface(sa::IPQXReportObject::iid, object.putVoid()),
-                                     "a report object");
-                    }
-                    bench::check(objects->Add(object.get()), "an object added");
-                }
-                bench::check(sections->Add(section.get()), "a section added");
-            }
-            bench::check(areas->Add(area.get()), "an area added");
-        }
-        return definition;
-    }();
+    static const ComPtr<sa::IPQXReportDefinition> report = makeReport(false);
     return report;
 }
 
@@ -251,6 +273,86 @@ void BM_WalkObjectsBare(benchmark::State& state)
 BENCHMARK(BM_WalkObjects);
 BENCHMARK(BM_WalkObjectsBare);
 
+// ---- Adding a report object and taking it back ----
+
+// The controller over a named report, with the quiet agent and an undo manager, and the text object
+// a client adds to the report's last section.
+struct EditFixture {
+    EditFixture()
+    {
+        controller =
+            bench::make<tolvark::CReportDefController2, IPQXReportDefController2>("the report-definition controller");
+        bench::check(controller->put_ReportDefinition(report.get()), "the report held");
+        bench::check(platform::com::createUndoManager(nullptr, IOleUndoManager::iid, manager.putVoid()),
+                     "the undo manager cannot be made");
+        bench::check(controller->put_RemoteAgent(agent->asAgent()), "put_RemoteAgent failed");
+        bench::check(controller->put_UndoManager(manager.get()), "put_UndoManager failed");
+        bench::check(report->FindSectionByName(ComBstr(u"Section9_9").get(), section.put()), "the last section");
+        text = bench::createByClsid<sa::IPQXReportObject>(CLSID_TextObject, "a text");
+        bench::check(text->put_Name(ComBstr(u"Added").get()), "a name");
+        bench::check(text->put_Kind(2), "a kind");
+        bench::check(text->put_Width(1440), "a width");
+        bench::check(text->put_Height(200), "a height");
+    }
+    ~EditFixture()
+    {
+        manager->DiscardFrom(nullptr);
+        controller->put_RemoteAgent(nullptr);
+        controller->put_UndoManager(nullptr);
+    }
+    tolvark::CReportDefController2& core() { return *static_cast<tolvark::CReportDefController2*>(controller.get()); }
+
+    ComPtr<sa::IPQXReportDefinition> report = makeReport(true);
+    ComPtr<platform::reportserver::FakeRemoteAgent> agent = bench::quietAgent();
+    ComPtr<IPQXReportDefController2> controller;
+    ComPtr<IOleUndoManager> manager;
+    ComPtr<sa::IPQXSection> section;
+    ComPtr<sa::IPQXReportObject> text;
+};
+
+LONG objectCount(sa::IPQXSection* section)
+{
+    ComPtr<sa::IPQXReportObjects> objects;
+    bench::check(section->get_ReportObjects(objects.put()), "the report objects");
+    return bench::countOf(objects.get());
+}
+
+void BM_AddObjectAndUndo(benchmark::State& state)
+{
+    EditFixture fixture;
+    tolvark::CReportDefController2& core = fixture.core();
+    IOleUndoManager* manager = fixture.manager.get();
+    for (auto _ : state) {
+        try {
+            core.AddReportObject(fixture.section.get(), -1, fixture.text.get());
+        } catch (const _com_error&) {
+            bench::fail("AddReportObject failed");
+        }
+        bench::check(manager->UndoTo(nullptr), "UndoTo failed");
+    }
+    if (objectCount(fixture.section.get()) != walkObjectsPerSection) {
+        bench::fail("the undo did not take the object away");
+    }
+}
+
+void BM_AddObjectAndUndoBare(benchmark::State& state)
+{
+    EditFixture fixture;
+    tolvark::CReportDefController2& core = fixture.core();
+    const SABstr missing(u"Added");
+    bool found = false;
+    for (auto _ : state) {
+        found = static_cast<bool>(core.FindNamedElement(missing));
+    }
+    benchmark::DoNotOptimize(found);
+    if (found) {
+        bench::fail("the walk found a name the report lacks");
+    }
+}
+
+BENCHMARK(BM_AddObjectAndUndo);
+BENCHMARK(BM_AddObjectAndUndoBare);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -261,5 +363,7 @@ int main(int argc, char** argv)
         bench::printRatio("tokenize summaries", reporter.time("BM_TokenizeSummaries"),
                           reporter.time("BM_TokenizeSummariesBare"), 4);
         bench::printRatio("walk objects", reporter.time("BM_WalkObjects"), reporter.time("BM_WalkObjectsBare"), 1.3);
+        bench::printRatio("add object and undo", reporter.time("BM_AddObjectAndUndo"),
+                          reporter.time("BM_AddObjectAndUndoBare"), 5);
     });
 }

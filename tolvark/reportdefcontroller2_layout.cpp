@@ -259,10 +259,9 @@ void CReportDefController2::RemoveReportObject(sa::IPQXReportObject* object, LON
     if (isFieldShowing(kindOf(*object))) {
         ComBstr dataSource;
         DataSourceOf(object, dataSource);
+        // The object was found, so it counts among the uses of its field, unless it shows none
+        // (an empty data source): then it has no result field and no headings and goes alone.
         const LONG uses = CountFieldUses(dataSource.get());
-        if (uses == 0) {
-            raise(qxErrReportObjectNotFound, msgReportObjectNotFound);
-        }
         if (uses == 1 && GetDataDefinition()) {
             const LONG resultIndex = dataDef_->FindResultFieldIndex(dataDef_->FindDataDefField(dataSource.get()).get());
             if (resultIndex >= 0) {
@@ -270,11 +269,13 @@ void CReportDefController2::RemoveReportObject(sa::IPQXReportObject* object, LON
                 return;
             }
         }
-        RemoveFieldObjectDependents(object);
-        // A heading removed from the same section moved the object up.
-        section = FindObjectLocation(object, position);
-        if (!section) {
-            raise(qxErrReportObjectNotFound, msgReportObjectNotFound);
+        if (uses > 0) {
+            RemoveFieldObjectDependents(object);
+            // A heading removed from the same section moved the object up.
+            section = FindObjectLocation(object, position);
+            if (!section) {
+                raise(qxErrReportObjectNotFound, msgReportObjectNotFound);
+            }
         }
     }
     const auto bag = WriteInsertDeleteParameters(nameOf(*section).toComBstr().get(), layout::noKey,

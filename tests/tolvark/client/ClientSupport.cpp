@@ -131,15 +131,31 @@ void vetoEvent(VARIANT& errorCode, VARIANT& errorInfo, HRESULT code, std::u16str
     errorInfo.pvarVal->punkVal = made.detach();
 }
 
-HRESULT undoOne(IOleUndoManager* manager)
+namespace {
+
+// The unit on top of the undo stack (or the redo stack) taken back (or made again) alone.
+HRESULT stepOne(IOleUndoManager* manager, bool undo)
 {
     platform::com::ComPtr<IEnumOleUndoUnits> units;
     platform::com::ComPtr<IOleUndoUnit> top;
     ULONG fetched = 0;
-    if (FAILED(manager->EnumUndoable(units.put())) || !units || units->Next(1, top.put(), &fetched) != S_OK) {
+    if (FAILED(undo ? manager->EnumUndoable(units.put()) : manager->EnumRedoable(units.put())) || !units ||
+        units->Next(1, top.put(), &fetched) != S_OK) {
         return E_FAIL;
     }
-    return manager->UndoTo(top.get());
+    return undo ? manager->UndoTo(top.get()) : manager->RedoTo(top.get());
+}
+
+}  // namespace
+
+HRESULT undoOne(IOleUndoManager* manager)
+{
+    return stepOne(manager, true);
+}
+
+HRESULT redoOne(IOleUndoManager* manager)
+{
+    return stepOne(manager, false);
 }
 
 bool sameObject(IUnknown* a, IUnknown* b)

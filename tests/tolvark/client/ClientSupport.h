@@ -84,6 +84,8 @@ std::size_t undoableCount(IOleUndoManager& manager);
 
 // Undoes the unit on top of the manager's undo stack alone; E_FAIL when there is none.
 HRESULT undoOne(IOleUndoManager* manager);
+// Redoes the unit on top of the manager's redo stack alone; E_FAIL when there is none.
+HRESULT redoOne(IOleUndoManager* manager);
 
 // The library whose code implements an object, found from the object's vtable as the runtime
 // loaded it, and that library's DllCanUnloadNow. Keep one while the object lives, ask it after the

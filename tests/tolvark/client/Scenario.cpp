@@ -55,6 +55,11 @@ constexpr std::array table{
              "the report-definition controller with a fake agent, a report of two charts and an undo manager "
              "holding the client's unit: a style with no definition, refused by a sink, applied, none; the charts",
              &reportDefScenario},
+    Scenario{"reportdefedits",
+             "the report-definition controller's object and section controllers over a report of two groups: an "
+             "object added, refused by a sink, undone, redone and modified; a section's height and name set; a "
+             "section with an object added",
+             &reportDefEditsScenario},
 };
 
 }  // namespace

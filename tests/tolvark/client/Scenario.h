@@ -35,5 +35,6 @@ int fieldControllersScenario();
 int dataDefListenersScenario();
 int clientFixesScenario();
 int reportDefScenario();
+int reportDefEditsScenario();
 
 }  // namespace tolvark::client

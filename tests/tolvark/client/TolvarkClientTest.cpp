@@ -326,6 +326,47 @@ const ScenarioRun scenarioRuns[] = {
          "discard=0x00000000",
          "tolvark.unload=0x00000000",
      }},
+    {"reportdefedits",
+     {
+         "create=0x00000000",
+         "objectcontroller=0x00000000",
+         "sectioncontroller=0x00000000",
+         // An object added by name: heard before and after, one request carrying the whole change.
+         "add.hr=0x00000000",
+         "add.events=OnAdding,OnAdded",
+         "add.kind=5",
+         "add.sent=220",
+         "add.keys=InsDelGeneric_HostName,InsDelGeneric_Index,InsDelGeneric_Object",
+         "add.name=Text1",
+         // The sink's refusal is the caller's error: nothing is sent and the section keeps one object.
+         "veto.hr=0x80040201",
+         "veto.description=refused by sink",
+         "veto.sent=",
+         "veto.objects=1",
+         // Undo sends the opposite request and takes the object away; redo puts it back.
+         "undo.hr=0x00000000",
+         "undo.sent=221",
+         "undo.events=OnRemoving,OnRemoved",
+         "undo.objects=0",
+         "redo.hr=0x00000000",
+         "redo.sent=220",
+         "redo.objects=1",
+         "modify.hr=0x00000000",
+         "modify.sent=219",
+         "height.hr=0x00000000",
+         "height.sent=216",
+         // A renamed section is found again by undo under its new name.
+         "rename.hr=0x00000000",
+         "rename.sent=216",
+         "rename.name=Body",
+         "rename.undo.hr=0x00000000",
+         "rename.undo.name=Details",
+         // The section added is a copy: the caller's keeps its object.
+         "addsection.hr=0x00000000",
+         "addsection.caller.objects=1",
+         "discard=0x00000000",
+         "tolvark.unload=0x00000000",
+     }},
 };
 
 // The data-definition controller listening to the database controller, a suite of its own.

@@ -127,6 +127,21 @@ TEST_F(ReportDefLayoutTest, RemovingACopyOfAnObjectNotInTheReportSendsNothing)
     EXPECT_EQ(resultFieldNames(), "Amount");
 }
 
+TEST_F(ReportDefLayoutTest, AFieldObjectShowingNoFieldIsRemovedAlone)
+{
+    // A loaded report may hold a field object whose data source is empty: it shows no field, so it
+    // has no result field and no headings, and it goes like any other object.
+    holdResultFields({tField(u"Amount")});
+    const auto empty = fieldObject(u"Empty1", u"Amount");
+    ASSERT_EQ(face<sa::IPQXFieldObject>(empty.get())->put_DataSource(nullptr), S_OK);
+    placeDirectly(u"Details", {fieldObject(u"Amount1", u"Amount"), empty});
+
+    core().RemoveReportObject(object(u"Empty1").get(), 0);
+    EXPECT_EQ(requests(), "221");
+    EXPECT_EQ(objectNames(u"Details"), "Amount1");
+    EXPECT_EQ(resultFieldNames(), "Amount");
+}
+
 TEST_F(ReportDefLayoutTest, RemovingAnObjectWithModeOneSendsItUnnumbered)
 {
     core().AddReportObject(section(u"Details").get(), -1, textObject(u"Note").get());

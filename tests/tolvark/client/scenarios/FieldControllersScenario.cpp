@@ -92,18 +92,6 @@ HRESULT addGroupByName(IDispatch* groups, std::u16string_view fieldName)
     return callByName(groups, u"Add", DISPATCH_METHOD, args, &added);
 }
 
-HRESULT stepOne(IOleUndoManager* manager, bool undo)
-{
-    ComPtr<IEnumOleUndoUnits> units;
-    ComPtr<IOleUndoUnit> top;
-    ULONG fetched = 0;
-    if (FAILED(undo ? manager->EnumUndoable(units.put()) : manager->EnumRedoable(units.put())) || !units ||
-        units->Next(1, top.put(), &fetched) != S_OK) {
-        return E_FAIL;
-    }
-    return undo ? manager->UndoTo(top.get()) : manager->RedoTo(top.get());
-}
-
 void runSteps(IPQXDataDefController* controller, IOleUndoManager* manager, FakeRemoteAgent& agent,
               FieldControllersSink& sink)
 {
@@ -124,14 +112,14 @@ void runSteps(IPQXDataDefController* controller, IOleUndoManager* manager, FakeR
     printLine("add.sent", joined(agent.sentIds()));
 
     agent.clearLog();
-    printResult("undo1", stepOne(manager, true));
-    printResult("undo2", stepOne(manager, true));
+    printResult("undo1", undoOne(manager));
+    printResult("undo2", undoOne(manager));
     printLine("undo.sent", joined(agent.sentIds()));
     printLine("undo.groups", countOf(controller, &sa::IPQXDataDefinition::get_Groups));
 
     agent.clearLog();
-    printResult("redo1", stepOne(manager, false));
-    printResult("redo2", stepOne(manager, false));
+    printResult("redo1", redoOne(manager));
+    printResult("redo2", redoOne(manager));
     printLine("redo.sent", joined(agent.sentIds()));
 
     sink.refusingSorts = true;

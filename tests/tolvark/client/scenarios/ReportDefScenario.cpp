@@ -21,6 +21,7 @@
 #include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/client/ClientSupport.h"
 #include "tests/tolvark/client/Scenario.h"
+#include "tests/tolvark/client/scenarios/ReportDefScenarioSupport.h"
 #include "tolvark/interfaces/ReportDefController.h"
 
 namespace tolvark::client {
@@ -33,43 +34,6 @@ using platform::reportserver::AgentCall;
 using platform::reportserver::FakeRemoteAgent;
 
 constexpr LONG restyleRequestId = 150;
-
-// The client's sink: it writes down each event's name and, while armed, refuses OnChanging.
-class LayoutSink final : public ClientSink<LayoutSink> {
-public:
-    LayoutSink() : EventSink(DIID__IPQXReportDefController2Events) {}
-
-    HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        namespace events = tolvark::dispid::reportdef_controller2_events;
-        if (dispId == events::OnChanging) {
-            events_.push_back("OnChanging");
-            if (vetoing && params != nullptr && params->cArgs == 4) {
-                // The arguments last first: ErrorInfo, ErrorCode, the object, nType.
-                vetoEvent(params->rgvarg[1], params->rgvarg[0], sinkVetoCode, sinkVetoText);
-            }
-        } else if (dispId == events::OnChanged) {
-            events_.push_back("OnChanged");
-        } else {
-            events_.push_back(std::to_string(dispId));
-        }
-        return S_OK;
-    }
-
-    // The events heard since the last call.
-    std::string takeEvents()
-    {
-        const std::string heard = joined(events_);
-        events_.clear();
-        return heard;
-    }
-
-    bool vetoing = false;
-
-private:
-    ~LayoutSink() override = default;
-    std::vector<std::string> events_;
-};
 
 // The client's own change, filed on the manager before the controller is bound.
 class ClientUnit final : public platform::com::ComObject<ClientUnit, IOleUndoUnit> {
@@ -88,71 +52,6 @@ public:
     }
     HRESULT OnNextAdd() override { return S_OK; }
 };
-
-template <typename I>
-ComPtr<I> made(const char16_t* progId)
-{
-    ComPtr<I> object;
-    if (FAILED(createByProgId(progId, I::iid, object.putVoid()))) {
-        printLine("made", "failed");
-    }
-    return object;
-}
-
-ComPtr<sa::IPQXReportObject> namedObject(const char16_t* progId, std::u16string_view name)
-{
-    const ComPtr<sa::IPQXReportObject> object = made<sa::IPQXReportObject>(progId);
-    if (object) {
-        object->put_Name(ComBstr(name).get());
-    }
-    return object;
-}
-
-// An area of the kind with one section holding the objects.
-void addArea(sa::IPQXReportDefinition& report, LONG kind, std::u16string_view name,
-             const std::vector<ComPtr<sa::IPQXReportObject>>& objects)
-{
-    const ComPtr<sa::IPQXArea> area = made<sa::IPQXArea>(u"ReportServer.Area");
-    const ComPtr<sa::IPQXSection> section = made<sa::IPQXSection>(u"ReportServer.Section");
-    ComPtr<sa::IPQXAreas> areas;
-    ComPtr<sa::IPQXSections> sections;
-    ComPtr<sa::IPQXReportObjects> held;
-    if (!area || !section || FAILED(report.get_Areas(areas.put())) || FAILED(area->get_Sections(sections.put())) ||
-        FAILED(section->get_ReportObjects(held.put()))) {
-        printLine("report.build", "failed");
-        return;
-    }
-    area->put_Kind(kind);
-    area->put_Name(ComBstr(name).get());
-    section->put_Name(ComBstr(std::u16string(name) + u"Section1").get());
-    for (const ComPtr<sa::IPQXReportObject>& object : objects) {
-        held->Add(object.get());
-    }
-    sections->Add(section.get());
-    areas->Add(area.get());
-}
-
-// The sends the agent logged from the first after `before` on.
-std::vector<AgentCall> sendsSince(const FakeRemoteAgent& agent, std::size_t before)
-{
-    std::vector<AgentCall> sends;
-    const std::vector<AgentCall> calls = agent.calls();
-    for (std::size_t i = before; i < calls.size(); ++i) {
-        if (calls[i].isSend()) {
-            sends.push_back(calls[i]);
-        }
-    }
-    return sends;
-}
-
-std::string idsOf(const std::vector<AgentCall>& sends)
-{
-    std::vector<LONG> ids;
-    for (const AgentCall& send : sends) {
-        ids.push_back(send.id);
-    }
-    return joined(ids);
-}
 
 std::string styleOf(sa::IPQXReportDefinition& report)
 {
