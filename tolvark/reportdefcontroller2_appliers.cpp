@@ -17,6 +17,7 @@
 #include "shared/lib/veto.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/reportdefcontroller2_parts.h"
+#include "tolvark/reportdefparameters.h"
 
 namespace tolvark {
 
@@ -30,27 +31,6 @@ using reportdef::valueOf;
 namespace {
 
 constexpr std::string_view unitName = CReportDefController2::unitName;
-
-// The keys of the bags.
-constexpr std::u16string_view keyHostName = u"InsDelGeneric_HostName";
-constexpr std::u16string_view keyHostIndex = u"InsDelGeneric_HostIndex";
-constexpr std::u16string_view keyIndex = u"InsDelGeneric_Index";
-constexpr std::u16string_view keyObject = u"InsDelGeneric_Object";
-constexpr std::u16string_view keyModifiedHost = u"ModifyGeneric_HostName";
-constexpr std::u16string_view keyOldName = u"ModifyGeneric_OldName";
-constexpr std::u16string_view keyNewObject = u"ModifyGeneric_NewObject";
-constexpr std::u16string_view keyField = u"Field";
-constexpr std::u16string_view keyFieldIndex = u"FieldIndex";
-constexpr std::u16string_view keyAreaPair = u"AreaPair";
-constexpr std::u16string_view keyGroup = u"Group";
-constexpr std::u16string_view keyGroupIndex = u"GroupIndex";
-constexpr std::u16string_view keyFrom = u"From";
-constexpr std::u16string_view keyTo = u"To";
-
-// The properties of areas and sections.
-constexpr std::u16string_view propertyName = u"Name";
-constexpr std::u16string_view propertyFormat = u"Format";
-constexpr std::u16string_view propertyHeight = u"Height";
 
 // The kinds the data definition's events carry.
 constexpr LONG resultFieldKind = 1;
@@ -151,22 +131,18 @@ ComPtr<sa::IPQXPropertyBag> CReportDefController2::WriteInsertDeleteParameters(B
 {
     // A class that gives no bag (E_NOINTERFACE, or no object) is raised as E_NOINTERFACE: an action
     // without its parameters could neither be sent nor applied.
-    const ComPtr<sa::IPQXPropertyBag> bag =
-        createModelObject<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", unitName);
-    const auto put = [&](std::u16string_view key, const ComVariant& value) {
-        call([&] { return bag->put_Value(ComBstr(key).get(), value.get()); });
-    };
+    const ComPtr<sa::IPQXPropertyBag> bag = parameters::newBag();
     if (hostName != nullptr) {
-        put(keyHostName, ComVariant(std::u16string_view(platform::com::bstrView(hostName))));
+        parameters::putText(*bag, parameters::hostName, SABstr(platform::com::bstrView(hostName)));
     }
     if (hostIndex != leftOut) {
-        put(keyHostIndex, ComVariant(std::int32_t{hostIndex}));
+        parameters::putLong(*bag, parameters::hostIndex, hostIndex);
     }
     if (index != leftOut) {
-        put(keyIndex, ComVariant(std::int32_t{index}));
+        parameters::putLong(*bag, parameters::index, index);
     }
     if (object != nullptr) {
-        put(keyObject, ComVariant(object));
+        parameters::putObject(*bag, parameters::object, object);
     }
     return bag;
 }
@@ -190,11 +166,11 @@ template <typename Element, typename Format>
 bool getSharedProperty(Element& element, const SABstr& name, VARIANT& value, bool copy,
                        HRESULT (Element::*getFormat)(Format**))
 {
-    if (isProperty(name, propertyName)) {
+    if (isProperty(name, parameters::propertyName)) {
         ComVariant(nameOf(element).view()).detach(&value);
         return true;
     }
-    if (isProperty(name, propertyFormat)) {
+    if (isProperty(name, parameters::propertyFormat)) {
         ComPtr<Format> format = partOf(element, getFormat);
         if (copy) {
             format = copyOf(format.get());
@@ -212,12 +188,12 @@ template <typename Element, typename Format>
 bool applySharedProperty(Element& element, const SABstr& name, const VARIANT& value,
                          HRESULT (Element::*getFormat)(Format**), HRESULT (Element::*putFormat)(Format*), LANGID langId)
 {
-    if (isProperty(name, propertyName)) {
+    if (isProperty(name, parameters::propertyName)) {
         const ComBstr text = textOfValue(value);
         sa_error::Call(unitName, [&] { return element.put_Name(text.get()); });
         return true;
     }
-    if (!isProperty(name, propertyFormat)) {
+    if (!isProperty(name, parameters::propertyFormat)) {
         return false;
     }
     ComPtr<Format> given;
@@ -244,7 +220,7 @@ void forEachProperty(sa::IPQXPropertyBag& bag, Apply&& apply)
         ComBstr name;
         sa_error::Call(unitName, [&] { return bag.get_Name(i, name.receive()); });
         const SABstr entryName = SABstr::fromBstr(name.get());
-        if (isProperty(entryName, keyModifiedHost)) {
+        if (isProperty(entryName, parameters::modifiedHostName)) {
             continue;
         }
         ComVariant value;
@@ -270,7 +246,7 @@ bool CReportDefController2::GetSectionProperty(sa::IPQXSection* section, const S
         raise(E_INVALIDARG, 0);
     }
     VariantClear(&value);
-    if (isProperty(name, propertyHeight)) {
+    if (isProperty(name, parameters::propertyHeight)) {
         ComVariant(std::int32_t{valueOf(*section, &sa::IPQXSection::get_Height)}).detach(&value);
         return true;
     }
@@ -290,7 +266,7 @@ bool CReportDefController2::ApplySectionProperty(sa::IPQXSection* section, const
     if (section == nullptr || name.empty()) {
         raise(E_INVALIDARG, 0);
     }
-    if (isProperty(name, propertyHeight)) {
+    if (isProperty(name, parameters::propertyHeight)) {
         LONG height = 0;
         call([&] { return variantutil::VariantToLong(value, &height); });
         call([&] { return section->put_Height(height); });
@@ -306,7 +282,7 @@ void CReportDefController2::ApplyAddReportObject(sa::IPQXPropertyBag* parameters
 {
     const NamedParameters named(requireParameters(parameters));
     const ObjectPlace place = objectPlace(named, false);
-    const auto object = named.object<sa::IPQXReportObject>(keyObject);
+    const auto object = named.object<sa::IPQXReportObject>(parameters::object);
     if (!object) {
         raiseUnexpectedParameters();
     }
@@ -318,7 +294,7 @@ void CReportDefController2::ApplyRemoveReportObject(sa::IPQXPropertyBag* paramet
 {
     const NamedParameters named(requireParameters(parameters));
     const ComPtr<sa::IPQXSection> section = hostSection(named);
-    const std::optional<LONG> index = named.number(keyIndex);
+    const std::optional<LONG> index = named.number(parameters::index);
     if (!index) {
         raiseUnexpectedParameters();
     }
@@ -329,8 +305,8 @@ void CReportDefController2::ApplyRemoveReportObject(sa::IPQXPropertyBag* paramet
 void CReportDefController2::ApplyReplaceReportObject(sa::IPQXPropertyBag* parameters)
 {
     const NamedParameters named(requireParameters(parameters));
-    const auto newObject = named.object<sa::IPQXReportObject>(keyNewObject);
-    const SABstr oldName = named.text(keyOldName);
+    const auto newObject = named.object<sa::IPQXReportObject>(parameters::newObject);
+    const SABstr oldName = named.text(parameters::oldName);
     const ComPtr<sa::IPQXReportObject> found = oldName.empty() ? nullptr : FindReportObjectByName(oldName);
     if (!newObject || !found) {
         raiseUnexpectedParameters();
@@ -375,8 +351,8 @@ void CReportDefController2::ApplyRemoveFieldObject(sa::IPQXPropertyBag* paramete
 void CReportDefController2::ApplyAddSection(sa::IPQXPropertyBag* parameters)
 {
     const NamedParameters named(requireParameters(parameters));
-    const std::optional<LONG> index = named.number(keyIndex);
-    const auto section = named.object<sa::IPQXSection>(keyObject);
+    const std::optional<LONG> index = named.number(parameters::index);
+    const auto section = named.object<sa::IPQXSection>(parameters::object);
     if (!section || !index) {
         raiseUnexpectedParameters();
     }
@@ -385,7 +361,7 @@ void CReportDefController2::ApplyAddSection(sa::IPQXPropertyBag* parameters)
     if (countOf(ObjectsOf(copy.get()), unitName) != 0) {
         raiseUnexpectedParameters();
     }
-    const ComPtr<sa::IPQXSections> sections = SectionsOf(hostArea(named, keyHostName).get());
+    const ComPtr<sa::IPQXSections> sections = SectionsOf(hostArea(named, parameters::hostName).get());
     const LONG count = countOf(sections, unitName);
     if (*index < 0 || *index > count) {
         raiseUnexpectedParameters();
@@ -396,8 +372,8 @@ void CReportDefController2::ApplyAddSection(sa::IPQXPropertyBag* parameters)
 void CReportDefController2::ApplyRemoveSection(sa::IPQXPropertyBag* parameters)
 {
     const NamedParameters named(requireParameters(parameters));
-    const ComPtr<sa::IPQXSections> sections = SectionsOf(hostArea(named, keyHostName).get());
-    const std::optional<LONG> index = named.number(keyIndex);
+    const ComPtr<sa::IPQXSections> sections = SectionsOf(hostArea(named, parameters::hostName).get());
+    const std::optional<LONG> index = named.number(parameters::index);
     if (!index) {
         raiseUnexpectedParameters();
     }
@@ -412,7 +388,7 @@ void CReportDefController2::ApplyRemoveSection(sa::IPQXPropertyBag* parameters)
 void CReportDefController2::ApplySectionProperties(sa::IPQXPropertyBag* parameters)
 {
     sa::IPQXPropertyBag& bag = requireParameters(parameters);
-    const SABstr hostName = NamedParameters(bag).text(keyModifiedHost);
+    const SABstr hostName = NamedParameters(bag).text(parameters::modifiedHostName);
     const ComPtr<sa::IPQXSection> section = hostName.empty() ? nullptr : FindSectionByName(hostName);
     if (!section) {
         raiseUnexpectedParameters();
@@ -424,7 +400,7 @@ void CReportDefController2::ApplySectionProperties(sa::IPQXPropertyBag* paramete
 void CReportDefController2::ApplyAreaProperties(sa::IPQXPropertyBag* parameters)
 {
     sa::IPQXPropertyBag& bag = requireParameters(parameters);
-    const ComPtr<sa::IPQXArea> area = hostArea(NamedParameters(bag), keyModifiedHost);
+    const ComPtr<sa::IPQXArea> area = hostArea(NamedParameters(bag), parameters::modifiedHostName);
     forEachProperty(bag, [&](const SABstr& name, const VARIANT& value) { ApplyAreaProperty(area.get(), name, value); });
 }
 
@@ -436,9 +412,9 @@ void CReportDefController2::ApplyAreaProperties(sa::IPQXPropertyBag* parameters)
 void CReportDefController2::ApplyAddGroupAreaPair(sa::IPQXPropertyBag* parameters)
 {
     const NamedParameters named(requireParameters(parameters));
-    const std::optional<LONG> groupIndex = named.number(keyGroupIndex);
-    const auto group = named.object<sa::IPQXGroup>(keyGroup);
-    const auto pair = named.object<sa::IPQXAreas>(keyAreaPair);
+    const std::optional<LONG> groupIndex = named.number(parameters::groupIndex);
+    const auto group = named.object<sa::IPQXGroup>(parameters::group);
+    const auto pair = named.object<sa::IPQXAreas>(parameters::areaPair);
     if (!groupIndex || !group || !pair || countOf(pair, unitName) != 2) {
         raiseUnexpectedParameters();
     }
@@ -468,11 +444,11 @@ void CReportDefController2::ApplyAddGroupAreaPair(sa::IPQXPropertyBag* parameter
 void CReportDefController2::ApplyRemoveGroupAreaPair(sa::IPQXPropertyBag* parameters)
 {
     const NamedParameters named(requireParameters(parameters));
-    const std::optional<LONG> groupIndex = named.number(keyGroupIndex);
+    const std::optional<LONG> groupIndex = named.number(parameters::groupIndex);
     if (!groupIndex) {
         raiseUnexpectedParameters();
     }
-    const auto pair = named.object<sa::IPQXAreas>(keyAreaPair);
+    const auto pair = named.object<sa::IPQXAreas>(parameters::areaPair);
     const GroupAreas layout = groupAreas();
     // Only a group that is there has areas to remove: at the group count the footer's place would
     // be the detail area's.
@@ -503,8 +479,8 @@ void CReportDefController2::ApplyRemoveGroupAreaPair(sa::IPQXPropertyBag* parame
 void CReportDefController2::ApplyMoveGroupAreaPair(sa::IPQXPropertyBag* parameters)
 {
     const NamedParameters named(requireParameters(parameters));
-    const std::optional<LONG> from = named.number(keyFrom);
-    const std::optional<LONG> to = named.number(keyTo);
+    const std::optional<LONG> from = named.number(parameters::from);
+    const std::optional<LONG> to = named.number(parameters::to);
     if (!from || !to) {
         raiseUnexpectedParameters();
     }
@@ -563,7 +539,7 @@ void CReportDefController2::raiseUnexpectedParameters(std::source_location where
 
 ComPtr<sa::IPQXSection> CReportDefController2::hostSection(const NamedParameters& named)
 {
-    const SABstr hostName = named.text(keyHostName);
+    const SABstr hostName = named.text(parameters::hostName);
     ComPtr<sa::IPQXSection> section = hostName.empty() ? nullptr : FindSectionByName(hostName);
     if (!section) {
         raiseUnexpectedParameters();
@@ -586,7 +562,7 @@ CReportDefController2::ObjectPlace CReportDefController2::objectPlace(const Name
     ObjectPlace place;
     place.objects = ObjectsOf(hostSection(named).get());
     place.count = countOf(place.objects, unitName);
-    const std::optional<LONG> index = named.number(keyIndex);
+    const std::optional<LONG> index = named.number(parameters::index);
     // An object goes in at any place up to the end; one taken out must be there.
     const LONG last = existing ? place.count - 1 : place.count;
     if (!index || *index < 0 || *index > last) {
@@ -600,9 +576,9 @@ CReportDefController2::FieldObjectParameters CReportDefController2::fieldObjectP
                                                                                           bool existing)
 {
     FieldObjectParameters given;
-    given.object = named.object<sa::IPQXReportObject>(keyObject);
-    given.field = named.object<sa::IPQXField>(keyField);
-    const std::optional<LONG> fieldIndex = named.number(keyFieldIndex);
+    given.object = named.object<sa::IPQXReportObject>(parameters::object);
+    given.field = named.object<sa::IPQXField>(parameters::field);
+    const std::optional<LONG> fieldIndex = named.number(parameters::fieldIndex);
     if (!given.object || !given.field || !fieldIndex) {
         raiseUnexpectedParameters();
     }

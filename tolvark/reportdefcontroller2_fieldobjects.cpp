@@ -10,6 +10,7 @@
 #include "tolvark/action_reportdef_move.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/reportdefcontroller2_layoutparts.h"
+#include "tolvark/reportdefparameters.h"
 #include "tolvark/reportdefvisitors.h"
 
 namespace tolvark {
@@ -84,8 +85,8 @@ void CReportDefController2::addFieldObject(sa::IPQXSection* section, LONG index,
     }
     ComPtr<sa::IPQXFields> resultFields;
     ThrowIfFailed(fieldObjectsUnit, data->get_ResultFields(resultFields.put()));
-    layout::putObject(*bag, u"Field", deepClone(*field).get());
-    layout::putLong(*bag, u"FieldIndex", countOf(resultFields, fieldObjectsUnit));
+    parameters::putObject(*bag, parameters::field, deepClone(*field).get());
+    parameters::putLong(*bag, parameters::fieldIndex, countOf(resultFields, fieldObjectsUnit));
     layout::submitInsertDelete(*this, newAddResultFieldObjectAction(*this, localeId()), bag.get());
 }
 
@@ -121,8 +122,8 @@ void CReportDefController2::RemoveResultFieldObject(LONG index)
     }
     const auto bag = WriteInsertDeleteParameters(nameOf(*section).toComBstr().get(), layout::noKey,
                                                  deepClone(*object).get(), position);
-    layout::putObject(*bag, u"Field", deepClone(*field).get());
-    layout::putLong(*bag, u"FieldIndex", index);
+    parameters::putObject(*bag, parameters::field, deepClone(*field).get());
+    parameters::putLong(*bag, parameters::fieldIndex, index);
     layout::submitInsertDelete(*this, newRemoveResultFieldObjectAction(*this, localeId()), bag.get());
 }
 

@@ -18,6 +18,7 @@
 #include "tolvark/action_reportdef_modify.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/reportdefcontroller2_layoutparts.h"
+#include "tolvark/reportdefparameters.h"
 #include "tolvark/reportdefvisitors.h"
 
 namespace tolvark {
@@ -87,44 +88,6 @@ std::vector<ComPtr<sa::IPQXReportObject>> objectsHeldApart(sa::IPQXReportObjects
 
 }  // namespace
 
-// ---- What the layout's builders share (reportdefcontroller2_layoutparts.h) ----
-
-namespace layout {
-
-ComPtr<sa::IPQXPropertyBag> newPropertyBag()
-{
-    return createModelObject<sa::IPQXPropertyBag>(CLSID_PropertyBag, u"PropertyBag", layoutUnit);
-}
-
-void putValue(sa::IPQXPropertyBag& bag, std::u16string_view name, const VARIANT& value)
-{
-    ThrowIfFailed(layoutUnit, bag.put_Value(ComBstr(name).get(), value));
-}
-
-void putText(sa::IPQXPropertyBag& bag, std::u16string_view name, const SABstr& text)
-{
-    putValue(bag, name, ComVariant(text.view()).get());
-}
-
-void putLong(sa::IPQXPropertyBag& bag, std::u16string_view name, LONG value)
-{
-    putValue(bag, name, ComVariant(static_cast<std::int32_t>(value)).get());
-}
-
-void putObject(sa::IPQXPropertyBag& bag, std::u16string_view name, IDispatch* object)
-{
-    putValue(bag, name, ComVariant(object).get());
-}
-
-ComPtr<sa::IPQXPropertyBag> deepCopy(sa::IPQXPropertyBag& bag)
-{
-    ComPtr<sa::IPQXPropertyBag> copy;
-    ThrowIfFailed(layoutUnit, bag.Copy(VARIANT_TRUE, copy.put()));
-    return copy;
-}
-
-}  // namespace layout
-
 namespace {
 
 using layout::deepClone;
@@ -160,17 +123,17 @@ ComVariant checkedValue(const VARIANT& value, Check&& check)
 std::pair<ComPtr<sa::IPQXPropertyBag>, ComPtr<sa::IPQXPropertyBag>> propertyChangeSets(
     const SABstr& hostName, const SABstr& name, const VARIANT& newValue, const VARIANT& oldValue, LCID lcid)
 {
-    const auto forward = layout::newPropertyBag();
-    layout::putText(*forward, u"ModifyGeneric_HostName", hostName);
-    layout::putValue(*forward, name.view(), newValue);
-    const auto backward = layout::deepCopy(*forward);
+    const auto forward = parameters::newBag();
+    parameters::putText(*forward, parameters::modifiedHostName, hostName);
+    parameters::putValue(*forward, name.view(), newValue);
+    const auto backward = parameters::deepCopy(*forward);
     if (SABstr::Equal(name, u"Name", true)) {
         ComVariant newName;
         ThrowIfFailed(layoutUnit, newName.copyFrom(newValue));
         ThrowIfFailed(layoutUnit, newName.changeType(VT_BSTR, lcid));
-        layout::putValue(*backward, u"ModifyGeneric_HostName", newName.get());
+        parameters::putValue(*backward, parameters::modifiedHostName, newName.get());
     }
-    layout::putValue(*backward, name.view(), oldValue);
+    parameters::putValue(*backward, name.view(), oldValue);
     return {forward, backward};
 }
 
@@ -326,12 +289,12 @@ void CReportDefController2::ModifyReportObject(sa::IPQXReportObject* oldObject, 
     }
     FitSectionToObject(section.get(), newObject);
 
-    const auto forward = layout::newPropertyBag();
-    layout::putText(*forward, u"ModifyGeneric_OldName", nameOf(*oldObject));
-    layout::putObject(*forward, u"ModifyGeneric_NewObject", deepClone(*newObject).get());
-    const auto backward = layout::deepCopy(*forward);
-    layout::putText(*backward, u"ModifyGeneric_OldName", nameOf(*newObject));
-    layout::putObject(*backward, u"ModifyGeneric_NewObject", deepClone(*oldObject).get());
+    const auto forward = parameters::newBag();
+    parameters::putText(*forward, parameters::oldName, nameOf(*oldObject));
+    parameters::putObject(*forward, parameters::newObject, deepClone(*newObject).get());
+    const auto backward = parameters::deepCopy(*forward);
+    parameters::putText(*backward, parameters::oldName, nameOf(*newObject));
+    parameters::putObject(*backward, parameters::newObject, deepClone(*oldObject).get());
     submitModify(*this, newModifyReportObjectAction(*this, localeId()), forward.get(), backward.get(),
                  mode == unsentMode);
 }

@@ -1,5 +1,5 @@
 // What the report-definition controller's layout builders share (the layout edits, the result
-// fields that come with their objects, the charts): the named-parameter sets they write.
+// fields that come with their objects, the charts). The bags they write are reportdefparameters.h's.
 #pragma once
 
 #include <span>
@@ -44,15 +44,5 @@ inline const char16_t* propertyName(LONG property, std::span<const char16_t* con
 {
     return property >= 0 && static_cast<std::size_t>(property) < names.size() ? names[property] : nullptr;
 }
-
-// A new empty set (the report server's PropertyBag).
-platform::com::ComPtr<sa::IPQXPropertyBag> newPropertyBag();
-// Puts one named value; a failure is raised.
-void putValue(sa::IPQXPropertyBag& bag, std::u16string_view name, const VARIANT& value);
-void putText(sa::IPQXPropertyBag& bag, std::u16string_view name, const SABstr& text);
-void putLong(sa::IPQXPropertyBag& bag, std::u16string_view name, LONG value);
-void putObject(sa::IPQXPropertyBag& bag, std::u16string_view name, IDispatch* object);
-// The set's own deep copy: its model objects cloned.
-platform::com::ComPtr<sa::IPQXPropertyBag> deepCopy(sa::IPQXPropertyBag& bag);
 
 }  // namespace tolvark::layout
