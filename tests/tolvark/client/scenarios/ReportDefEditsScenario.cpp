@@ -253,27 +253,21 @@ void runSteps(IPQXReportDefController2& controller, IOleUndoManager& manager, Fa
 
 int reportDefEditsScenario()
 {
-    ComPtr<IPQXReportDefController2> controller;
-    printResult("create", createByProgId(u"OmbrelReports.ReportDefController2", IPQXReportDefController2::iid,
-                                         controller.putVoid()));
-    const ComPtr<IOleUndoManager> manager = made<IOleUndoManager>(u"ReportServer.UndoManager");
-    const ComPtr<sa::IPQXDataDefinition> data = made<sa::IPQXDataDefinition>(u"ReportServer.DataDefinition");
+    LayoutClient client;
     const EditedReport edited = twoGroupReport();
-    ComPtr<FakeRemoteAgent> agent = FakeRemoteAgent::create();
-    ComPtr<IDispatch> sinkDispatch;
-    LayoutSink::Create(nullptr, IID_IDispatch, sinkDispatch.putVoid());
-    if (!controller || !manager || !data || !edited.report || !edited.details || !edited.detailArea || !agent ||
-        !sinkDispatch) {
+    if (!client.ready() || !edited.report || !edited.details || !edited.detailArea) {
         return 1;
     }
-    const LoadedServer tolvarkLibrary(controller.get());
-    printResult("definition.put", controller->put_ReportDefinition(edited.report.get()));
-    printResult("datadefinition.put", controller->put_DataDefinition(data.get()));
+    IPQXReportDefController2& controller = *client.controller;
+    const LoadedServer tolvarkLibrary(&controller);
+    printResult("definition.put", controller.put_ReportDefinition(edited.report.get()));
+    printResult("datadefinition.put", controller.put_DataDefinition(client.data.get()));
 
-    runBound(*controller, agent->asAgent(), *manager, DIID__IPQXReportDefController2Events, sinkDispatch.get(),
-             [&] { runSteps(*controller, *manager, *agent, static_cast<LayoutSink&>(*sinkDispatch), edited); });
-    controller->put_ReportDefinition(nullptr);
-    controller.reset();
+    runBound(controller, client.agent->asAgent(), *client.manager, DIID__IPQXReportDefController2Events,
+             client.sinkDispatch.get(),
+             [&] { runSteps(controller, *client.manager, *client.agent, client.sink(), edited); });
+    controller.put_ReportDefinition(nullptr);
+    client.controller.reset();
     printResult("tolvark.unload", tolvarkLibrary.canUnloadNow());
     return 0;
 }

@@ -117,33 +117,28 @@ void runSteps(IPQXReportDefController2& controller, IOleUndoManager& manager, Fa
 
 int reportDefScenario()
 {
-    ComPtr<IPQXReportDefController2> controller;
-    printResult("create", createByProgId(u"OmbrelReports.ReportDefController2", IPQXReportDefController2::iid,
-                                         controller.putVoid()));
-    const ComPtr<IOleUndoManager> manager = made<IOleUndoManager>(u"ReportServer.UndoManager");
+    LayoutClient client;
     const ComPtr<sa::IPQXReportDefinition> report = made<sa::IPQXReportDefinition>(u"ReportServer.ReportDefinition");
-    const ComPtr<sa::IPQXDataDefinition> data = made<sa::IPQXDataDefinition>(u"ReportServer.DataDefinition");
-    ComPtr<FakeRemoteAgent> agent = FakeRemoteAgent::create();
-    ComPtr<IDispatch> sinkDispatch;
-    LayoutSink::Create(nullptr, IID_IDispatch, sinkDispatch.putVoid());
     ComPtr<IOleUndoUnit> clientUnit;
     ClientUnit::Create(nullptr, IOleUndoUnit::iid, clientUnit.putVoid());
-    if (!controller || !manager || !report || !data || !agent || !sinkDispatch || !clientUnit) {
+    if (!client.ready() || !report || !clientUnit) {
         return 1;
     }
     const std::vector<ComPtr<sa::IPQXReportObject>> charts{namedObject(u"ReportServer.ChartObject", u"Chart1"),
                                                            namedObject(u"ReportServer.ChartObject", u"Chart2")};
     addArea(*report, 1, u"ReportHeader", {charts[0], namedObject(u"ReportServer.FieldObject", u"Field1")});
     addArea(*report, 8, u"ReportFooter", {charts[1]});
-    printResult("client.unit", manager->Add(clientUnit.get()));
-    agent->respond(restyleRequestId, FakeRemoteAgent::makeResult(S_OK));
-    const LoadedServer tolvarkLibrary(controller.get());
+    printResult("client.unit", client.manager->Add(clientUnit.get()));
+    client.agent->respond(restyleRequestId, FakeRemoteAgent::makeResult(S_OK));
+    IPQXReportDefController2& controller = *client.controller;
+    const LoadedServer tolvarkLibrary(&controller);
 
-    runBound(*controller, agent->asAgent(), *manager, DIID__IPQXReportDefController2Events, sinkDispatch.get(), [&] {
-        runSteps(*controller, *manager, *agent, static_cast<LayoutSink&>(*sinkDispatch), *report, *data, charts);
-    });
-    controller->put_ReportDefinition(nullptr);
-    controller.reset();
+    runBound(controller, client.agent->asAgent(), *client.manager, DIID__IPQXReportDefController2Events,
+             client.sinkDispatch.get(), [&] {
+                 runSteps(controller, *client.manager, *client.agent, client.sink(), *report, *client.data, charts);
+             });
+    controller.put_ReportDefinition(nullptr);
+    client.controller.reset();
     printResult("tolvark.unload", tolvarkLibrary.canUnloadNow());
     return 0;
 }

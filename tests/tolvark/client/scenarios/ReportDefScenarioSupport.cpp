@@ -38,6 +38,21 @@ std::string LayoutSink::takeEvents()
     return heard;
 }
 
+LayoutClient::LayoutClient()
+    : manager(made<IOleUndoManager>(u"ReportServer.UndoManager")),
+      data(made<sa::IPQXDataDefinition>(u"ReportServer.DataDefinition")),
+      agent(FakeRemoteAgent::create())
+{
+    printResult("create", createByProgId(u"OmbrelReports.ReportDefController2", IPQXReportDefController2::iid,
+                                         controller.putVoid()));
+    LayoutSink::Create(nullptr, IID_IDispatch, sinkDispatch.putVoid());
+}
+
+bool LayoutClient::ready() const
+{
+    return controller && manager && data && agent && sinkDispatch;
+}
+
 ComPtr<sa::IPQXReportObject> namedObject(const char16_t* progId, std::u16string_view name)
 {
     const ComPtr<sa::IPQXReportObject> object = made<sa::IPQXReportObject>(progId);

@@ -9,6 +9,8 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/UndoInterfaces.h"
+#include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/tolvark/client/ClientSupport.h"
@@ -56,6 +58,21 @@ platform::com::ComPtr<sa::IPQXReportObject> namedObject(const char16_t* progId, 
 platform::com::ComPtr<sa::IPQXSection> addArea(sa::IPQXReportDefinition& report, LONG kind, std::u16string_view name,
                                                const std::vector<platform::com::ComPtr<sa::IPQXReportObject>>& objects,
                                                std::u16string_view sectionName = {}, LONG height = 0);
+
+// What a report-definition scenario binds: the controller made by its ProgID (line "create"), an
+// undo manager and an empty data definition made by theirs, the fake agent and the client's sink.
+struct LayoutClient {
+    LayoutClient();
+    // Whether everything could be made.
+    bool ready() const;
+    LayoutSink& sink() const { return static_cast<LayoutSink&>(*sinkDispatch); }
+
+    platform::com::ComPtr<IPQXReportDefController2> controller;
+    platform::com::ComPtr<IOleUndoManager> manager;
+    platform::com::ComPtr<sa::IPQXDataDefinition> data;
+    platform::com::ComPtr<platform::reportserver::FakeRemoteAgent> agent;
+    platform::com::ComPtr<IDispatch> sinkDispatch;
+};
 
 // The sends the agent logged from the first after `before` on, and their ids as a line prints them.
 std::vector<platform::reportserver::AgentCall> sendsSince(const platform::reportserver::FakeRemoteAgent& agent,
