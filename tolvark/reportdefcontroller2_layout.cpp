@@ -86,13 +86,8 @@ std::vector<ComPtr<sa::IPQXReportObject>> objectsHeldApart(sa::IPQXReportObjects
     return held;
 }
 
-}  // namespace
-
-namespace {
-
 using layout::deepClone;
 using layout::msgReportObjectNotFound;
-
 using layout::submitInsertDelete;
 
 // Runs a modify or property change with its forward and backward sets.
@@ -127,7 +122,7 @@ std::pair<ComPtr<sa::IPQXPropertyBag>, ComPtr<sa::IPQXPropertyBag>> propertyChan
     parameters::putText(*forward, parameters::modifiedHostName, hostName);
     parameters::putValue(*forward, name.view(), newValue);
     const auto backward = parameters::deepCopy(*forward);
-    if (SABstr::Equal(name, u"Name", true)) {
+    if (SABstr::Equal(name, SABstr(parameters::propertyName), true)) {
         ComVariant newName;
         ThrowIfFailed(layoutUnit, newName.copyFrom(newValue));
         ThrowIfFailed(layoutUnit, newName.changeType(VT_BSTR, lcid));
@@ -193,7 +188,7 @@ void CReportDefController2::FitSectionToObject(sa::IPQXSection* section, sa::IPQ
                 raise(qxErrSectionNotFound, msgSectionNotFound);
             }
             if (valueOf(*endSection, &sa::IPQXSection::get_Height) < bottom) {
-                SetSectionProperty(endSection.get(), SABstr(u"Height"),
+                SetSectionProperty(endSection.get(), SABstr(parameters::propertyHeight),
                                    ComVariant(static_cast<std::int32_t>(clampedToLong(bottom))).get());
             }
             needed = top;
@@ -202,7 +197,7 @@ void CReportDefController2::FitSectionToObject(sa::IPQXSection* section, sa::IPQ
         }
     }
     if (valueOf(*section, &sa::IPQXSection::get_Height) < needed) {
-        SetSectionProperty(section, SABstr(u"Height"),
+        SetSectionProperty(section, SABstr(parameters::propertyHeight),
                            ComVariant(static_cast<std::int32_t>(clampedToLong(needed))).get());
     }
 }
@@ -451,7 +446,7 @@ void CReportDefController2::SetSectionProperty(sa::IPQXSection* section, const S
     const auto [forward, backward] = propertyChangeSets(oldName, name, newValue.get(), oldValue.get(), localeId());
     submitModify(*this, newSetReportSectionPropertiesAction(*this, localeId()), forward.get(), backward.get());
 
-    if (SABstr::Equal(name, u"Name", true)) {
+    if (SABstr::Equal(name, SABstr(parameters::propertyName), true)) {
         // The lines and boxes ending in it follow the name; the server renames them itself.
         moveDrawingEnds(oldName, nameOf(*section), std::nullopt, unsentMode);
     }
