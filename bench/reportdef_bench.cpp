@@ -322,6 +322,12 @@ void BM_AddObjectAndUndo(benchmark::State& state)
     EditFixture fixture;
     tolvark::CReportDefController2& core = fixture.core();
     IOleUndoManager* manager = fixture.manager.get();
+    // Once outside the loop, to be sure the step measured adds the object.
+    core.AddReportObject(fixture.section.get(), -1, fixture.text.get());
+    if (objectCount(fixture.section.get()) != walkObjectsPerSection + 1) {
+        bench::fail("AddReportObject added nothing");
+    }
+    bench::check(manager->UndoTo(nullptr), "UndoTo failed");
     for (auto _ : state) {
         try {
             core.AddReportObject(fixture.section.get(), -1, fixture.text.get());
