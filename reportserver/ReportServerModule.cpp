@@ -67,9 +67,11 @@
 #include "reportserver/models/TextParts.h"
 #include "reportserver/models/TopNSort.h"
 #include "reportserver/models/Values.h"
+#include "reportserver/requests/AddChartObjectRequest.h"
 #include "reportserver/requests/AddElementRequest.h"
 #include "reportserver/requests/ConnectionInfoRequest.h"
 #include "reportserver/requests/ElementRequest.h"
+#include "reportserver/requests/FetchReportObjectInfoRequest.h"
 #include "reportserver/requests/FetchReportPartRequest.h"
 #include "reportserver/requests/FetchReportViewingRequest.h"
 #include "reportserver/requests/FilterTextRequest.h"
@@ -192,6 +194,8 @@ const com::ObjectMapEntry classes[] = {
     {FetchReportPartRequest::registration, &FetchReportPartRequest::Create},
     {SearchReportRecordRequest::registration, &SearchReportRecordRequest::Create},
     {FormulaCheckRequest::registration, &FormulaCheckRequest::Create},
+    {AddChartObjectRequest::registration, &AddChartObjectRequest::Create},
+    {FetchReportObjectInfoRequest::registration, &FetchReportObjectInfoRequest::Create},
 };
 
 }  // namespace

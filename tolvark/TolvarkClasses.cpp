@@ -24,6 +24,7 @@
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
+#include "tolvark/sareportdefcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
 #include "tolvark/valueobjects/ExcelExportFormatOptions.h"
@@ -79,7 +80,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSAReportDefController::Create},
     // 104
     {{guid("{521E8A8E-CC81-487C-918D-23E27B698BC7}"),
       "CubeDefController Class",

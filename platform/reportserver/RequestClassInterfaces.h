@@ -26,6 +26,9 @@ inline constexpr CLSID CLSID_FetchReportViewingRequest = platform::com::guid("{5
 inline constexpr CLSID CLSID_FetchReportPartRequest = platform::com::guid("{4A72385B-8817-4280-ACE6-09093450B679}");
 inline constexpr CLSID CLSID_SearchReportRecordRequest = platform::com::guid("{BEBA4E46-48F4-4F2C-A4AD-13D7673D498D}");
 inline constexpr CLSID CLSID_FormulaCheckRequest = platform::com::guid("{659C32F9-CF0E-4FFF-9DDB-E2565CF1DABF}");
+inline constexpr CLSID CLSID_AddChartObjectRequest = platform::com::guid("{3166BE21-DD0B-40F5-81C8-A02ACA1CF2BC}");
+inline constexpr CLSID CLSID_FetchReportObjectInfoRequest =
+    platform::com::guid("{60350074-9422-489A-8CC1-4D86BD9CA82F}");
 
 // Adds one element at an index (-1 appends).
 struct ISAAddElementRequest : ISARequest {
@@ -78,6 +81,9 @@ struct ISAElementRequest : ISARequest {
 
     virtual HRESULT get_Element(IDispatch** element) = 0;
     virtual HRESULT put_Element(IDispatch* element) = 0;
+    // The name the element had before the change (a report object modified by name); null when unset.
+    virtual HRESULT get_OldName(BSTR* name) = 0;
+    virtual HRESULT put_OldName(BSTR name) = 0;
 
 protected:
     ~ISAElementRequest() = default;
@@ -164,6 +170,30 @@ struct ISAFormulaCheckRequest : ISARequest {
 
 protected:
     ~ISAFormulaCheckRequest() = default;
+};
+
+// A chart object to be added to the report on the server.
+struct ISAAddChartObjectRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{FABA437E-A8C7-403E-BFA6-21DF9F64F702}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_ChartObject(IDispatch** chart) = 0;
+    virtual HRESULT put_ChartObject(IDispatch* chart) = 0;
+
+protected:
+    ~ISAAddChartObjectRequest() = default;
+};
+
+// A report object or section looked up by name on the server; the reply is the element found.
+struct ISAFetchReportObjectInfoRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{09DF6F8D-415B-11D3-9D7E-00902741EE80}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_Name(BSTR* name) = 0;
+    virtual HRESULT put_Name(BSTR name) = 0;
+
+protected:
+    ~ISAFetchReportObjectInfoRequest() = default;
 };
 
 // The reading side of every request class: which class it is and which setters were called on it,

@@ -1,5 +1,5 @@
 // ElementRequest: a request carrying one element: the new state of a modified one, or a parameter field with its
-// values.
+// values; a report object modified by name carries the name it had, too.
 #pragma once
 
 #include "platform/com/ClassRegistration.h"
@@ -15,12 +15,15 @@ public:
     static const com::DispatchTable<ElementRequest>& dispatchTable()
     {
         static const auto table =
-            requestTable(com::property(u"Element", 3, &ElementRequest::get_Element, &ElementRequest::put_Element));
+            requestTable(com::property(u"Element", 3, &ElementRequest::get_Element, &ElementRequest::put_Element),
+                         com::property(u"OldName", 4, &ElementRequest::get_OldName, &ElementRequest::put_OldName));
         return table;
     }
 
     HRESULT get_Element(IDispatch** element) override { return readArgument(element_, element); }
     HRESULT put_Element(IDispatch* element) override { return writeArgument(u"Element", element_, element); }
+    HRESULT get_OldName(BSTR* name) override { return readArgument(oldName_, name); }
+    HRESULT put_OldName(BSTR name) override { return writeArgument(u"OldName", oldName_, name); }
 
 private:
     friend com::ClassAccess;
@@ -28,6 +31,7 @@ private:
     ~ElementRequest() override = default;
 
     com::ComPtr<IDispatch> element_;
+    com::ComBstr oldName_;
 };
 
 }  // namespace platform::reportserver

@@ -56,7 +56,10 @@ const std::vector<RequestCase> requestCases = {
      CLSID_MoveElementRequest,
      ISAMoveElementRequest::iid,
      {{u"Element", Kind::object}, {u"FromIndex", Kind::number}, {u"ToIndex", Kind::number}}},
-    {"ElementRequest", CLSID_ElementRequest, ISAElementRequest::iid, {{u"Element", Kind::object}}},
+    {"ElementRequest",
+     CLSID_ElementRequest,
+     ISAElementRequest::iid,
+     {{u"Element", Kind::object}, {u"OldName", Kind::text}}},
     {"ReplaceFieldRequest",
      CLSID_ReplaceFieldRequest,
      ISAReplaceFieldRequest::iid,
@@ -116,6 +119,14 @@ const std::vector<RequestCase> requestCases = {
       {u"RecordKey", Kind::number},
       {u"Formula", Kind::text}}},
     {"FormulaCheckRequest", CLSID_FormulaCheckRequest, ISAFormulaCheckRequest::iid, {{u"Formula", Kind::object}}},
+    {"AddChartObjectRequest",
+     CLSID_AddChartObjectRequest,
+     ISAAddChartObjectRequest::iid,
+     {{u"ChartObject", Kind::object}}},
+    {"FetchReportObjectInfoRequest",
+     CLSID_FetchReportObjectInfoRequest,
+     ISAFetchReportObjectInfoRequest::iid,
+     {{u"Name", Kind::text}}},
 };
 
 // Failure messages name the class rather than dump the case's bytes.

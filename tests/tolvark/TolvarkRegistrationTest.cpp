@@ -191,6 +191,28 @@ TEST_F(TolvarkRegistrationTest, TheReportDefinitionControllerIsMadeByItsProgId)
     ASSERT_EQ(library().unregisterServer(), S_OK);
 }
 
+TEST_F(TolvarkRegistrationTest, TheServerSideReportDefinitionControllerIsMadeByItsProgId)
+{
+    ASSERT_EQ(library().registerServer(), S_OK);
+    for (const char16_t* progId : {u"OmbrelReports.ReportDefController", u"OmbrelReports.ReportDefController.2"}) {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        EXPECT_EQ(platform::com::formatGuidUtf8(clsid), "{D59C99BD-FA4C-42BC-A49C-3292C0FC8AA1}");
+        platform::com::ComPtr<IPQXReportDefController> controller;
+        ASSERT_EQ(
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IPQXReportDefController::iid, controller.putVoid()),
+            S_OK);
+        // It keeps nothing undoable: no transactions, no sub-controllers.
+        platform::com::ComPtr<IPQXReportDefController2> layout;
+        EXPECT_EQ(controller->QueryInterface(IPQXReportDefController2::iid, layout.putVoid()), E_NOINTERFACE);
+        LONG localeId = 0;
+        EXPECT_EQ(controller->get_LocaleID(&localeId), S_OK);
+        EXPECT_EQ(localeId, 1024);
+    }
+    EXPECT_EQ(library().canUnloadNow(), S_OK);
+    ASSERT_EQ(library().unregisterServer(), S_OK);
+}
+
 TEST_F(TolvarkRegistrationTest, NoExceptionLeavesAnExportWhenMemoryRunsOut)
 {
     HRESULT registered = S_OK;

@@ -49,6 +49,25 @@ inline constexpr DISPID OnBeginTransaction = 7;
 inline constexpr DISPID OnEndTransaction = 8;
 }  // namespace tolvark::dispid::reportdef_controller2_events
 
+// The server-side controller's events (a dispinterface), fired after a change went through:
+// nType is a QvReportDefTypeEnum value, the object what was added, changed or removed (null for
+// the report style).
+inline constexpr IID DIID__IPQXReportDefControllerEvents =
+    platform::com::guid("{4C2E8B5A-7D13-4F6E-9A0B-3E58D1C7F264}");
+
+namespace tolvark::dispid::reportdef_controller_events {
+// (LONG nType, IDispatch* ObjectChanged)
+inline constexpr DISPID OnChanged = 1;
+// (LONG nType, IDispatch* ObjectAdded)
+inline constexpr DISPID OnAdded = 2;
+// (LONG nType, IDispatch* ObjectRemoved, VARIANT_BOOL FieldDefStillInUse)
+inline constexpr DISPID OnRemoved = 3;
+}  // namespace tolvark::dispid::reportdef_controller_events
+
+// QvReportDefTypeEnum: what the server-side controller's events name.
+inline constexpr LONG qvReportDefType_ReportObject = 1;
+inline constexpr LONG qvReportDefType_ReportStyle = 4;
+
 // QxReportDefTypeEnum: what an event's nType names.
 inline constexpr LONG qxReportDefType_Unknown = 0;
 inline constexpr LONG qxReportDefType_Definition = 1;
