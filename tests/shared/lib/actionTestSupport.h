@@ -419,6 +419,8 @@ public:
     HRESULT put_RequestOption(LONG option) override { return log(u"RequestOption", ComVariant(option)); }
     HRESULT get_Element(IDispatch**) override { return E_NOTIMPL; }
     HRESULT put_Element(IDispatch* element) override { return log(u"Element", testsupport::variantOf(element)); }
+    HRESULT get_OldName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT put_OldName(BSTR name) override { return log(u"OldName", ComVariant(name != nullptr ? name : u"")); }
     HRESULT get_Index(LONG* index) override { return read(u"Index", index); }
     HRESULT put_Index(LONG index) override { return log(u"Index", ComVariant(index)); }
     HRESULT get_FromIndex(LONG* from) override { return read(u"FromIndex", from); }
