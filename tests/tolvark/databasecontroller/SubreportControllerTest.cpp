@@ -3,7 +3,11 @@
 // and a subreport table pointed at another table with request 250 both ways.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ComTestSupport.h"
@@ -166,6 +170,33 @@ TEST_F(SubreportControllerTest, ADatabaseIsAskedForOncePerNameCaseIncluded)
     const ComPtr<sa::IPQXDatabase> otherCase = database(u"sub1");
     EXPECT_NE(otherCase.get(), first.get());
     EXPECT_EQ(sent(), (std::vector<LONG>{databaseRequest, databaseRequest}));
+}
+
+TEST_F(SubreportControllerTest, TwoFirstReadersOfOneSubreportBothGetTheEntryTheMapKept)
+{
+    // Each send waits until both readers are sending, so both ask the server before either stores.
+    std::mutex mutex;
+    std::condition_variable arrivedChanged;
+    int arrived = 0;
+    agent_->onCall(AgentOperation::ExecuteRequest, [&](const AgentCall&) {
+        std::unique_lock lock(mutex);
+        ++arrived;
+        arrivedChanged.notify_all();
+        arrivedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return arrived >= 2; });
+        return S_OK;
+    });
+    ComPtr<sa::IPQXDatabase> first;
+    ComPtr<sa::IPQXDatabase> second;
+    HRESULT otherResult = E_FAIL;
+    std::thread other([&] { otherResult = controller_->GetSubreportDatabase(ComBstr(u"Sub1").get(), second.put()); });
+    const HRESULT result = controller_->GetSubreportDatabase(ComBstr(u"Sub1").get(), first.put());
+    other.join();
+    agent_->clearHooks();
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(otherResult, S_OK);
+    EXPECT_EQ(sent(), (std::vector<LONG>{databaseRequest, databaseRequest}));
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(database(u"Sub1").get(), first.get());
 }
 
 TEST_F(SubreportControllerTest, UpdateDataDropsOneNameOrEveryName)
