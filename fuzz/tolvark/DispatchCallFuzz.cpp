@@ -30,6 +30,7 @@
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
+#include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
 #include "tolvark/valueobjects/ExcelExportFormatOptions.h"
@@ -102,6 +103,7 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CDatabaseController>(),
     membersOf<CDataDefController>(),
     membersOf<CReportDefController2>(),
+    membersOf<CSubreportController>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)
