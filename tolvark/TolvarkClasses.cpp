@@ -25,6 +25,7 @@
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/sareportdefcontroller.h"
+#include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
 #include "tolvark/valueobjects/ExcelExportFormatOptions.h"
@@ -251,7 +252,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSubreportController::Create},
     // 144
     {{guid("{D0531182-EEFC-45E6-AFD0-F9DBC5C1B524}"),
       "ReportDefController2 Class",

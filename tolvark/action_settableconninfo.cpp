@@ -8,6 +8,7 @@
 #include "tolvark/action_table.h"
 #include "tolvark/databaseactions.h"
 #include "tolvark/databasecontroller.h"
+#include "tolvark/subreportcontroller.h"
 
 namespace tolvark {
 
@@ -178,28 +179,24 @@ VetoResult CSetTableLocationAction::commit(bool reverse)
         }
     }
     if (!sameObject(source.get(), local.get())) {
-        ComBstr name;
-        call([&] { return source->get_Name(name.receive()); });
-        ComPtr<sa::IPQXConnectionInfo> from;
-        call([&] { return source->get_ConnectionInfo(from.put()); });
-        // A table without connection information is given a clone of the source's. Going forward
-        // a source without one leaves the table's as it is; going back it means the table had none
-        // before the change, so the one the change brought goes again.
-        const ComPtr<sa::IPQXConnectionInfo> fresh = deepClone(from.get(), unit());
-        call([&] { return local->put_Name(name.get()); });
-        if (from) {
-            ComPtr<sa::IPQXConnectionInfo> to;
-            call([&] { return local->get_ConnectionInfo(to.put()); });
-            if (to) {
-                call([&] { return from->CopyTo(to.get(), VARIANT_TRUE); });
-            } else {
-                call([&] { return local->put_ConnectionInfo(fresh.get()); });
-            }
-        } else if (reverse) {
-            call([&] { return local->put_ConnectionInfo(nullptr); });
-        }
+        copyLocation(source.get(), local.get(), reverse);
     }
     controller->notifyChanged(databaseItemTable, noIndex, local.get());
+    return {};
+}
+
+// ---- CSetSubreportTableLocationAction ----
+
+CSetSubreportTableLocationAction::CSetSubreportTableLocationAction() = default;
+CSetSubreportTableLocationAction::~CSetSubreportTableLocationAction() = default;
+
+VetoResult CSetSubreportTableLocationAction::commit(bool reverse)
+{
+    if (!currentTable_ || !currentClone_ || !newClone_) {
+        sa_error::ThrowErrorText(langId(), E_UNEXPECTED, nullptr, unit());
+    }
+    // The subreport's table is the controller's kept object: the clones say where it points each way.
+    copyLocation(stepTable(reverse).get(), currentTable_.get(), reverse);
     return {};
 }
 

@@ -6,6 +6,8 @@
 //                                       report (a server log-on), or none
 //   CSetTableLocationAction    250      where a table of the report points:   2, -1, the local table
 //                                       its name and connection information
+//   CSetSubreportTableLocationAction
+//                              250      the same for a subreport's table      none
 //
 // The two connection-information actions are submitted to the agent, which sends their request;
 // their commit fires OnChanging (a veto point), changes the object and fires OnChanged. Every
@@ -18,7 +20,10 @@
 // table-location action shares, over the controller type: the report name (empty for the main
 // report), the current table as given, deep clones of both tables taken at set-up (the current table
 // is usually the controller's own local object, which the step itself changes) and the request
-// build. A subreport's table-location action derives from it and adds only its commit.
+// build. A subreport's table-location action derives from it and adds only its commit: the agent
+// sends its request, and the step copies the name and connection information of the new clone
+// (forward) or the current clone (reverse) into the subreport's table it was given, with no event:
+// the subreport controller has none.
 #pragma once
 
 #include <string_view>
@@ -43,6 +48,7 @@
 namespace tolvark {
 
 class CDatabaseController;
+class CSubreportController;
 
 // The element kind of a connection information in the database controller's events.
 inline constexpr LONG databaseItemConnInfo = 1;
@@ -123,6 +129,11 @@ protected:
     ~CSetTableLocationActionBase() override = default;
     // The table a step makes the target look like: the new clone forward, the current clone back.
     platform::com::ComPtr<sa::IPQXTable> stepTable(bool reverse) const { return reverse ? currentClone_ : newClone_; }
+    // Makes target point where source does: source's name, then its connection information copied
+    // deeply into target's (a clone of it when target has none). Going forward a source without one
+    // leaves target's as it is; going back it means target had none before the change, so the one
+    // the change brought goes again.
+    void copyLocation(sa::IPQXTable* source, sa::IPQXTable* target, bool reverse);
 
     platform::com::ComBstr reportName_;
     platform::com::ComPtr<sa::IPQXTable> currentTable_;  // as given: a subreport's action changes it
@@ -139,6 +150,20 @@ private:
     friend CReversibleRequestAction;
     CSetTableLocationAction();
     ~CSetTableLocationAction() override;
+
+    platform::com::VetoResult commit(bool reverse);
+};
+
+// Points a subreport's table at another table. The current table given to SetParameters is the
+// subreport's own table, which each step changes; the agent sends request 250 with "ReportName" =
+// the subreport's name.
+class CSetSubreportTableLocationAction final
+    : public CSetTableLocationActionBase<CSetSubreportTableLocationAction, CSubreportController> {
+private:
+    friend platform::com::ClassAccess;
+    friend CReversibleRequestAction;
+    CSetSubreportTableLocationAction();
+    ~CSetSubreportTableLocationAction() override;
 
     platform::com::VetoResult commit(bool reverse);
 };
@@ -177,6 +202,29 @@ HRESULT CSetTableLocationActionBase<Derived, Controller>::SetParameters(BSTR rep
         newClone_ = std::move(newClone);
         return S_OK;
     });
+}
+
+template <typename Derived, typename Controller>
+void CSetTableLocationActionBase<Derived, Controller>::copyLocation(sa::IPQXTable* source, sa::IPQXTable* target,
+                                                                    bool reverse)
+{
+    platform::com::ComBstr name;
+    this->call([&] { return source->get_Name(name.receive()); });
+    platform::com::ComPtr<sa::IPQXConnectionInfo> from;
+    this->call([&] { return source->get_ConnectionInfo(from.put()); });
+    const platform::com::ComPtr<sa::IPQXConnectionInfo> fresh = deepClone(from.get(), this->unit());
+    this->call([&] { return target->put_Name(name.get()); });
+    if (from) {
+        platform::com::ComPtr<sa::IPQXConnectionInfo> to;
+        this->call([&] { return target->get_ConnectionInfo(to.put()); });
+        if (to) {
+            this->call([&] { return from->CopyTo(to.get(), VARIANT_TRUE); });
+        } else {
+            this->call([&] { return target->put_ConnectionInfo(fresh.get()); });
+        }
+    } else if (reverse) {
+        this->call([&] { return target->put_ConnectionInfo(nullptr); });
+    }
 }
 
 template <typename Derived, typename Controller>

@@ -31,6 +31,7 @@
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/sareportdefcontroller.h"
+#include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
 #include "tolvark/valueobjects/ExcelExportFormatOptions.h"
@@ -104,6 +105,7 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CDataDefController>(),
     membersOf<CReportDefController2>(),
     membersOf<CSAReportDefController>(),
+    membersOf<CSubreportController>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)

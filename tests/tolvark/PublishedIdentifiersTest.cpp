@@ -40,6 +40,7 @@
 #include "tolvark/interfaces/ReportDefController.h"
 #include "tolvark/interfaces/ReportSource.h"
 #include "tolvark/interfaces/RowsetController.h"
+#include "tolvark/interfaces/SubreportController.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ const Published libraryIdentifiers[] = {
     {"{D0898F1A-8908-11D4-9C4A-00A0C9A41661}", IPQXFindGroupRequestContext::iid},
     {"{DE08892B-C7F9-4433-B1F5-CA33E14B9A79}", IPQXRowsetController::iid},
     {"{503575AF-433C-11D3-8C41-00A0C9E71919}", DIID__IPQXRowsetControllerEvents},
+    {"{DB110EE4-20ED-49F9-AABD-D32D4308C152}", CLSID_SubreportController},
+    {"{2359E4AA-1CE2-11D5-9E58-00902741EE80}", IPQXSubreportController::iid},
+    {"{2359E4AC-1CE2-11D5-9E58-00902741EE80}", DIID__IPQXSubreportControllerEvents},
     {"{29374B03-4AB2-11D3-916A-00902741EE7C}", IHostServiceFlags::iid},
     {"{F9C44610-5566-4337-8E61-07295BD02432}", IPQXObject::iid},
     {"{EFBAC955-9F82-47BE-8C6B-86165CA7605B}", ISAObject::iid},
