@@ -23,6 +23,7 @@
 #include "shared/lib/controllerutil.h"
 #include "shared/lib/veto.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
+#include "tests/support/ClientUndoUnit.h"
 #include "tests/support/ComTestSupport.h"
 #include "tests/support/LibraryClasses.h"
 #include "tolvark/TolvarkClasses.h"
@@ -511,24 +512,6 @@ TEST_F(ReportDefControllerTest, IsMadeFromTheBuiltLibraryByItsProgIdAndLetsItUnl
 
 // ---- The report style ----
 
-// The client's own change on its undo manager, which a restyle must empty and a refused one keep.
-class ClientUnit final : public platform::com::ComObject<ClientUnit, IOleUndoUnit> {
-public:
-    HRESULT Do(IOleUndoManager* manager) override { return manager != nullptr ? manager->Add(this) : S_OK; }
-    HRESULT GetDescription(BSTR* description) override
-    {
-        *description = nullptr;
-        return S_OK;
-    }
-    HRESULT GetUnitType(CLSID* clsid, LONG* id) override
-    {
-        *clsid = GUID{};
-        *id = 0;
-        return S_OK;
-    }
-    HRESULT OnNextAdd() override { return S_OK; }
-};
-
 class ReportStyleTest : public ReportDefControllerTest {
 protected:
     void SetUp() override
@@ -536,7 +519,7 @@ protected:
         ReportDefControllerTest::SetUp();
         ASSERT_EQ(controller_->put_RemoteAgent(agent_->asAgent()), S_OK);
         ASSERT_EQ(controller_->put_UndoManager(manager_.get()), S_OK);
-        ASSERT_EQ(manager_->Add(testsupport::makeObject<ClientUnit, IOleUndoUnit>().get()), S_OK);
+        ASSERT_EQ(manager_->Add(testsupport::makeObject<testsupport::ClientUndoUnit, IOleUndoUnit>().get()), S_OK);
         agent_->respond(150, FakeRemoteAgent::makeResult(S_OK, nullptr));
         cookie_ = testsupport::advise(controller_.get(), DIID__IPQXReportDefController2Events, sink_.get());
     }

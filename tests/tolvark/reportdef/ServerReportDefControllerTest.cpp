@@ -17,6 +17,7 @@
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "reportserver/testing/FakeRemoteAgent.h"
+#include "tests/support/ClientUndoUnit.h"
 #include "tests/tolvark/reportdef/ReportLayoutSupport.h"
 #include "tolvark/sareportdefcontroller.h"
 
@@ -32,24 +33,6 @@ using reportlayouttest::face;
 using reportlayouttest::make;
 
 constexpr HRESULT serverRefused = static_cast<HRESULT>(0x80041234);
-
-// A unit of the client's own, which files itself again when it is undone or redone.
-class ClientUnit final : public platform::com::ComObject<ClientUnit, IOleUndoUnit> {
-public:
-    HRESULT Do(IOleUndoManager* manager) override { return manager != nullptr ? manager->Add(this) : S_OK; }
-    HRESULT GetDescription(BSTR* description) override
-    {
-        *description = nullptr;
-        return S_OK;
-    }
-    HRESULT GetUnitType(CLSID* clsid, LONG* id) override
-    {
-        *clsid = CLSID{};
-        *id = 0;
-        return S_OK;
-    }
-    HRESULT OnNextAdd() override { return S_OK; }
-};
 
 class ServerReportDefControllerTest : public sa_error::test::ErrorTest {
 protected:
@@ -122,7 +105,7 @@ protected:
     {
         ASSERT_EQ(manager_->DiscardFrom(nullptr), S_OK);
         for (int i = 0; i < 2; ++i) {
-            ASSERT_EQ(manager_->Add(testsupport::makeObject<ClientUnit, IOleUndoUnit>().get()), S_OK);
+            ASSERT_EQ(manager_->Add(testsupport::makeObject<testsupport::ClientUndoUnit, IOleUndoUnit>().get()), S_OK);
         }
         ComPtr<IEnumOleUndoUnits> units;
         ComPtr<IOleUndoUnit> top;

@@ -19,6 +19,7 @@
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "reportserver/testing/FakeRemoteAgent.h"
+#include "tests/support/ClientUndoUnit.h"
 #include "tests/tolvark/client/ClientSupport.h"
 #include "tests/tolvark/client/Scenario.h"
 #include "tests/tolvark/client/scenarios/ReportDefScenarioSupport.h"
@@ -34,24 +35,6 @@ using platform::reportserver::AgentCall;
 using platform::reportserver::FakeRemoteAgent;
 
 constexpr LONG restyleRequestId = 150;
-
-// The client's own change, filed on the manager before the controller is bound.
-class ClientUnit final : public platform::com::ComObject<ClientUnit, IOleUndoUnit> {
-public:
-    HRESULT Do(IOleUndoManager* manager) override { return manager != nullptr ? manager->Add(this) : S_OK; }
-    HRESULT GetDescription(BSTR* description) override
-    {
-        *description = ComBstr(u"client's change").detach();
-        return S_OK;
-    }
-    HRESULT GetUnitType(CLSID* clsid, LONG* id) override
-    {
-        *clsid = GUID{};
-        *id = 0;
-        return S_OK;
-    }
-    HRESULT OnNextAdd() override { return S_OK; }
-};
 
 std::string styleOf(sa::IPQXReportDefinition& report)
 {
@@ -120,7 +103,7 @@ int reportDefScenario()
     LayoutClient client;
     const ComPtr<sa::IPQXReportDefinition> report = made<sa::IPQXReportDefinition>(u"ReportServer.ReportDefinition");
     ComPtr<IOleUndoUnit> clientUnit;
-    ClientUnit::Create(nullptr, IOleUndoUnit::iid, clientUnit.putVoid());
+    testsupport::ClientUndoUnit::Create(nullptr, IOleUndoUnit::iid, clientUnit.putVoid());
     if (!client.ready() || !report || !clientUnit) {
         return 1;
     }
