@@ -6,6 +6,7 @@
 #include "platform/com/UndoInterfaces.h"
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/reportareacontroller.h"
+#include "tolvark/reportdefcontrollertable.h"
 #include "tolvark/reportobjectcontroller.h"
 #include "tolvark/reportsectioncontroller.h"
 
@@ -25,28 +26,12 @@ const platform::com::DispatchTable<CReportDefController2>& CReportDefController2
     using namespace platform::com;
     using C = CReportDefController2;
     namespace id = dispid::reportdef_controller;
-    static const DispatchTable<C> table{
-        property(u"RemoteAgent", id::RemoteAgent, &C::get_RemoteAgent, &C::put_RemoteAgent),
-        method(u"Advise", id::Advise, &C::Advise),
-        method(u"Unadvise", id::Unadvise, &C::Unadvise),
-        property(u"ReportDefinition", id::ReportDefinition, &C::get_ReportDefinition, &C::put_ReportDefinition),
-        property(u"UndoManager", id::UndoManager, &C::get_UndoManager, &C::put_UndoManager),
-        property(u"LocaleID", id::LocaleID, &C::get_LocaleID, &C::put_LocaleID),
+    static const DispatchTable<C> table = reportDefControllerTable<C>(
         method(u"BeginTransaction", id::BeginTransaction, &C::BeginTransaction),
         method(u"EndTransaction", id::EndTransaction, &C::EndTransaction),
-        method(u"AddChartObject", id::AddChartObject, &C::AddChartObject),
-        method(u"RemoveChartObject", id::RemoveChartObject, &C::RemoveChartObject),
-        method(u"ModifyChartObject", id::ModifyChartObject, &C::ModifyChartObject),
-        method(u"QueryChartObjects", id::QueryChartObjects, &C::QueryChartObjects),
-        method(u"ApplyReportStyle", id::ApplyReportStyle, &C::ApplyReportStyle),
-        property(u"ReportStyle", id::ReportStyle, &C::get_ReportStyle),
-        // Written only; clients assign it either way.
-        propertyPut(u"DataDefinition", id::DataDefinition, &C::put_DataDefinition),
-        propertyPutRef(u"DataDefinition", id::DataDefinition, &C::put_DataDefinition),
         property(u"ReportAreaController", id::ReportAreaController, &C::get_ReportAreaController),
         property(u"ReportSectionController", id::ReportSectionController, &C::get_ReportSectionController),
-        property(u"ReportObjectController", id::ReportObjectController, &C::get_ReportObjectController),
-    };
+        property(u"ReportObjectController", id::ReportObjectController, &C::get_ReportObjectController));
     return table;
 }
 

@@ -11,6 +11,7 @@
 #include "shared/lib/newaction.h"
 #include "shared/lib/rccontrollerutil.h"
 #include "tolvark/action_sareportdef.h"
+#include "tolvark/reportdefcontrollertable.h"
 
 namespace tolvark {
 
@@ -62,25 +63,8 @@ ComPtr<Face> faceOf(IUnknown* object)
 
 const platform::com::DispatchTable<CSAReportDefController>& CSAReportDefController::dispatchTable()
 {
-    using namespace platform::com;
-    using C = CSAReportDefController;
-    namespace id = dispid::reportdef_controller;
-    static const DispatchTable<C> table{
-        property(u"RemoteAgent", id::RemoteAgent, &C::get_RemoteAgent, &C::put_RemoteAgent),
-        method(u"Advise", id::Advise, &C::Advise),
-        method(u"Unadvise", id::Unadvise, &C::Unadvise),
-        property(u"ReportDefinition", id::ReportDefinition, &C::get_ReportDefinition, &C::put_ReportDefinition),
-        property(u"UndoManager", id::UndoManager, &C::get_UndoManager, &C::put_UndoManager),
-        property(u"LocaleID", id::LocaleID, &C::get_LocaleID, &C::put_LocaleID),
-        method(u"AddChartObject", id::AddChartObject, &C::AddChartObject),
-        method(u"RemoveChartObject", id::RemoveChartObject, &C::RemoveChartObject),
-        method(u"ModifyChartObject", id::ModifyChartObject, &C::ModifyChartObject),
-        method(u"QueryChartObjects", id::QueryChartObjects, &C::QueryChartObjects),
-        method(u"ApplyReportStyle", id::ApplyReportStyle, &C::ApplyReportStyle),
-        property(u"ReportStyle", id::ReportStyle, &C::get_ReportStyle),
-        propertyPut(u"DataDefinition", id::DataDefinition, &C::put_DataDefinition),
-        propertyPutRef(u"DataDefinition", id::DataDefinition, &C::put_DataDefinition),
-    };
+    static const platform::com::DispatchTable<CSAReportDefController> table =
+        reportDefControllerTable<CSAReportDefController>();
     return table;
 }
 
