@@ -39,6 +39,8 @@ CReportDefController2::CReportDefController2() = default;
 
 CReportDefController2::~CReportDefController2()
 {
+    // No handler may run on a controller being taken apart.
+    sinks_.detach();
     // No client holds a sub-controller now: each of their references was one of ours too.
     areaController_.reset();
     sectionController_.reset();

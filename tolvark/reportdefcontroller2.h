@@ -22,6 +22,7 @@
 #include "platform/reportserver/RequestInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "shared/lib/controller.h"
+#include "shared/lib/controllereventsink.h"
 #include "shared/lib/controllerobject.h"
 #include "tolvark/datadefcontroller.h"
 #include "tolvark/interfaces/ReportDefController.h"
@@ -269,6 +270,69 @@ public:
     // field: an index or a result field.
     HRESULT MoveResultField(const VARIANT& field, LONG to);
 
+    // ---- Data-definition edits that keep the layout in step (reportdefcontroller2_dataedits.cpp).
+    // The report-definition-aware field controllers hand their Add, Remove and Move to these while
+    // a report definition is held: a result field comes with its field object, a group with its
+    // header and footer areas and its sort, and what depends on a removed item goes first. Each
+    // change is its own undo unit; a failure part-way leaves the steps submitted before it. Those
+    // answering an HRESULT are a client's entries (the failure reported in the controller's
+    // language); the others throw _com_error. A field, group or sort given as a VARIANT is an
+    // index or the object. ----
+
+    HRESULT AddResultField(LONG index, sa::IPQXField* field, LONG* addedIndex);
+    HRESULT RemoveResultField(const VARIANT& field);
+    HRESULT AddSummaryField(LONG index, sa::IPQXField* summary, LONG* addedIndex);
+    HRESULT RemoveSummaryField(const VARIANT& summary);
+    HRESULT AddGroup(LONG index, sa::IPQXGroup* group, LONG* addedIndex);
+    HRESULT RemoveGroup(const VARIANT& group);
+    HRESULT MoveGroup(const VARIANT& group, LONG to);
+    HRESULT AddSortObject(LONG index, sa::IPQXSort* sort, LONG* addedIndex);
+    HRESULT RemoveSort(const VARIANT& sort);
+    HRESULT MoveSort(const VARIANT& sort, LONG to);
+    // The removal of a parameter (formula) field: what depends on it first, then the contained
+    // controller's own removal.
+    HRESULT RemoveParameterField(const VARIANT& field);
+    HRESULT RemoveFormulaField(const VARIANT& field);
+    // The same edits by index, for the removal cascade; each throws.
+    void RemoveResultFieldAt(LONG index);
+    void RemoveGroupAt(LONG index);
+    void RemoveSortAt(LONG index);
+    // A new sort on field in direction; gives the index where the sort on field stands.
+    LONG AddSort(LONG index, sa::IPQXField* field, LONG direction);
+    // Every field object showing oldSource shows newSource instead (one modify each).
+    void UpdateDataSource(BSTR oldSource, BSTR newSource);
+    // The groups that have sorts take the order of their sorts; the sorts of groups go first.
+    void SyncGroupsWithSorts();
+
+    // ---- Listening to the database and rowset controllers (reportdefcontroller2_sinks.cpp), and
+    // the removal of what depends on a field that goes (reportdefcontroller2_cascade.cpp). ----
+
+    // Connects the controller's database and rowset handlers to source (the events it offers);
+    // ends only that source's connections. Each throws _com_error.
+    void AdviseSinks(IUnknown* source);
+    void UnadviseSinks(IUnknown* source);
+    // The handlers, with the events' arguments.
+    HRESULT OnDatabaseAdded(LONG DatabaseType, LONG Index, IDispatch* ObjectAdded);
+    HRESULT OnDatabaseRemoving(LONG DatabaseType, LONG Index, IDispatch* ObjectToRemove, LONG* ErrorCode,
+                               VARIANT* ErrorInfo);
+    HRESULT OnDatabaseAliasChanged(LONG DatabaseType, LONG Index, IDispatch* ObjectChanged, BSTR OldAlias,
+                                   BSTR NewAlias);
+    HRESULT OnRowsetCacheStatusChanged(LONG EventType, VARIANT GroupPath);
+    HRESULT OnRowsetCacheStatusChanging(LONG EventType, VARIANT GroupPath);
+    // The charts, groups, sorts, summaries, parameter fields and result field that depend on a
+    // field that is going, each removed as its own undo unit. Throws _com_error.
+    void RemoveFieldDependents(sa::IPQXField* field);
+
+    // ---- The data-definition sub-controller and the six field controllers it hands out
+    // (reportdefcontroller2_rdc.cpp); each is made on first request and the same after that. ----
+
+    HRESULT get_ResultFieldController(IPQXResultFieldController** controller);
+    HRESULT get_SummaryFieldController(IPQXSummaryFieldController** controller);
+    HRESULT get_GroupController(IPQXGroupController** controller);
+    HRESULT get_SortController(IPQXSortController** controller);
+    HRESULT get_ParameterFieldController(IPQXParameterFieldController** controller);
+    HRESULT get_FormulaFieldController(IPQXFormulaFieldController** controller);
+
     // ---- Named parameters and their appliers (reportdefcontroller2_appliers.cpp): what each
     // report-definition action carries in its property bag, and the change each direction of it
     // makes to the report definition (and the data definition). Each throws _com_error. ----
@@ -397,6 +461,16 @@ private:
     platform::com::ComPtr<sa::IPQXArea> chartArea(sa::IPQXChartObject* chart);
     // A chart appended to the first section of its placement area.
     void addChartObject(sa::IPQXChartObject* chart);
+
+    // ---- Private parts of the data-definition edits (reportdefcontroller2_dataedits.cpp) ----
+
+    // ---- Private parts of the sinks and the removal cascade (reportdefcontroller2_sinks.cpp,
+    // reportdefcontroller2_cascade.cpp) ----
+    static const platform::com::DispatchTable<CReportDefController2>& databaseEventsTable();
+    static const platform::com::DispatchTable<CReportDefController2>& rowsetEventsTable();
+    ControllerEventSink<CReportDefController2> sinks_{*this};
+
+    // ---- Private parts of the data-definition sub-controllers (reportdefcontroller2_rdc.cpp) ----
 
     ControllerObjectPtr<CReportAreaController> areaController_;        // guarded by the critical section
     ControllerObjectPtr<CReportSectionController> sectionController_;  // guarded by the critical section
