@@ -1,0 +1,194 @@
+// What goes with a field that is removed, and a table's removal through the real database
+// controller: the charts that show the field (as a condition field, a data field or summarized by
+// a data field) each go as an undo unit of their own; a removal other than a table's is passed
+// over; a refused step refuses the table's removal with its code and error object; a parameter
+// field being removed is not removed again from within; a stored procedure's own parameters go
+// with their table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tolvark/datadef/FieldOperationsSupport.h"
+#include "tests/tolvark/reportdef/ReportDefLayoutSupport.h"
+#include "tests/tolvark/reportdef/ReportDefSinksSupport.h"
+
+namespace reportsinkstest {
+namespace {
+
+constexpr HRESULT sinkRefusal = static_cast<HRESULT>(0x80040201);
+constexpr LONG tableLinkType = 3;
+
+class ReportDefCascadeTest : public SinksFixture {
+public:
+    // Result fields ID and Name, no group, and a report of the five areas of none.
+    void holdPlainReport(std::vector<ComPtr<sa::IPQXField>> parameters = {})
+    {
+        datadeftest::DefinitionLayout layout;
+        layout.resultFields = {own(u"ID"), own(u"Name")};
+        layout.parameterFields = std::move(parameters);
+        useLayout(layout);
+        holdEditReport(0);
+    }
+    ComPtr<sa::IPQXReportObject> chart(std::u16string_view name, sa::IPQXField* condition, sa::IPQXField* data)
+    {
+        return reportlayouttest::face<sa::IPQXReportObject>(
+            layoutedittest::chartObject(name, sa::areaReportHeader, nullptr, condition, data).get());
+    }
+    // Four charts in the report header: three show Amount, "Other" does not.
+    void placeCharts()
+    {
+        const auto sumOfAmount = datadeftest::fieldOf(datadeftest::newSummary(own(u"Amount").get()));
+        const auto objects = objectsOf(u"ReportHeaderSection");
+        for (const auto& placed : {chart(u"ByAmount", own(u"ID").get(), own(u"Amount").get()),
+                                   chart(u"OnAmount", own(u"Amount").get(), own(u"ID").get()),
+                                   chart(u"SumOfAmount", own(u"ID").get(), sumOfAmount.get()),
+                                   chart(u"Other", own(u"ID").get(), own(u"Name").get())}) {
+            ASSERT_EQ(objects->Add(placed.get()), S_OK);
+        }
+        forget();
+    }
+    static ComPtr<IDispatch> dispatchOf(IUnknown* object)
+    {
+        ComPtr<IDispatch> dispatch;
+        EXPECT_EQ(object->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
+        return dispatch;
+    }
+    HRESULT removeDependents(sa::IPQXField* field)
+    {
+        return raisedCode([&] { core().RemoveFieldDependents(field); });
+    }
+    std::string parameterNames() const
+    {
+        ComPtr<sa::IPQXFields> fields;
+        EXPECT_EQ(data_->get_ParameterFields(fields.put()), S_OK);
+        return reportedittest::namesIn<sa::IPQXFields, sa::IPQXField>(fields.get());
+    }
+    // A stored procedure's table P (field Total) with two parameters of its own (type 1).
+    ComPtr<sa::IPQXTable> procedureTable()
+    {
+        const ComPtr<sa::IPQXDatabase> scratch = datadeftest::newDatabase(u"P", {{u"Total", datadeftest::wholeNumber}});
+        ComPtr<sa::IPQXTables> tables;
+        ComPtr<sa::IPQXTable> made;
+        EXPECT_EQ(scratch->get_Tables(tables.put()), S_OK);
+        EXPECT_EQ(tables->get_Item(0, made.put()), S_OK);
+        const auto setup = reportlayouttest::face<platform::reportserver::ITableSetup>(made.get());
+        if (setup) {
+            setup->setParameterized(true);
+        }
+        const auto parameterTable = reportlayouttest::face<sa::IPQXParameterTable>(made.get());
+        ComPtr<sa::IPQXFields> parameters;
+        EXPECT_EQ(parameterTable->get_ParameterFields(parameters.put()), S_OK);
+        for (const std::u16string_view name : {u"@From", u"@To"}) {
+            const ComPtr<sa::IPQXParameterField> parameter = datadeftest::newDiscreteParameter(name);
+            parameter->put_ParameterType(1);
+            EXPECT_EQ(parameters->Add(datadeftest::fieldOf(parameter).get()), S_OK);
+        }
+        return made;
+    }
+};
+
+TEST_F(ReportDefCascadeTest, TheChartsThatShowTheFieldGoEachAsAnUndoUnitOfItsOwn)
+{
+    holdPlainReport();
+    placeCharts();
+
+    ASSERT_EQ(removeDependents(own(u"Amount").get()), S_OK);
+
+    EXPECT_EQ(objectNames(u"ReportHeaderSection"), "Other");
+    EXPECT_EQ(undoable(), 3U);
+    EXPECT_EQ(resultFieldNames(), "ID,Name") << "Amount was no result field";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(undo(), S_OK);
+    }
+    EXPECT_EQ(objectNames(u"ReportHeaderSection"), "ByAmount,OnAmount,SumOfAmount,Other");
+
+    // Without a report there is no chart to look at.
+    ASSERT_EQ(controller_->put_ReportDefinition(nullptr), S_OK);
+    forget();
+    EXPECT_EQ(removeDependents(own(u"Amount").get()), S_OK);
+    EXPECT_TRUE(actionRequests().empty());
+    EXPECT_EQ(removeDependents(nullptr), E_POINTER);
+}
+
+TEST_F(ReportDefCascadeTest, ARemovalOtherThanATablesIsPassedOver)
+{
+    holdPlainReport();
+    placeCharts();
+    LONG code = -1;
+    VARIANT info;
+    info.vt = VT_I4;
+    info.lVal = 5;
+
+    EXPECT_EQ(core().OnDatabaseRemoving(tableLinkType, 0, dispatchOf(table(u"T").get()).get(), &code, &info), S_OK);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(info.vt, VT_EMPTY);
+    EXPECT_EQ(objectNames(u"ReportHeaderSection"), "ByAmount,OnAmount,SumOfAmount,Other");
+    EXPECT_EQ(resultFieldNames(), "ID,Name");
+    EXPECT_TRUE(agent_->calls().empty()) << agent_->logText();
+}
+
+TEST_F(ReportDefCascadeTest, ARefusedStepRefusesTheTablesRemovalWithItsCodeAndErrorObject)
+{
+    holdPlainReport();
+    placeCharts();
+    reportSink_->vetoOn(reportedittest::reportevent::removing, sinkRefusal,
+                        datadeftest::clientError(sinkRefusal, u"refused by sink").get());
+    LONG code = 0;
+    VARIANT info;
+    VariantInit(&info);
+
+    EXPECT_EQ(core().OnDatabaseRemoving(2, 0, dispatchOf(table(u"T").get()).get(), &code, &info), S_OK);
+
+    EXPECT_EQ(code, sinkRefusal);
+    ASSERT_EQ(info.vt, VT_UNKNOWN);
+    ComPtr<IErrorInfo> error;
+    ASSERT_EQ(info.punkVal->QueryInterface(IID_IErrorInfo, error.putVoid()), S_OK);
+    VariantClear(&info);
+    const ComPtr<IPQXResultInfo> result = sa_error::test::resultOf(error.get());
+    ASSERT_TRUE(result);
+    ComPtr<IPQXResultInfo> innermost = result;
+    while (ComPtr<IPQXResultInfo> inner = sa_error::test::innerOf(*innermost)) {
+        innermost = inner;
+    }
+    EXPECT_EQ(sa_error::test::textOf(&IPQXResultInfo::get_Description, *innermost), u"refused by sink");
+    EXPECT_EQ(objectNames(u"ReportHeaderSection"), "ByAmount,OnAmount,SumOfAmount,Other");
+    EXPECT_EQ(resultFieldNames(), "ID,Name") << "not handed on to the contained controller";
+
+    // Through the database controller: the table stays.
+    ASSERT_EQ(advise(databaseController_.get()), S_OK);
+    EXPECT_EQ(callDatabase(u"RemoveTable", {ComVariant(u"T")}), sinkRefusal);
+    EXPECT_TRUE(table(u"T"));
+}
+
+TEST_F(ReportDefCascadeTest, AParameterFieldBeingRemovedIsNotRemovedAgainFromWithin)
+{
+    const auto region = datadeftest::fieldOf(datadeftest::newDiscreteParameter(u"Region", {ComVariant(u"north")}));
+    holdPlainReport({region});
+    forget();
+
+    // Its remover calls this for the field it is removing: the field itself is left to it.
+    EXPECT_EQ(
+        removeDependents(core().dataDefController().GetParameterField(0).as<sa::IPQXField>(sa::IPQXField::iid).get()),
+        S_OK);
+    EXPECT_EQ(parameterNames(), "Region");
+    EXPECT_TRUE(actionRequests().empty());
+}
+
+TEST_F(ReportDefCascadeTest, AStoredProceduresOwnParametersGoWithItsTable)
+{
+    holdPlainReport();
+    ASSERT_EQ(advise(databaseController_.get()), S_OK);
+    ASSERT_EQ(callDatabase(u"AddTable", {reportedittest::objectValue(procedureTable().get())}), S_OK);
+    EXPECT_EQ(parameterNames(), "@From,@To") << "the added table brought them";
+
+    EXPECT_EQ(callDatabase(u"RemoveTable", {ComVariant(u"P")}), S_OK);
+
+    EXPECT_FALSE(table(u"P"));
+    EXPECT_EQ(parameterNames(), "");
+    EXPECT_EQ(resultFieldNames(), "ID,Name");
+}
+
+}  // namespace
+}  // namespace reportsinkstest
