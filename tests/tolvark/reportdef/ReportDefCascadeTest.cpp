@@ -54,6 +54,44 @@ public:
         EXPECT_EQ(object->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
         return dispatch;
     }
+    // Groups on Name and Amount with their areas (nine), a sort on Day, a summary of ID among the
+    // result fields, a chart of ID and Amount, field objects of Name and ID, and a report parameter.
+    void layOutEverything()
+    {
+        datadeftest::DefinitionLayout layout;
+        layout.resultFields = {own(u"ID"), own(u"Name"),
+                               datadeftest::fieldOf(datadeftest::newSummary(own(u"ID").get()))};
+        layout.groups = {datadeftest::newGroupOn(own(u"Name").get()), datadeftest::newGroupOn(own(u"Amount").get())};
+        layout.sorts = {datadeftest::newSort(own(u"Day").get())};
+        layout.parameterFields = {datadeftest::fieldOf(datadeftest::newDiscreteParameter(u"Region"))};
+        useLayout(layout);
+        ASSERT_EQ(
+            objectsOf(u"ReportHeaderSection")->Add(chart(u"ByAmount", own(u"ID").get(), own(u"Amount").get()).get()),
+            S_OK);
+        placeInDetails({fieldObject(u"IdField", u"{T.ID}")});
+        forget();
+    }
+    void expectNothingOfTheTableLeft()
+    {
+        EXPECT_EQ(objectNames(u"ReportHeaderSection"), "");
+        EXPECT_EQ(objectNames(u"Details"), "Old") << "the text object stays";
+        EXPECT_EQ(areaNames(), "ReportHeader,PageHeader,Detail,PageFooter,ReportFooter");
+        EXPECT_EQ(groupNames(), "");
+        EXPECT_EQ(datadeftest::sortTexts(data_.get()), "");
+        EXPECT_EQ(resultFieldNames(), "");
+        EXPECT_EQ(parameterNames(), "Region") << "a report parameter shows no field of the table";
+    }
+    // The ids of the requests sent, in order: "221,115".
+    std::string sentIds() const
+    {
+        std::string ids;
+        for (const auto& call : agent_->calls()) {
+            if (call.isSend()) {
+                ids += (ids.empty() ? "" : ",") + std::to_string(call.id);
+            }
+        }
+        return ids;
+    }
     HRESULT removeDependents(sa::IPQXField* field)
     {
         return raisedCode([&] { core().RemoveFieldDependents(field); });
@@ -174,6 +212,23 @@ TEST_F(ReportDefCascadeTest, AParameterFieldBeingRemovedIsNotRemovedAgainFromWit
         S_OK);
     EXPECT_EQ(parameterNames(), "Region");
     EXPECT_TRUE(actionRequests().empty());
+
+    // The removal itself ends, and takes the field.
+    EXPECT_EQ(core().RemoveParameterField(ComVariant(LONG{0}).get()), S_OK);
+    EXPECT_EQ(parameterNames(), "");
+}
+
+TEST_F(ReportDefCascadeTest, AnEqualParameterFieldOfTheDefinitionIsRemoved)
+{
+    holdPlainReport({datadeftest::fieldOf(datadeftest::newDiscreteParameter(u"Region")),
+                     datadeftest::fieldOf(datadeftest::newDiscreteParameter(u"Code"))});
+    forget();
+
+    // A copy stands for the definition's own field (a table's parameter, say).
+    EXPECT_EQ(removeDependents(datadeftest::fieldOf(datadeftest::newDiscreteParameter(u"Region")).get()), S_OK);
+
+    EXPECT_EQ(parameterNames(), "Code");
+    EXPECT_EQ(undoable(), 1U);
 }
 
 TEST_F(ReportDefCascadeTest, AStoredProceduresOwnParametersGoWithItsTable)
@@ -188,6 +243,40 @@ TEST_F(ReportDefCascadeTest, AStoredProceduresOwnParametersGoWithItsTable)
     EXPECT_FALSE(table(u"P"));
     EXPECT_EQ(parameterNames(), "");
     EXPECT_EQ(resultFieldNames(), "ID,Name");
+}
+
+TEST_F(ReportDefCascadeTest, ATablesRemovalTakesEverythingThatShowsItsFieldsFirst)
+{
+    layOutEverything();
+    ASSERT_EQ(advise(databaseController_.get()), S_OK);
+    forget();
+
+    ASSERT_EQ(callDatabase(u"RemoveTable", {ComVariant(u"T")}), S_OK);
+
+    EXPECT_FALSE(table(u"T"));
+    expectNothingOfTheTableLeft();
+    // Field by field in the table's order, each a change of its own on the server, the table last:
+    // ID's chart, its summary and the field with its object; Name's group with its areas and the
+    // field with its object; Amount's group; Day's sort.
+    EXPECT_EQ(sentIds(), "221,115,270,265,270,265,123,110");
+}
+
+TEST_F(ReportDefCascadeTest, EachRemovalOfTheCascadeIsAnUndoUnitOfItsOwn)
+{
+    layOutEverything();
+    LONG code = -1;
+    VARIANT info;
+    VariantInit(&info);
+
+    EXPECT_EQ(core().OnDatabaseRemoving(2, 0, dispatchOf(table(u"T").get()).get(), &code, &info), S_OK);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(info.vt, VT_EMPTY);
+    expectNothingOfTheTableLeft();
+    EXPECT_EQ(undoable(), 7U);
+    ASSERT_EQ(undo(), S_OK);
+    EXPECT_EQ(datadeftest::sortTexts(data_.get()), "S:Day") << "the last unit, the sort, came back alone";
+    EXPECT_EQ(groupNames(), "");
 }
 
 }  // namespace
