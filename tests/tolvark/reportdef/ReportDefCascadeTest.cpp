@@ -261,6 +261,25 @@ TEST_F(ReportDefCascadeTest, ATablesRemovalTakesEverythingThatShowsItsFieldsFirs
     EXPECT_EQ(sentIds(), "221,115,270,265,270,265,123,110");
 }
 
+TEST_F(ReportDefCascadeTest, AChartThatWentWithItsGroupsAreasIsNotLookedForAgain)
+{
+    layOutEverything();
+    // A chart of Day in Name's group header goes with the group's areas before Day's turn comes;
+    // one of Day in the report header is Day's own.
+    ASSERT_EQ(objectsOf(u"GroupHeader1Section")->Add(chart(u"InGroup", own(u"Day").get(), own(u"Day").get()).get()),
+              S_OK);
+    ASSERT_EQ(objectsOf(u"ReportHeaderSection")->Add(chart(u"ByDay", own(u"Day").get(), own(u"Day").get()).get()),
+              S_OK);
+    ASSERT_EQ(advise(databaseController_.get()), S_OK);
+    forget();
+
+    ASSERT_EQ(callDatabase(u"RemoveTable", {ComVariant(u"T")}), S_OK);
+
+    expectNothingOfTheTableLeft();
+    // The group's removal takes its areas' objects first (the second 221), then the areas.
+    EXPECT_EQ(sentIds(), "221,115,270,221,265,270,265,221,123,110");
+}
+
 TEST_F(ReportDefCascadeTest, EachRemovalOfTheCascadeIsAnUndoUnitOfItsOwn)
 {
     layOutEverything();
