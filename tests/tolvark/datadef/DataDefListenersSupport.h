@@ -14,6 +14,7 @@
 #include "platform/com/Site.h"
 #include "platform/reportserver/models/PropertyBagsInterfaces.h"
 #include "shared/lib/hostservice_interfaces.h"
+#include "tests/support/ConnectionsOn.h"
 #include "tests/support/HostSite.h"
 #include "tests/tolvark/datadef/FieldOperationsSupport.h"
 #include "tests/tolvark/support/FakeControllers.h"
@@ -84,28 +85,7 @@ inline ComPtr<IPQXDatabaseController> newDatabaseController()
     return controller;
 }
 
-// The connections a source has on one of its event interfaces.
-inline std::size_t connectionsOn(IUnknown* source, const IID& events)
-{
-    const ComPtr<IConnectionPointContainer> container = as<IConnectionPointContainer>(source);
-    ComPtr<IConnectionPoint> point;
-    ComPtr<IEnumConnections> connections;
-    if (!container || FAILED(container->FindConnectionPoint(events, point.put())) || !point ||
-        FAILED(point->EnumConnections(connections.put())) || !connections) {
-        ADD_FAILURE() << "no connection point";
-        return 0;
-    }
-    std::size_t count = 0;
-    CONNECTDATA data{};
-    ULONG fetched = 0;
-    while (connections->Next(1, &data, &fetched) == S_OK && fetched == 1) {
-        if (data.pUnk != nullptr) {
-            data.pUnk->Release();
-        }
-        ++count;
-    }
-    return count;
-}
+using testsupport::connectionsOn;
 
 // The text of the innermost error of the thread's error chain (and its code, outermost).
 inline std::pair<HRESULT, std::u16string> innermostError()
@@ -168,18 +148,7 @@ public:
     {
         return testsupport::callByName(databaseController_.get(), name, DISPATCH_METHOD, args);
     }
-    // The table of that alias in the database.
-    ComPtr<sa::IPQXTable> table(std::u16string_view alias) const
-    {
-        ComPtr<sa::IPQXTables> tables;
-        LONG at = -1;
-        ComPtr<sa::IPQXTable> found;
-        if (SUCCEEDED(database_->get_Tables(tables.put())) && tables &&
-            SUCCEEDED(tables->FindByAlias(ComBstr(alias).get(), &at)) && at >= 0) {
-            tables->get_Item(at, found.put());
-        }
-        return found;
-    }
+    ComPtr<sa::IPQXTable> table(std::u16string_view alias) const { return tableOf(database_.get(), alias); }
     // The datadef events of one kind ("Removing", "Removed", ...), in order.
     Texts heardOf(std::string_view event) const
     {

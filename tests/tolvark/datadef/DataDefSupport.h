@@ -239,6 +239,19 @@ inline ComPtr<sa::IPQXDatabase> newStandardDatabase()
     return newDatabase(u"T", {{u"ID", wholeNumber}, {u"Name", text}, {u"Amount", wholeNumber}, {u"Day", date}});
 }
 
+// The table of that alias in the database; null for none.
+inline ComPtr<sa::IPQXTable> tableOf(sa::IPQXDatabase* database, std::u16string_view alias)
+{
+    ComPtr<sa::IPQXTables> tables;
+    LONG at = -1;
+    ComPtr<sa::IPQXTable> found;
+    if (database != nullptr && SUCCEEDED(database->get_Tables(tables.put())) && tables &&
+        SUCCEEDED(tables->FindByAlias(ComBstr(alias).get(), &at)) && at >= 0) {
+        tables->get_Item(at, found.put());
+    }
+    return found;
+}
+
 // The database's own field of that name (from its first table that has one).
 inline ComPtr<sa::IPQXField> databaseFieldOf(sa::IPQXDatabase* database, std::u16string_view name)
 {

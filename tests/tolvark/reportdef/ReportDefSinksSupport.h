@@ -19,10 +19,12 @@
 #include "platform/reportserver/models/PropertyBagsInterfaces.h"
 #include "platform/reportserver/models/TablesInterfaces.h"
 #include "tests/support/ComTestSupport.h"
+#include "tests/support/ConnectionsOn.h"
 #include "tests/tolvark/reportdef/ReportDefEditSupport.h"
 #include "tolvark/TolvarkClasses.h"
 #include "tolvark/interfaces/DatabaseController.h"
 #include "tolvark/interfaces/RowsetController.h"
+#include "tolvark/reportdefvisitors.h"
 
 namespace reportsinkstest {
 
@@ -79,30 +81,6 @@ private:
     ~CRowsetEventSource() override = default;
 };
 
-// The connections a source holds on one of its event interfaces.
-inline std::size_t sinkConnectionsOn(IUnknown* source, const IID& events)
-{
-    ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> point;
-    ComPtr<IEnumConnections> connections;
-    if (FAILED(source->QueryInterface(IID_IConnectionPointContainer, container.putVoid())) || !container ||
-        FAILED(container->FindConnectionPoint(events, point.put())) || !point ||
-        FAILED(point->EnumConnections(connections.put())) || !connections) {
-        ADD_FAILURE() << "no connection point";
-        return 0;
-    }
-    std::size_t count = 0;
-    CONNECTDATA data{};
-    ULONG fetched = 0;
-    while (connections->Next(1, &data, &fetched) == S_OK && fetched == 1) {
-        if (data.pUnk != nullptr) {
-            data.pUnk->Release();
-        }
-        ++count;
-    }
-    return count;
-}
-
 // What a call that throws _com_error raised; S_OK when nothing.
 template <typename Body>
 HRESULT raisedCode(Body&& body)
@@ -152,28 +130,20 @@ public:
     }
     std::size_t databaseConnections() const
     {
-        return sinkConnectionsOn(databaseController_.get(), DIID__IPQXDatabaseControllerEvents);
+        return testsupport::connectionsOn(databaseController_.get(), DIID__IPQXDatabaseControllerEvents);
     }
     std::size_t rowsetConnections() const
     {
-        return sinkConnectionsOn(rowset_->unknown(), DIID__IPQXRowsetControllerEvents);
+        return testsupport::connectionsOn(rowset_->unknown(), DIID__IPQXRowsetControllerEvents);
     }
 
     HRESULT callDatabase(std::u16string_view name, std::initializer_list<ComVariant> args = {})
     {
         return testsupport::callByName(databaseController_.get(), name, DISPATCH_METHOD, args);
     }
-    // The table of that alias in the database.
     ComPtr<sa::IPQXTable> table(std::u16string_view alias) const
     {
-        ComPtr<sa::IPQXTables> tables;
-        LONG at = -1;
-        ComPtr<sa::IPQXTable> found;
-        if (SUCCEEDED(database_->get_Tables(tables.put())) && tables &&
-            SUCCEEDED(tables->FindByAlias(ComBstr(alias).get(), &at)) && at >= 0) {
-            tables->get_Item(at, found.put());
-        }
-        return found;
+        return datadeftest::tableOf(database_.get(), alias);
     }
 
     // A new data definition of that layout (the database's own fields) held by the controller.
@@ -196,13 +166,13 @@ public:
                                                                          sa::reportObjectBlobField, source)
             .as<sa::IPQXReportObject>(sa::IPQXReportObject::iid);
     }
-    std::string blobSourceOf(std::u16string_view objectName)
+    // The data source of the field or BLOB-field object of that name.
+    std::string dataSourceOf(std::u16string_view objectName)
     {
-        const auto blob =
-            core().FindReportObjectByName(SABstr(objectName)).as<sa::IPQXBlobFieldObject>(sa::IPQXBlobFieldObject::iid);
         ComBstr source;
-        if (!blob || FAILED(blob->get_DataSource(source.receive()))) {
-            return "(no BLOB field object)";
+        const auto object = core().FindReportObjectByName(SABstr(objectName));
+        if (!object || !tolvark::DataSourceOf(object.get(), source)) {
+            return "(no field object)";
         }
         return source.toUtf8();
     }

@@ -44,16 +44,6 @@ public:
         }
         return text.toUtf8();
     }
-    std::string dataSourceOf(std::u16string_view objectName)
-    {
-        const auto field =
-            core().FindReportObjectByName(SABstr(objectName)).as<sa::IPQXFieldObject>(sa::IPQXFieldObject::iid);
-        ComBstr source;
-        if (!field || FAILED(field->get_DataSource(source.receive()))) {
-            return "(no field object)";
-        }
-        return source.toUtf8();
-    }
 };
 
 TEST_F(ReportDefSinksTest, EachSourceIsConnectedForTheEventsItOffersAndEndsAlone)
@@ -146,7 +136,7 @@ TEST_F(ReportDefSinksTest, OnlyATablesAliasIsWrittenIntoTheLayout)
     EXPECT_EQ(core().OnDatabaseAliasChanged(2, 0, nullptr, ComBstr(u"Orders").get(), ComBstr(u"O").get()), S_OK);
     EXPECT_EQ(dataSourceOf(u"AmountField"), "{O.Amount}");
     EXPECT_EQ(dataSourceOf(u"Longer"), "{OrdersX.Amount}");
-    EXPECT_EQ(blobSourceOf(u"Picture"), "{O.Photo}");
+    EXPECT_EQ(dataSourceOf(u"Picture"), "{O.Photo}");
     EXPECT_NE(agent_->logText().find("ExecuteRequest:203"), std::string::npos) << agent_->logText();
 }
 
