@@ -17,6 +17,7 @@
 #include "platform/com/DispatchTable.h"
 #include "platform/com/Guid.h"
 #include "shared/lib/sa_error.h"
+#include "tests/support/ConnectionsOn.h"
 
 namespace {
 
@@ -62,26 +63,7 @@ public:
     HRESULT pingSecond(LONG value) { return fire<DIID_SecondEvents>(dispIdOnPing, value); }
 
     // The connections the source holds on one of its event interfaces.
-    std::size_t connectionsOn(const IID& events)
-    {
-        ComPtr<IConnectionPoint> point;
-        ComPtr<IEnumConnections> connections;
-        if (FAILED(FindConnectionPoint(events, point.put())) || !point ||
-            FAILED(point->EnumConnections(connections.put())) || !connections) {
-            ADD_FAILURE() << "no connection point";
-            return 0;
-        }
-        std::size_t count = 0;
-        CONNECTDATA data{};
-        ULONG fetched = 0;
-        while (connections->Next(1, &data, &fetched) == S_OK && fetched == 1) {
-            if (data.pUnk != nullptr) {
-                data.pUnk->Release();
-            }
-            ++count;
-        }
-        return count;
-    }
+    std::size_t connectionsOn(const IID& events) { return testsupport::connectionsOn(unknown(), events); }
 
 private:
     friend platform::com::ClassAccess;
