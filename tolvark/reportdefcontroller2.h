@@ -490,6 +490,9 @@ private:
     static const platform::com::DispatchTable<CReportDefController2>& databaseEventsTable();
     static const platform::com::DispatchTable<CReportDefController2>& rowsetEventsTable();
     ControllerEventSink<CReportDefController2> sinks_{*this};
+    // RemoveFieldDependents; without withParameters the parameter fields equal to field stay (a
+    // table's own parameters, which their table's removal takes away client-only).
+    void removeFieldDependents(sa::IPQXField* field, bool withParameters);
 
     // ---- Private parts of the data-definition sub-controllers (reportdefcontroller2_rdc.cpp) ----
     // Each is made on first request; the destructor deletes them, as no client holds one then.

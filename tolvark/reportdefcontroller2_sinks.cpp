@@ -1,36 +1,196 @@
-// The report-definition controller listening to the database and rowset controllers. Placeholder:
-// being built.
+// The report-definition controller listening to the database and rowset controllers. Their events
+// reach its contained data-definition controller through it, as they would reach one of its own:
+// a table that goes takes first what the layout and the data definition hold of its fields, and a
+// table's new alias is written into the field objects that name the table before the formula texts
+// are fetched again. Everything else is handed on as it came.
 #include "tolvark/reportdefcontroller2.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/reportserver/models/TablesInterfaces.h"
+#include "shared/lib/modelobject.h"
+#include "shared/lib/throwiffailed.h"
+#include "tolvark/interfaces/DatabaseController.h"
+#include "tolvark/interfaces/RowsetController.h"
+#include "tolvark/reportdefvisitors.h"
 
 namespace tolvark {
 
-void CReportDefController2::AdviseSinks(IUnknown*)
+namespace {
+
+using platform::com::ComPtr;
+
+constexpr std::string_view sinksUnit = CReportDefController2::unitName;
+constexpr LONG tableType = 2;  // the database events' DatabaseType of a table
+
+template <typename I>
+ComPtr<I> faceOf(IUnknown* object)
 {
-    raise(E_NOTIMPL, 0);
+    ComPtr<I> face;
+    if (object != nullptr && FAILED(object->QueryInterface(I::iid, face.putVoid()))) {
+        face.reset();
+    }
+    return face;
 }
-void CReportDefController2::UnadviseSinks(IUnknown*)
+
+ComPtr<sa::IPQXField> fieldAt(sa::IPQXFields& fields, LONG index)
 {
-    raise(E_NOTIMPL, 0);
+    ComPtr<sa::IPQXField> field;
+    ThrowIfFailed(sinksUnit, fields.get_Item(index, field.put()));
+    return field;
 }
-HRESULT CReportDefController2::OnDatabaseAdded(LONG, LONG, IDispatch*)
+
+}  // namespace
+
+const platform::com::DispatchTable<CReportDefController2>& CReportDefController2::databaseEventsTable()
 {
-    return E_NOTIMPL;
+    using namespace platform::com;
+    using C = CReportDefController2;
+    namespace id = dispid::database_events;
+    static const DispatchTable<C> table{
+        method(u"OnAdded", id::OnAdded, &C::OnDatabaseAdded),
+        method(u"OnRemoving", id::OnRemoving, &C::OnDatabaseRemoving, noResult),
+        method(u"OnAliasChanged", id::OnAliasChanged, &C::OnDatabaseAliasChanged),
+    };
+    return table;
 }
-HRESULT CReportDefController2::OnDatabaseRemoving(LONG, LONG, IDispatch*, LONG*, VARIANT*)
+
+const platform::com::DispatchTable<CReportDefController2>& CReportDefController2::rowsetEventsTable()
 {
-    return E_NOTIMPL;
+    using namespace platform::com;
+    using C = CReportDefController2;
+    namespace id = dispid::rowset_events;
+    static const DispatchTable<C> table{
+        method(u"OnCacheStatusChanged", id::OnCacheStatusChanged, &C::OnRowsetCacheStatusChanged),
+        method(u"OnCacheStatusChanging", id::OnCacheStatusChanging, &C::OnRowsetCacheStatusChanging),
+    };
+    return table;
 }
-HRESULT CReportDefController2::OnDatabaseAliasChanged(LONG, LONG, IDispatch*, BSTR, BSTR)
+
+// ---- Connecting ----
+
+void CReportDefController2::AdviseSinks(IUnknown* source)
 {
-    return E_NOTIMPL;
+    if (source == nullptr) {
+        raise(E_POINTER, 0);
+    }
+    // Only what the source offers is connected: advising an interface it lacks would cost the
+    // connection another source (the database controller, the rowset controller) made.
+    const bool database = sinks_.offers(source, DIID__IPQXDatabaseControllerEvents);
+    const bool rowset = sinks_.offers(source, DIID__IPQXRowsetControllerEvents);
+    if (!database && !rowset) {
+        raise(CONNECT_E_NOCONNECTION, 0);
+    }
+    try {
+        if (database) {
+            sinks_.advise(source, DIID__IPQXDatabaseControllerEvents, databaseEventsTable());
+        }
+        if (rowset) {
+            sinks_.advise(source, DIID__IPQXRowsetControllerEvents, rowsetEventsTable());
+        }
+    } catch (const _com_error& error) {
+        sa_error::RethrowWithLocation(sinksUnit, error);
+    }
 }
-HRESULT CReportDefController2::OnRowsetCacheStatusChanged(LONG, VARIANT)
+
+void CReportDefController2::UnadviseSinks(IUnknown* source)
 {
-    return E_NOTIMPL;
+    if (source == nullptr) {
+        raise(E_POINTER, 0);
+    }
+    // The other source's connection stays: each controller is left on its own.
+    sinks_.unadvise(DIID__IPQXDatabaseControllerEvents, source);
+    sinks_.unadvise(DIID__IPQXRowsetControllerEvents, source);
 }
-HRESULT CReportDefController2::OnRowsetCacheStatusChanging(LONG, VARIANT)
+
+// ---- The database controller's events ----
+
+HRESULT CReportDefController2::OnDatabaseAdded(LONG DatabaseType, LONG Index, IDispatch* ObjectAdded)
 {
-    return E_NOTIMPL;
+    return dataDef_->OnDatabaseTableAdded(DatabaseType, Index, ObjectAdded);
+}
+
+HRESULT CReportDefController2::OnDatabaseRemoving(LONG DatabaseType, LONG Index, IDispatch* ObjectToRemove,
+                                                  LONG* ErrorCode, VARIANT* ErrorInfo)
+{
+    if (ErrorCode != nullptr) {
+        *ErrorCode = 0;
+    }
+    if (ErrorInfo != nullptr) {
+        VariantClear(ErrorInfo);
+    }
+    // Only a table's fields are used by the layout and the data definition.
+    if (DatabaseType != tableType) {
+        return S_OK;
+    }
+    HRESULT forwarded = S_OK;
+    const HRESULT hr = lockFreeFrame([&] {
+        if (const ComPtr<sa::IPQXTable> table = faceOf<sa::IPQXTable>(ObjectToRemove)) {
+            ComPtr<sa::IPQXFields> fields;
+            ThrowIfFailed(sinksUnit, table->get_Fields(fields.put()));
+            for (LONG i = 0, count = countOf(fields, sinksUnit); i < count; ++i) {
+                RemoveFieldDependents(fieldAt(*fields, i).get());
+            }
+        }
+        if (const ComPtr<sa::IPQXParameterTable> table = faceOf<sa::IPQXParameterTable>(ObjectToRemove)) {
+            ComPtr<sa::IPQXFields> parameters;
+            ThrowIfFailed(sinksUnit, table->get_ParameterFields(parameters.put()));
+            for (LONG i = countOf(parameters, sinksUnit) - 1; i >= 0; --i) {
+                const ComPtr<sa::IPQXField> field = fieldAt(*parameters, i);
+                // The table's own parameters are the table's, which the contained controller takes
+                // away client-only below: the report's removal of a parameter would refuse them.
+                if (faceOf<sa::IPQXParameterField>(field.get())) {
+                    removeFieldDependents(field.get(), false);
+                }
+            }
+        }
+        forwarded = dataDef_->OnDatabaseRemoving(DatabaseType, Index, ObjectToRemove, ErrorCode, ErrorInfo);
+        return S_OK;
+    });
+    if (FAILED(hr)) {
+        // The failure refuses the table's removal: the source raises it with its error object.
+        ComPtr<IErrorInfo> info;
+        GetErrorInfo(0, info.put());
+        if (ErrorCode != nullptr) {
+            *ErrorCode = hr;
+        }
+        if (ErrorInfo != nullptr && info) {
+            ErrorInfo->vt = VT_UNKNOWN;
+            ErrorInfo->punkVal = info.detach();
+        }
+        return S_OK;
+    }
+    return forwarded;
+}
+
+HRESULT CReportDefController2::OnDatabaseAliasChanged(LONG DatabaseType, LONG Index, IDispatch* ObjectChanged,
+                                                      BSTR OldAlias, BSTR NewAlias)
+{
+    if (DatabaseType == tableType) {
+        const HRESULT hr = lockFreeFrame([&] {
+            // Without a report there are no field objects to rename.
+            if (reportDefinition()) {
+                CForeach_UpdateTableAlias rename(platform::com::bstrView(OldAlias), platform::com::bstrView(NewAlias));
+                ForeachReportObject(rename);
+            }
+            return S_OK;
+        });
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    return dataDef_->OnDatabaseAliasChanged(DatabaseType, Index, ObjectChanged, OldAlias, NewAlias);
+}
+
+// ---- The rowset controller's events ----
+
+HRESULT CReportDefController2::OnRowsetCacheStatusChanged(LONG EventType, VARIANT GroupPath)
+{
+    return dataDef_->OnRowsetCacheStatusChanged(EventType, GroupPath);
+}
+
+HRESULT CReportDefController2::OnRowsetCacheStatusChanging(LONG EventType, VARIANT GroupPath)
+{
+    return dataDef_->OnRowsetCacheStatusChanging(EventType, GroupPath);
 }
 
 }  // namespace tolvark

@@ -145,16 +145,73 @@ void SinkConnections::advise(IUnknown* source, const IID& events, const void* ta
     }
 }
 
-std::vector<SinkConnections::Connection> SinkConnections::take(const IID* events) noexcept
+namespace {
+
+// The object's identity: its IUnknown. Null for null or an object that answers none.
+ComPtr<IUnknown> identityOf(IUnknown* object) noexcept
+{
+    ComPtr<IUnknown> identity;
+    if (object != nullptr && FAILED(object->QueryInterface(IID_IUnknown, identity.putVoid()))) {
+        identity.reset();
+    }
+    return identity;
+}
+
+// Whether the connection point belongs to the object of that identity.
+bool pointOf(IConnectionPoint& point, IUnknown* identity) noexcept
+{
+    ComPtr<IConnectionPointContainer> container;
+    if (FAILED(point.GetConnectionPointContainer(container.put())) || !container) {
+        return false;
+    }
+    return identityOf(container.get()).get() == identity;
+}
+
+}  // namespace
+
+bool SinkConnections::offers(IUnknown* source, const IID& events) noexcept
+{
+    if (source == nullptr) {
+        return false;
+    }
+    ComPtr<IConnectionPointContainer> container;
+    if (FAILED(source->QueryInterface(IID_IConnectionPointContainer, container.putVoid())) || !container) {
+        return false;
+    }
+    ComPtr<IConnectionPoint> point;
+    return SUCCEEDED(container->FindConnectionPoint(events, point.put())) && point;
+}
+
+std::vector<SinkConnections::Connection> SinkConnections::take(const IID* events, IUnknown* source) noexcept
 {
     std::vector<Connection> taken;
+    ComPtr<IConnectionPoint> ofSource;
+    if (source != nullptr) {
+        // The point's container is asked with no lock held: it is the source's own code.
+        ComPtr<IConnectionPoint> point;
+        {
+            std::lock_guard hold(mutex_);
+            const auto at = std::find_if(connections_.begin(), connections_.end(),
+                                         [&](const Connection& c) { return c.events == *events; });
+            if (at != connections_.end()) {
+                point = at->point;
+            }
+        }
+        const ComPtr<IUnknown> identity = identityOf(source);
+        if (!point || !identity || !pointOf(*point, identity.get())) {
+            return taken;
+        }
+        ofSource = std::move(point);
+    }
     std::lock_guard hold(mutex_);
     if (events == nullptr) {
         taken.swap(connections_);
         return taken;
     }
-    const auto at = std::find_if(connections_.begin(), connections_.end(),
-                                 [&](const Connection& c) { return c.events == *events; });
+    // A connection made anew meanwhile (another point) is not the one found to be the source's.
+    const auto at = std::find_if(connections_.begin(), connections_.end(), [&](const Connection& c) {
+        return c.events == *events && (!ofSource || c.point.get() == ofSource.get());
+    });
     if (at != connections_.end()) {
         taken.push_back(std::move(*at));
         connections_.erase(at);
@@ -165,6 +222,16 @@ std::vector<SinkConnections::Connection> SinkConnections::take(const IID* events
 void SinkConnections::unadvise(const IID& events) noexcept
 {
     for (const Connection& connection : take(&events)) {
+        connection.point->Unadvise(connection.cookie);
+    }
+}
+
+void SinkConnections::unadvise(const IID& events, IUnknown* source) noexcept
+{
+    if (source == nullptr) {
+        return;
+    }
+    for (const Connection& connection : take(&events, source)) {
         connection.point->Unadvise(connection.cookie);
     }
 }

@@ -13,8 +13,10 @@
 // The sinks hold the controller weakly: a source keeps only the sink object alive, never the
 // controller, so connecting does not keep a controller from being freed. Each event interface has
 // at most one connection, named by its cookie; advising it again drops the old connection first,
-// and unadvising one leaves the others. The helper's destruction (or unadviseAll, which a
-// controller calls first thing in its destructor) ends every connection and cuts the sinks off,
+// and unadvising one leaves the others. A controller listening to several sources asks first
+// whether a source offers an interface (offers), so that a source without it does not cost the
+// connection another source made, and ends one source's connections by naming the source. The helper's destruction (or
+// unadviseAll, which a controller calls first thing in its destructor) ends every connection and cuts the sinks off,
 // waiting for a handler running on another thread to return; a late event then does nothing.
 #pragma once
 
@@ -99,6 +101,9 @@ public:
     void advise(IUnknown* source, const IID& events, const void* table, SinkInvoker invoker);
     // Ends the connection of events; nothing when there is none. Failures of the source are ignored.
     void unadvise(const IID& events) noexcept;
+    // The same, but only when that connection is to source (the same object, by IUnknown identity);
+    // a connection of events to another source stays.
+    void unadvise(const IID& events, IUnknown* source) noexcept;
     // Ends every connection.
     void unadviseAll() noexcept;
     // Ends every connection and cuts the sinks off for good.
@@ -107,14 +112,18 @@ public:
     // The cookie of the connection of events; 0 when there is none.
     DWORD cookie(const IID& events) const;
 
+    // Whether source (any of its interfaces) has a connection point for events; false for null.
+    static bool offers(IUnknown* source, const IID& events) noexcept;
+
 private:
     struct Connection {
         IID events;
         platform::com::ComPtr<IConnectionPoint> point;
         DWORD cookie = 0;
     };
-    // Takes the connection of events out of the list, to be ended with no lock held.
-    std::vector<Connection> take(const IID* events) noexcept;
+    // Takes the connection of events out of the list (only one to source, when given), to be ended
+    // with no lock held.
+    std::vector<Connection> take(const IID* events, IUnknown* source = nullptr) noexcept;
 
     const std::shared_ptr<SinkLink> link_;
     mutable std::mutex mutex_;
@@ -135,6 +144,12 @@ public:
         connections_.advise(source, events, &handlers, &invokeOn);
     }
     void unadvise(const IID& events) noexcept { connections_.unadvise(events); }
+    // Only a connection of events to source ends.
+    void unadvise(const IID& events, IUnknown* source) noexcept { connections_.unadvise(events, source); }
+    static bool offers(IUnknown* source, const IID& events) noexcept
+    {
+        return event_sink_detail::SinkConnections::offers(source, events);
+    }
     void unadviseAll() noexcept { connections_.unadviseAll(); }
     // For the owner's destructor: no handler runs after this returns.
     void detach() noexcept { connections_.detach(); }
