@@ -16,6 +16,7 @@
 #include "shared/lib/rescommodule.h"
 #include "tests/tolvark/datadef/FieldOperationsSupport.h"
 #include "tests/tolvark/reportdef/ReportDefEditSupport.h"
+#include "tests/tolvark/reportdef/ReportDefSinksSupport.h"
 #include "tolvark/interfaces/DataDefController.h"
 #include "tolvark/rdcdatadefcontroller.h"
 #include "tolvark/rdcformulafieldcontroller.h"
@@ -638,6 +639,46 @@ TEST_F(RdcFieldControllersTest, AClientHoldingOnlyTheHandedOutControllerKeepsThe
     points = nullptr;
     // Letting go of the last reference frees the controller, its contained one and its parts.
     EXPECT_EQ(_Module().lockCount(), before);
+}
+
+// ---- Advise and Unadvise: the report-definition controller's own handlers ----
+
+class RdcAdviseTest : public reportsinkstest::SinksFixture {
+protected:
+    ComPtr<IPQXDataDefController> handedOut()
+    {
+        ComPtr<IPQXDataDefController> handed;
+        EXPECT_EQ(
+            testsupport::query<IPQXReportDefControllerInternal2>(controller_)->get_DataDefController(handed.put()),
+            S_OK);
+        return handed;
+    }
+};
+
+TEST_F(RdcAdviseTest, AdviseConnectsTheControllersHandlersToEachSourceAndUnadviseEndsThatSourceAlone)
+{
+    const auto handed = handedOut();
+    ASSERT_EQ(handed->Advise(databaseController_.get()), S_OK);
+    ASSERT_EQ(handed->Advise(rowset_->unknown()), S_OK);
+    EXPECT_EQ(databaseConnections(), 1U);
+    EXPECT_EQ(rowsetConnections(), 1U);
+
+    ASSERT_EQ(handed->Unadvise(databaseController_.get()), S_OK);
+    EXPECT_EQ(databaseConnections(), 0U);
+    EXPECT_EQ(rowsetConnections(), 1U);
+    ASSERT_EQ(handed->Unadvise(rowset_->unknown()), S_OK);
+    EXPECT_EQ(rowsetConnections(), 0U);
+
+    // What the controller refuses comes back with its error.
+    const ComPtr<sa::IPQXReportObject> plain = StandardEditFixture::textObject(u"NoSource");
+    EXPECT_EQ(handed->Advise(plain.get()), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(takeReported().hr, CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(handed->Advise(nullptr), E_POINTER);
+    EXPECT_EQ(takeReported().hr, E_POINTER);
+    EXPECT_EQ(handed->Unadvise(nullptr), E_POINTER);
+    EXPECT_EQ(takeReported().hr, E_POINTER);
+    EXPECT_EQ(databaseConnections(), 0U);
+    EXPECT_EQ(rowsetConnections(), 0U);
 }
 
 }  // namespace
