@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <source_location>
 #include <string_view>
 #include <utility>
@@ -311,8 +312,17 @@ public:
     void ReorderGroupSorts();
     // Places the sort of the group at groupIndex (out of range: the last group), then reorders.
     void MoveGroupSortIntoPlace(LONG groupIndex);
-    // The groups that have sorts take the order of their sorts, then reorders.
+    // The moves the alignment makes: a sort from one place to another without bringing the groups
+    // into line, and a group from one place to another without placing its sort. A controller that
+    // keeps more than the data definition in step (the report definition's areas) gives its own.
+    struct GroupSortMoves {
+        std::function<void(LONG from, LONG to)> moveSort;
+        std::function<void(LONG from, LONG to)> moveGroup;
+    };
+    // The groups that have sorts take the order of their sorts, then reorders; with this
+    // controller's own moves, or with those given.
     void AlignGroupsWithSorts();
+    void AlignGroupsWithSorts(const GroupSortMoves& moves);
 
     // -- Validation of summaries, groups, sorts and parameters; formulas (datadefcontroller_validate.cpp,
     //    datadefcontroller_formula.cpp) --

@@ -159,6 +159,14 @@ void CDataDefController::MoveGroupSortIntoPlace(LONG groupIndex)
 
 void CDataDefController::AlignGroupsWithSorts()
 {
+    AlignGroupsWithSorts({
+        .moveSort = [this](LONG from, LONG to) { MoveSort(from, to, false); },
+        .moveGroup = [this](LONG from, LONG to) { MoveGroup(from, to, false); },
+    });
+}
+
+void CDataDefController::AlignGroupsWithSorts(const GroupSortMoves& moves)
+{
     const LONG sortCount = countOf(sorts(), unitName);
     LONG nextSort = 0;
     LONG lastGroup = 0;
@@ -174,11 +182,11 @@ void CDataDefController::AlignGroupsWithSorts()
             continue;  // a sort of no group stays where the client put it
         }
         if (i != nextSort) {
-            MoveSort(i, nextSort, false);
+            moves.moveSort(i, nextSort);
         }
         ++nextSort;
         if (group < lastGroup) {
-            MoveGroup(group, lastGroup, false);
+            moves.moveGroup(group, lastGroup);
         } else {
             lastGroup = group;
         }

@@ -483,7 +483,26 @@ private:
     // A chart appended to the first section of its placement area.
     void addChartObject(sa::IPQXChartObject* chart);
 
-    // ---- Private parts of the data-definition edits (reportdefcontroller2_dataedits.cpp) ----
+    // ---- Private parts of the data-definition edits (reportdefcontroller2_dataedits*.cpp) ----
+
+    // The bodies of the client's entries; each throws _com_error.
+    LONG addResultField(LONG index, sa::IPQXField* field);
+    LONG addGroup(LONG index, sa::IPQXGroup* group);
+    // keepSorts: the client's move, after which the group's sort is placed for it.
+    void moveGroup(LONG from, LONG to, bool keepSorts);
+    // synchronise: the client's move, after which the groups follow the sorts.
+    void moveSort(LONG from, LONG to, bool synchronise);
+    // The add of sort (on field) at index, the groups brought into line; where the sort on field
+    // then stands.
+    LONG submitSortAdd(LONG index, sa::IPQXSort* sort, sa::IPQXField* field);
+    // The object that shows a new result field, and the section it goes to (a BLOB field's section
+    // is added to the detail area first).
+    platform::com::ComPtr<sa::IPQXReportObject> newResultFieldObject(sa::IPQXField* field, bool blob);
+    platform::com::ComPtr<sa::IPQXSection> resultFieldHost(sa::IPQXField* field, bool blob);
+    // A group's header (footer) area for the condition field named baseText, with its one section.
+    platform::com::ComPtr<sa::IPQXArea> newGroupArea(const SABstr& baseText, bool isFooter);
+    // Every item of the group filter that refers to field, each with its dangling operator.
+    void removeGroupFilterItemsOn(sa::IPQXField* field);
 
     // ---- Private parts of the sinks and the removal cascade (reportdefcontroller2_sinks.cpp,
     // reportdefcontroller2_cascade.cpp) ----

@@ -1,5 +1,5 @@
-// The walks over a report's layout and the visitors that only look, or that rename what they
-// visit in place.
+// The walks over a report's layout and the visitors that ride them: those that only look, those
+// that rename what they visit in place, and those that change it through the controller.
 #include "tolvark/reportdefvisitors.h"
 
 #include <algorithm>
@@ -15,6 +15,9 @@ using platform::com::ComPtr;
 namespace {
 
 constexpr std::string_view visitorsUnit = CReportDefController2::unitName;
+
+// A modification whose requests go unsent and whose check lets a field object's data source change.
+constexpr LONG unsentModification = 1;
 
 // The object under I, or null when it has no such interface.
 template <typename I>
@@ -229,6 +232,37 @@ bool CForeach_FindReportObjectByFieldName::visit(sa::IPQXArea* area, LONG areaIn
     }
     found_.record(area, areaIndex, section, sectionIndex, object, objectIndex);
     return false;
+}
+
+bool CForeach_RemoveFieldObject::visit(sa::IPQXArea*, LONG, sa::IPQXSection*, LONG, sa::IPQXReportObject* object, LONG)
+{
+    if (showsField(object, fieldName_)) {
+        controller_.RemoveReportObject(object, mode_);
+    }
+    return true;
+}
+
+bool CForeach_UpdateDataSource::visit(sa::IPQXArea*, LONG, sa::IPQXSection*, LONG, sa::IPQXReportObject* object, LONG)
+{
+    const auto field = asKind<sa::IPQXFieldObject>(object);
+    if (!field) {
+        return true;
+    }
+    ComBstr dataSource;
+    ThrowIfFailed(visitorsUnit, field->get_DataSource(dataSource.receive()));
+    if (!SameName(dataSource.view(), oldSource_)) {
+        return true;
+    }
+    ComPtr<sa::IPQXReportObject> copy;
+    ThrowIfFailed(visitorsUnit, object->Clone(VARIANT_TRUE, copy.put()));
+    const auto changed = asKind<sa::IPQXFieldObject>(copy.get());
+    if (!changed) {
+        ThrowIfFailed(visitorsUnit, E_NOINTERFACE);
+    }
+    ThrowIfFailed(visitorsUnit, changed->put_DataSource(ComBstr(newSource_).get()));
+    // Mode 1: the requests go unsent, and bit 0 of the check's flags lets the data source change.
+    controller_.ModifyReportObject(object, copy.get(), unsentModification);
+    return true;
 }
 
 }  // namespace tolvark

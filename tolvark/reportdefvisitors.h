@@ -155,4 +155,41 @@ private:
     ReportObjectLocation found_;
 };
 
+// Removes every field and BLOB-field object that shows a field, each through the controller in the
+// mode given (the last object of a result field takes the result field with it). For the backward
+// walk.
+class CForeach_RemoveFieldObject final : public CReportDefController2::CForeachAction {
+public:
+    CForeach_RemoveFieldObject(CReportDefController2& controller, std::u16string_view fieldName, LONG mode)
+        : controller_(controller), fieldName_(fieldName), mode_(mode)
+    {
+    }
+    bool visit(sa::IPQXArea* area, LONG areaIndex, sa::IPQXSection* section, LONG sectionIndex,
+               sa::IPQXReportObject* object, LONG objectIndex) override;
+
+private:
+    CReportDefController2& controller_;
+    std::u16string fieldName_;
+    LONG mode_;
+};
+
+// Points every field object that shows the old data source at the new one: each is replaced by a
+// changed deep copy, one modification of its own whose requests go unsent (the server renames the
+// field itself), with the check of a changed data source passed by.
+class CForeach_UpdateDataSource final : public CReportDefController2::CForeachAction {
+public:
+    CForeach_UpdateDataSource(CReportDefController2& controller, std::u16string_view oldSource,
+                              std::u16string_view newSource)
+        : controller_(controller), oldSource_(oldSource), newSource_(newSource)
+    {
+    }
+    bool visit(sa::IPQXArea* area, LONG areaIndex, sa::IPQXSection* section, LONG sectionIndex,
+               sa::IPQXReportObject* object, LONG objectIndex) override;
+
+private:
+    CReportDefController2& controller_;
+    std::u16string oldSource_;
+    std::u16string newSource_;
+};
+
 }  // namespace tolvark
