@@ -58,6 +58,8 @@ protected:
     }
     IPQXDataDefController& contained() { return core().dataDefController(); }
 
+    testsupport::ServedClasses rdcPairClasses_{REPORTSERVER_LIBRARY, {CLSID_AreaPair}};
+
     // The report definition let go: the controller edits the data definition alone.
     void dropReport()
     {
@@ -114,6 +116,14 @@ protected:
         const auto summary =
             datadeftest::newSummary(own(u"Amount").get(), datadeftest::newGroupOn(own(u"Name").get()).get(), operation);
         return datadeftest::as<sa::IPQXField>(summary.get());
+    }
+    // Objects put straight into the section (no action runs).
+    void placeDirectlyIn(std::u16string_view sectionName, const std::vector<ComPtr<sa::IPQXReportObject>>& objects)
+    {
+        const auto held = objectsOf(sectionName);
+        for (const auto& object : objects) {
+            ASSERT_EQ(held->Add(object.get()), S_OK);
+        }
     }
     ComPtr<sa::IPQXFieldObject> fieldObjectAt(std::u16string_view sectionName, LONG index) const
     {
@@ -337,6 +347,35 @@ TEST_F(RdcFieldControllersTest, ASinkAdvisedThroughItHearsAndCanVetoAGroupAddedT
     EXPECT_NE(groupNames(), groupsBefore);
 }
 
+TEST_F(RdcFieldControllersTest, WithAReportDefinitionAVetoThroughItLeavesTheGroupsAreasOut)
+{
+    const auto handed = facade();
+    const auto groups = fieldControllerOf(*handed, &IPQXDataDefController::get_GroupController);
+    const auto sink = testsupport::makeSink(DIID__IPQXDataDefControllerEvents);
+    const DWORD cookie = testsupport::advise(handed.get(), DIID__IPQXDataDefControllerEvents, sink.get());
+    ASSERT_NE(cookie, 0u);
+    sink->vetoOn(datadeftest::event::adding, rdcRefusedBySink,
+                 datadeftest::clientError(rdcRefusedBySink, u"refused by sink").get());
+    const std::string areasBefore = areaNames();
+
+    LONG index = 7;
+    EXPECT_EQ(groups->Add(-1, datadeftest::newGroupOn(own(u"ID").get()).get(), &index), rdcRefusedBySink);
+    EXPECT_EQ(takeReported().description, u"refused by sink");
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(areaNames(), areasBefore);
+    EXPECT_EQ(groupNames(), "G:Name,G:Amount");
+    EXPECT_EQ(rdcRequests(), "");
+    EXPECT_EQ(undoable(), 0u);
+    EXPECT_EQ(testsupport::unadvise(handed.get(), DIID__IPQXDataDefControllerEvents, cookie), S_OK);
+
+    // Disarmed, the same add brings the group's two areas.
+    EXPECT_EQ(groups->Add(-1, datadeftest::newGroupOn(own(u"ID").get()).get(), &index), S_OK);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(areaNames(),
+              "ReportHeader,PageHeader,GroupHeader1,GroupHeader2,IDHeader,Detail,IDFooter,GroupFooter2,GroupFooter1,"
+              "PageFooter,ReportFooter");
+}
+
 // ---- Bulk changes and the layout ----
 
 TEST_F(RdcFieldControllersTest, ResetAndUpdateAreRefusedWhileAReportDefinitionIsHeldAndChangeNothing)
@@ -392,9 +431,104 @@ TEST_F(RdcFieldControllersTest, ASortsModifyNeverTouchesTheReportObjects)
     EXPECT_EQ(undoable(), 1u);  // the sort's own change alone
 }
 
+// ---- With a report definition: the layout kept in step ----
+
+TEST_F(RdcFieldControllersTest, WhileAReportDefinitionIsHeldTheChangesKeepTheLayoutInStep)
+{
+    const auto handed = facade();
+    const auto groups = fieldControllerOf(*handed, &IPQXDataDefController::get_GroupController);
+    const auto results = fieldControllerOf(*handed, &IPQXDataDefController::get_ResultFieldController);
+    const auto summaries = fieldControllerOf(*handed, &IPQXDataDefController::get_SummaryFieldController);
+    const auto sorts = fieldControllerOf(*handed, &IPQXDataDefController::get_SortController);
+    const auto parameters = fieldControllerOf(*handed, &IPQXDataDefController::get_ParameterFieldController);
+    const ComVariant first(0);
+    const ComVariant third(2);
+    struct Row {
+        const char* what;
+        std::function<HRESULT(LONG*)> change;
+        std::string requests;
+        std::function<std::string()> layout;
+        std::string expected;
+    };
+    const auto areasNow = [&] { return areaNames(); };
+    const auto detailsNow = [&] { return objectNames(u"Details"); };
+    const auto footerNow = [&] { return objectNames(u"GroupFooter1Section"); };
+    const auto resultsNow = [&] { return resultFieldNames(); };
+    const auto sortsNow = [&] { return sortTexts(); };
+    const std::vector<Row> rows{
+        // A group comes with its header and footer areas, then its sort.
+        {"group Add", [&](LONG* at) { return groups->Add(-1, datadeftest::newGroupOn(own(u"ID").get()).get(), at); },
+         "264,122", areasNow,
+         "ReportHeader,PageHeader,GroupHeader1,GroupHeader2,IDHeader,Detail,IDFooter,GroupFooter2,GroupFooter1,"
+         "PageFooter,ReportFooter"},
+        {"group Move", [&](LONG*) { return groups->Move(third.get(), 0); }, "266", areasNow,
+         "ReportHeader,PageHeader,IDHeader,GroupHeader1,GroupHeader2,Detail,GroupFooter2,GroupFooter1,IDFooter,"
+         "PageFooter,ReportFooter"},
+        {"group Remove", [&](LONG*) { return groups->Remove(first.get()); }, "123,265", areasNow,
+         "ReportHeader,PageHeader,GroupHeader1,GroupHeader2,Detail,GroupFooter2,GroupFooter1,PageFooter,ReportFooter"},
+        // A summary's object goes into its group's footer, a result field's into the details.
+        {"summary Add", [&](LONG* at) { return summaries->Add(-1, summaryField(0).get(), at); }, "216,269", footerNow,
+         "SumAmountName1"},
+        {"summary Remove", [&](LONG*) { return summaries->Remove(first.get()); }, "270", footerNow, ""},
+        {"result Add", [&](LONG* at) { return results->Add(-1, own(u"Amount").get(), at); }, "216,269", detailsNow,
+         "Old,NameField,Amount1"},
+        {"result Move", [&](LONG*) { return results->Move(first.get(), 2); }, "-1", resultsNow, "Name,Amount,ID"},
+        {"result Remove", [&](LONG*) { return results->Remove(first.get()); }, "270", detailsNow, "Old,Amount1"},
+        {"sort Add", [&](LONG* at) { return sorts->Add(-1, datadeftest::newSort(own(u"ID").get()).get(), at); }, "122",
+         sortsNow, "S:ID"},
+        {"sort Remove", [&](LONG*) { return sorts->Remove(first.get()); }, "123", sortsNow, ""},
+        // A parameter shown in the layout takes its object and result field with it.
+        {"parameter Add", [&](LONG* at) { return parameters->Add(datadeftest::newParameter(u"P").get(), at); }, "139",
+         detailsNow, "Old,Amount1"},
+        {"parameter shown",
+         [&](LONG* at) {
+             ComPtr<sa::IPQXParameterField> held = core().dataDefController().GetParameterField(0);
+             return results->Add(-1, datadeftest::as<sa::IPQXField>(held.get()).get(), at);
+         },
+         "269", detailsNow, "Old,Amount1,P1"},
+        {"parameter Remove", [&](LONG*) { return parameters->Remove(first.get()); }, "270,140", detailsNow,
+         "Old,Amount1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        forget();
+        LONG index = -2;
+        EXPECT_EQ(row.change(&index), S_OK) << ComBstr(takeReported().description).toUtf8();
+        EXPECT_EQ(rdcRequests(), row.requests);
+        EXPECT_EQ(row.layout(), row.expected);
+    }
+    EXPECT_EQ(datadeftest::parameterTexts(data_.get()), "");
+}
+
+TEST_F(RdcFieldControllersTest, ModifyingASummaryPointsTheFieldObjectsThatShowedItAtTheNewOne)
+{
+    holdSummaryData();
+    // Two objects show the summary, one another field.
+    placeDirectlyIn(u"GroupFooter1Section", {fieldObject(u"Total", u"Sum ({T.Amount}, {T.Name})"),
+                                             fieldObject(u"TotalAgain", u"Sum ({T.Amount}, {T.Name})")});
+    forget();
+    const auto summaries = fieldControllerOf(*facade(), &IPQXDataDefController::get_SummaryFieldController);
+    ASSERT_EQ(summaries->ModifySummaryField(ComVariant(0).get(), summaryField(4).get()), S_OK)
+        << ComBstr(takeReported().description).toUtf8();
+    EXPECT_EQ(dataSourceOf(fieldObjectAt(u"GroupFooter1Section", 0).get()), "Maximum ({T.Amount}, {T.Name})");
+    EXPECT_EQ(dataSourceOf(fieldObjectAt(u"GroupFooter1Section", 1).get()), "Maximum ({T.Amount}, {T.Name})");
+    EXPECT_EQ(dataSourceOf(fieldObjectAt(u"Details", 1).get()), "{T.Name}");
+    // The summary's own change goes to the server; the objects' follow-ups are the server's own
+    // doing and go unsent (their requests carry -1), each its own unit.
+    EXPECT_EQ(rdcRequests(), "117,-1,-1");
+    EXPECT_EQ(undoable(), 3u);
+    EXPECT_EQ(datadeftest::nameOf(core().dataDefController().GetResultField(1).get()), "Maximum (Amount, Name)");
+
+    // Undone, the objects show the old summary again.
+    ASSERT_EQ(undo(), S_OK);
+    ASSERT_EQ(undo(), S_OK);
+    EXPECT_EQ(dataSourceOf(fieldObjectAt(u"GroupFooter1Section", 0).get()), "Sum ({T.Amount}, {T.Name})");
+    EXPECT_EQ(dataSourceOf(fieldObjectAt(u"GroupFooter1Section", 1).get()), "Sum ({T.Amount}, {T.Name})");
+}
+
 // ---- Without a report definition: the plain controller's ----
 
-TEST_F(RdcFieldControllersTest, WithoutAReportDefinitionAGroupsAddIsThePlainControllers)
+TEST_F(RdcFieldControllersTest, WithoutAReportDefinitionEveryChangeIsThePlainControllers)
 {
     const std::string areasBefore = areaNames();
     dropReport();
@@ -404,35 +538,101 @@ TEST_F(RdcFieldControllersTest, WithoutAReportDefinitionAGroupsAddIsThePlainCont
         std::u16string description;
         std::string requests;
         std::string heard;
-        std::string groups;
-        std::string sorts;
+        std::string definition;
         std::size_t units = 0;
     };
-    // The same adds from the same start, through one group controller or the other.
-    const auto run = [&](IPQXGroupController& groups) {
+    using Step = std::function<HRESULT(IPQXDataDefController&, LONG*)>;
+    const auto groupsOf = [&](IPQXDataDefController& from) {
+        return fieldControllerOf(from, &IPQXDataDefController::get_GroupController);
+    };
+    const auto resultsOf = [&](IPQXDataDefController& from) {
+        return fieldControllerOf(from, &IPQXDataDefController::get_ResultFieldController);
+    };
+    const auto summariesOf = [&](IPQXDataDefController& from) {
+        return fieldControllerOf(from, &IPQXDataDefController::get_SummaryFieldController);
+    };
+    const auto sortsOf = [&](IPQXDataDefController& from) {
+        return fieldControllerOf(from, &IPQXDataDefController::get_SortController);
+    };
+    const auto parametersOf = [&](IPQXDataDefController& from) {
+        return fieldControllerOf(from, &IPQXDataDefController::get_ParameterFieldController);
+    };
+    const auto formulasOf = [&](IPQXDataDefController& from) {
+        return fieldControllerOf(from, &IPQXDataDefController::get_FormulaFieldController);
+    };
+    const ComVariant first(0);
+    const ComVariant second(1);
+    // Adds, refusals, moves and removals of every kind the field controllers change, in order.
+    const std::vector<std::pair<const char*, Step>> steps{
+        {"group Add",
+         [&](auto& from, LONG* at) {
+             return groupsOf(from)->Add(-1, datadeftest::newGroupOn(own(u"Amount").get()).get(), at);
+         }},
+        {"group Add of a grouped field",
+         [&](auto& from, LONG* at) {
+             return groupsOf(from)->Add(-1, datadeftest::newGroupOn(own(u"Name").get()).get(), at);
+         }},
+        {"group Add in front",
+         [&](auto& from, LONG* at) {
+             return groupsOf(from)->Add(0, datadeftest::newGroupOn(own(u"ID").get()).get(), at);
+         }},
+        {"group Move beyond the last", [&](auto& from, LONG*) { return groupsOf(from)->Move(first.get(), 5); }},
+        {"group Remove", [&](auto& from, LONG*) { return groupsOf(from)->Remove(second.get()); }},
+        {"result Add", [&](auto& from, LONG* at) { return resultsOf(from)->Add(-1, own(u"Amount").get(), at); }},
+        {"result Add of a result field",
+         [&](auto& from, LONG* at) { return resultsOf(from)->Add(-1, own(u"ID").get(), at); }},
+        {"result Move", [&](auto& from, LONG*) { return resultsOf(from)->Move(first.get(), 2); }},
+        {"result Remove",
+         [&](auto& from, LONG*) {
+             return resultsOf(from)->Remove(reportedittest::objectValue(own(u"Name").get()).get());
+         }},
+        {"summary Add", [&](auto& from, LONG* at) { return summariesOf(from)->Add(-1, summaryField(0).get(), at); }},
+        {"summary Remove", [&](auto& from, LONG*) { return summariesOf(from)->Remove(first.get()); }},
+        {"summary Remove of none", [&](auto& from, LONG*) { return summariesOf(from)->Remove(first.get()); }},
+        {"sort Add",
+         [&](auto& from, LONG* at) {
+             return sortsOf(from)->Add(-1, datadeftest::newSort(own(u"Day").get()).get(), at);
+         }},
+        {"sort Add in front",
+         [&](auto& from, LONG* at) {
+             return sortsOf(from)->Add(0, datadeftest::newSort(own(u"Amount").get()).get(), at);
+         }},
+        {"sort Move", [&](auto& from, LONG*) { return sortsOf(from)->Move(first.get(), 1); }},
+        {"sort Remove", [&](auto& from, LONG*) { return sortsOf(from)->Remove(first.get()); }},
+        {"parameter Add",
+         [&](auto& from, LONG* at) { return parametersOf(from)->Add(datadeftest::newParameter(u"P").get(), at); }},
+        {"parameter Remove", [&](auto& from, LONG*) { return parametersOf(from)->Remove(first.get()); }},
+        {"parameter Remove of none", [&](auto& from, LONG*) { return parametersOf(from)->Remove(first.get()); }},
+        {"formula Add",
+         [&](auto& from, LONG* at) {
+             return formulasOf(from)->Add(datadeftest::newFormula(u"F", u"{T.ID} + 1").get(), at);
+         }},
+        {"formula Remove", [&](auto& from, LONG*) { return formulasOf(from)->Remove(first.get()); }},
+    };
+    // The same steps from the same start, through one data-definition controller or the other.
+    const auto run = [&](IPQXDataDefController& from) {
         std::vector<Outcome> outcomes;
         holdEditData({u"ID", u"Name"}, {u"Name"});
         EXPECT_EQ(manager_->DiscardFrom(nullptr), S_OK);
-        for (const std::u16string_view field : {u"Amount", u"Name", u"ID"}) {
+        for (const auto& [what, step] : steps) {
             forget();
             Outcome outcome;
-            outcome.hr =
-                groups.Add(field == u"ID" ? 0 : -1, datadeftest::newGroupOn(own(field).get()).get(), &outcome.index);
+            outcome.hr = step(from, &outcome.index);
             outcome.description = takeReported().description;
             outcome.requests = rdcRequests();
             outcome.heard = heardText();
-            outcome.groups = groupNames();
-            outcome.sorts = sortTexts();
+            outcome.definition = datadeftest::definitionText(data_.get());
             outcome.units = undoable();
             outcomes.push_back(outcome);
         }
         return outcomes;
     };
-    const auto throughFacade = run(*fieldControllerOf(*facade(), &IPQXDataDefController::get_GroupController));
-    const auto throughPlain = run(*fieldControllerOf(contained(), &IPQXDataDefController::get_GroupController));
-    ASSERT_EQ(throughFacade.size(), throughPlain.size());
-    for (std::size_t i = 0; i < throughFacade.size(); ++i) {
-        SCOPED_TRACE(i);
+    const auto throughFacade = run(*facade());
+    const auto throughPlain = run(contained());
+    ASSERT_EQ(throughFacade.size(), steps.size());
+    ASSERT_EQ(throughPlain.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].first);
         const Outcome& rdc = throughFacade[i];
         const Outcome& plain = throughPlain[i];
         EXPECT_EQ(rdc.hr, plain.hr);
@@ -440,15 +640,16 @@ TEST_F(RdcFieldControllersTest, WithoutAReportDefinitionAGroupsAddIsThePlainCont
         EXPECT_EQ(rdc.description, plain.description);
         EXPECT_EQ(rdc.requests, plain.requests);
         EXPECT_EQ(rdc.heard, plain.heard);
-        EXPECT_EQ(rdc.groups, plain.groups);
-        EXPECT_EQ(rdc.sorts, plain.sorts);
+        EXPECT_EQ(rdc.definition, plain.definition);
         EXPECT_EQ(rdc.units, plain.units);
     }
-    // The cases differ: an add, a refused duplicate, an add in front.
-    EXPECT_EQ(throughFacade[0].hr, S_OK);
-    EXPECT_TRUE(FAILED(throughFacade[1].hr));
-    EXPECT_EQ(throughFacade[2].hr, S_OK);
-    EXPECT_EQ(throughFacade[2].index, 0);
+    // The steps did change the definition, and some were refused.
+    std::size_t refused = 0;
+    for (const Outcome& outcome : throughFacade) {
+        refused += FAILED(outcome.hr) ? 1 : 0;
+    }
+    EXPECT_GE(refused, 3U);
+    EXPECT_GT(throughFacade.back().units, 10U);
     EXPECT_EQ(areaNames(), areasBefore);  // the layout let go of is left alone
 }
 
