@@ -48,8 +48,12 @@ HRESULT CRdcSummaryFieldController::ModifySummaryField(VARIANT OldSummaryField, 
                 return hr;
             }
             if (owner.reportDefinition()) {
+                // A change that keeps the name (another option) leaves the objects as they are:
+                // pointing them at the same text would only file steps that change nothing.
                 const SABstr newName = fieldutil::FormulaName(dataDef.GetResultField(index).get());
-                owner.UpdateDataSource(oldName.toComBstr().get(), newName.toComBstr().get());
+                if (newName.view() != oldName.view()) {
+                    owner.UpdateDataSource(oldName.toComBstr().get(), newName.toComBstr().get());
+                }
             }
             return S_OK;
         });

@@ -442,8 +442,7 @@ private:
     // (reportdefcontroller2.cpp, reportdefcontroller2_layout.cpp, _fieldobjects.cpp, _charts.cpp) ----
 
     // A getter of a sub-controller: the one in slot (made and attached on first use, under the
-    // lock), queried for I.
-    // Written here: the getters stand in two source files.
+    // lock), queried for I. Written here, as the getters stand in two source files.
     template <typename Facade, typename I>
     HRESULT handOutSubController(ControllerObjectPtr<Facade>& slot, I** controller,
                                  std::source_location where = std::source_location::current())

@@ -519,6 +519,14 @@ TEST_F(RdcFieldControllersTest, ModifyingASummaryPointsTheFieldObjectsThatShowed
     EXPECT_EQ(undoable(), 3u);
     EXPECT_EQ(datadeftest::nameOf(core().dataDefController().GetResultField(1).get()), "Maximum (Amount, Name)");
 
+    // Modified again to a summary of the same name, the objects are left as they are.
+    forget();
+    ASSERT_EQ(summaries->ModifySummaryField(ComVariant(0).get(), summaryField(4).get()), S_OK)
+        << ComBstr(takeReported().description).toUtf8();
+    EXPECT_EQ(rdcRequests(), "117");
+    EXPECT_EQ(undoable(), 4u);
+    ASSERT_EQ(undo(), S_OK);
+
     // Undone, the objects show the old summary again.
     ASSERT_EQ(undo(), S_OK);
     ASSERT_EQ(undo(), S_OK);
@@ -676,84 +684,77 @@ TEST_F(RdcFieldControllersTest, PassedMembersAnswerAsTheContainedControllers)
         const char* what;
         std::function<HRESULT(bool facadeSide, std::string& answer)> ask;
     };
-    const auto flag = [](VARIANT_BOOL value) { return std::string(value == VARIANT_TRUE ? "true" : "false"); };
+    // A yes-or-no question, or a find, answered as text.
+    const auto yesNo = [](std::string& answer, const std::function<HRESULT(VARIANT_BOOL*)>& ask) {
+        VARIANT_BOOL result = 2;
+        const HRESULT hr = ask(&result);
+        answer = result == VARIANT_TRUE ? "true" : result == VARIANT_FALSE ? "false" : "unset";
+        return hr;
+    };
+    const auto found = [](std::string& answer, auto&& find) {
+        ComPtr<IUnknown> item;
+        const HRESULT hr = find(item);
+        answer = item ? "found" : "none";
+        return hr;
+    };
     const std::vector<Row> rows{
         {"CanGroupOn Day",
          [&](bool f, std::string& a) {
-             VARIANT_BOOL r = 2;
-             const HRESULT hr = (f ? groups : plainGroups)->CanGroupOn(day.get(), &r);
-             a = flag(r);
-             return hr;
+             return yesNo(a, [&](VARIANT_BOOL* r) { return (f ? groups : plainGroups)->CanGroupOn(day.get(), r); });
          }},
         {"FindGroup Name",
          [&](bool f, std::string& a) {
-             ComPtr<sa::IPQXGroup> found;
-             const HRESULT hr = (f ? groups : plainGroups)->FindGroup(name.get(), found.put());
-             a = found ? "found" : "none";
-             return hr;
+             return found(a, [&](ComPtr<IUnknown>& item) {
+                 return (f ? groups : plainGroups)
+                     ->FindGroup(name.get(), reinterpret_cast<sa::IPQXGroup**>(item.put()));
+             });
          }},
         {"FindGroup Day",
          [&](bool f, std::string& a) {
-             ComPtr<sa::IPQXGroup> found;
-             const HRESULT hr = (f ? groups : plainGroups)->FindGroup(day.get(), found.put());
-             a = found ? "found" : "none";
-             return hr;
+             return found(a, [&](ComPtr<IUnknown>& item) {
+                 return (f ? groups : plainGroups)->FindGroup(day.get(), reinterpret_cast<sa::IPQXGroup**>(item.put()));
+             });
          }},
         {"FindGroup null",
          [&](bool f, std::string&) { return (f ? groups : plainGroups)->FindGroup(name.get(), nullptr); }},
         {"CanSortOn Day",
          [&](bool f, std::string& a) {
-             VARIANT_BOOL r = 2;
-             const HRESULT hr = (f ? sorts : plainSorts)->CanSortOn(day.get(), &r);
-             a = flag(r);
-             return hr;
+             return yesNo(a, [&](VARIANT_BOOL* r) { return (f ? sorts : plainSorts)->CanSortOn(day.get(), r); });
          }},
         {"CanTopNSortOn summary",
          [&](bool f, std::string& a) {
-             VARIANT_BOOL r = 2;
-             const HRESULT hr = (f ? sorts : plainSorts)->CanTopNSortOn(total.get(), &r);
-             a = flag(r);
-             return hr;
+             return yesNo(a, [&](VARIANT_BOOL* r) { return (f ? sorts : plainSorts)->CanTopNSortOn(total.get(), r); });
          }},
         {"FindSort Name",
          [&](bool f, std::string& a) {
-             ComPtr<sa::IPQXSort> found;
-             const HRESULT hr = (f ? sorts : plainSorts)->FindSort(name.get(), found.put());
-             a = found ? "found" : "none";
-             return hr;
+             return found(a, [&](ComPtr<IUnknown>& item) {
+                 return (f ? sorts : plainSorts)->FindSort(name.get(), reinterpret_cast<sa::IPQXSort**>(item.put()));
+             });
          }},
         {"CanSummarizeOn Amount",
          [&](bool f, std::string& a) {
-             VARIANT_BOOL r = 2;
-             const HRESULT hr = (f ? summaries : plainSummaries)->CanSummarizeOn(own(u"Amount").get(), &r);
-             a = flag(r);
-             return hr;
+             return yesNo(a, [&](VARIANT_BOOL* r) {
+                 return (f ? summaries : plainSummaries)->CanSummarizeOn(own(u"Amount").get(), r);
+             });
          }},
         {"CanEditSummaryField",
          [&](bool f, std::string& a) {
-             VARIANT_BOOL r = 2;
-             const HRESULT hr = (f ? summaries : plainSummaries)->CanEditSummaryField(total.get(), &r);
-             a = flag(r);
-             return hr;
+             return yesNo(a, [&](VARIANT_BOOL* r) {
+                 return (f ? summaries : plainSummaries)->CanEditSummaryField(total.get(), r);
+             });
          }},
         {"CanEditSummaryField null",
-         [&](bool f, std::string&) {
-             VARIANT_BOOL r = 2;
-             return (f ? summaries : plainSummaries)->CanEditSummaryField(nullptr, &r);
+         [&](bool f, std::string& a) {
+             return yesNo(
+                 a, [&](VARIANT_BOOL* r) { return (f ? summaries : plainSummaries)->CanEditSummaryField(nullptr, r); });
          }},
         {"IsValidType 11",
          [&](bool f, std::string& a) {
-             VARIANT_BOOL r = 2;
-             const HRESULT hr = (f ? parameters : plainParameters)->IsValidType(11, &r);
-             a = flag(r);
-             return hr;
+             return yesNo(a, [&](VARIANT_BOOL* r) { return (f ? parameters : plainParameters)->IsValidType(11, r); });
          }},
         {"CanSupportSyntax 1",
          [&](bool f, std::string& a) {
-             VARIANT_BOOL r = 2;
-             const HRESULT hr = (f ? formulas : plainFormulas)->CanSupportSyntax(1, &r);
-             a = flag(r);
-             return hr;
+             return yesNo(a, [&](VARIANT_BOOL* r) { return (f ? formulas : plainFormulas)->CanSupportSyntax(1, r); });
          }},
         {"CanSupportSyntax null",
          [&](bool f, std::string&) { return (f ? formulas : plainFormulas)->CanSupportSyntax(1, nullptr); }},
