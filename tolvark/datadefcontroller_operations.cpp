@@ -109,16 +109,6 @@ void removeUses(CDataDefController& controller, sa::IPQXField* field, sa::IPQXPa
     }
 }
 
-// A new sort object of that class on field in that direction.
-template <typename I>
-ComPtr<I> newSortObject(REFCLSID clsid, std::u16string_view className, sa::IPQXField* field, LONG direction)
-{
-    const ComPtr<I> sort = createModelObject<I>(clsid, className, unitName);
-    ThrowIfFailed(unitName, sort->put_SortField(field));
-    ThrowIfFailed(unitName, sort->put_SortDirection(direction));
-    return sort;
-}
-
 // Submits the add of sort (on field) at index and brings the sorts and groups back into line: an
 // appended sort only needs the group sorts to the front; one put at a chosen place says where its
 // group goes. Gives where the sort finally stands.

@@ -114,4 +114,14 @@ inline ComPtr<sa::IPQXParameterField> parameterClone(sa::IPQXParameterField* fie
     return parameter;
 }
 
+// A new sort object of that class on field in that direction.
+template <typename I>
+ComPtr<I> newSortObject(REFCLSID clsid, std::u16string_view className, sa::IPQXField* field, LONG direction)
+{
+    const ComPtr<I> sort = createModelObject<I>(clsid, className, unitName);
+    ThrowIfFailed(unitName, sort->put_SortField(field));
+    ThrowIfFailed(unitName, sort->put_SortDirection(direction));
+    return sort;
+}
+
 }  // namespace tolvark::datadef_parts

@@ -502,6 +502,9 @@ private:
     platform::com::ComPtr<sa::IPQXArea> newGroupArea(const SABstr& baseText, bool isFooter);
     // Every item of the group filter that refers to field, each with its dangling operator.
     void removeGroupFilterItemsOn(sa::IPQXField* field);
+    // The client's removal of a parameter (formula) field: what depends on it first, while a report
+    // definition is held, then the contained controller's own removal.
+    HRESULT removeFieldWithDependents(const VARIANT& field, bool formula);
 
     // ---- Private parts of the sinks and the removal cascade (reportdefcontroller2_sinks.cpp,
     // reportdefcontroller2_cascade.cpp) ----

@@ -266,43 +266,38 @@ HRESULT CReportDefController2::RemoveSummaryField(const VARIANT& summary)
 
 HRESULT CReportDefController2::RemoveParameterField(const VARIANT& field)
 {
-    return lockFreeFrame([&] {
-        ComVariant target;
-        ThrowIfFailed(dataEditsUnit, target.copyFrom(field));
-        if (reportDefinition()) {
-            const LONG index = dataDef_->GetParameterFieldIndex(field);
-            if (index < 0) {
-                return reportError(E_INVALIDARG);
-            }
-            const ComPtr<sa::IPQXParameterField> parameter = dataDef_->GetParameterField(index);
-            const auto asField = datadef_parts::as<sa::IPQXField>(parameter.get());
-            RemoveFieldDependents(asField.get());
-            // Named by the object: the removals before it may have moved it.
-            target = ComVariant(static_cast<IDispatch*>(parameter.get()));
-        }
-        ComPtr<IPQXParameterFieldController> inner;
-        ThrowIfFailed(dataEditsUnit, dataDef_->get_ParameterFieldController(inner.put()));
-        return inner->Remove(target.get());
-    });
+    return removeFieldWithDependents(field, false);
 }
 
 HRESULT CReportDefController2::RemoveFormulaField(const VARIANT& field)
+{
+    return removeFieldWithDependents(field, true);
+}
+
+HRESULT CReportDefController2::removeFieldWithDependents(const VARIANT& field, bool formula)
 {
     return lockFreeFrame([&] {
         ComVariant target;
         ThrowIfFailed(dataEditsUnit, target.copyFrom(field));
         if (reportDefinition()) {
-            const LONG index = dataDef_->GetFormulaFieldIndex(field);
+            const LONG index =
+                formula ? dataDef_->GetFormulaFieldIndex(field) : dataDef_->GetParameterFieldIndex(field);
             if (index < 0) {
                 return reportError(E_INVALIDARG);
             }
-            const ComPtr<sa::IPQXFormulaField> formula = dataDef_->GetFormulaField(index);
-            const auto asField = datadef_parts::as<sa::IPQXField>(formula.get());
-            RemoveFieldDependents(asField.get());
-            target = ComVariant(static_cast<IDispatch*>(formula.get()));
+            const ComPtr<IDispatch> item = formula ? ComPtr<IDispatch>(dataDef_->GetFormulaField(index).get())
+                                                   : ComPtr<IDispatch>(dataDef_->GetParameterField(index).get());
+            RemoveFieldDependents(datadef_parts::as<sa::IPQXField>(item.get()).get());
+            // Named by the object: the removals before it may have moved it.
+            target = ComVariant(item.get());
         }
-        ComPtr<IPQXFormulaFieldController> inner;
-        ThrowIfFailed(dataEditsUnit, dataDef_->get_FormulaFieldController(inner.put()));
+        if (formula) {
+            ComPtr<IPQXFormulaFieldController> inner;
+            ThrowIfFailed(dataEditsUnit, dataDef_->get_FormulaFieldController(inner.put()));
+            return inner->Remove(target.get());
+        }
+        ComPtr<IPQXParameterFieldController> inner;
+        ThrowIfFailed(dataEditsUnit, dataDef_->get_ParameterFieldController(inner.put()));
         return inner->Remove(target.get());
     });
 }

@@ -21,6 +21,7 @@ namespace tolvark {
 
 using datadef_parts::as;
 using datadef_parts::conditionOf;
+using datadef_parts::newSortObject;
 using datadef_parts::sortFieldOf;
 using datadef_parts::unitOf;
 using dataedits::clampedPosition;
@@ -43,23 +44,20 @@ constexpr LONG newSectionHeight = 250;
 // The areas before the group headers: the report header and the page header.
 constexpr LONG areasBeforeGroups = 2;
 
-// A new sort of that class on field in that direction.
-template <typename I>
-ComPtr<I> newSortObject(REFCLSID clsid, std::u16string_view className, sa::IPQXField* field, LONG direction)
+// The data definition; none is E_POINTER, as the contained controller's collections answer.
+ComPtr<sa::IPQXDataDefinition> requireDataDefinition(CReportDefController2& controller)
 {
-    const ComPtr<I> sort = createModelObject<I>(clsid, className, groupsUnit);
-    ThrowIfFailed(groupsUnit, sort->put_SortField(field));
-    ThrowIfFailed(groupsUnit, sort->put_SortDirection(direction));
-    return sort;
+    ComPtr<sa::IPQXDataDefinition> data = controller.GetDataDefinition();
+    if (!data) {
+        ThrowIfFailed(groupsUnit, E_POINTER);
+    }
+    return data;
 }
 
 LONG countOfGroups(CReportDefController2& controller)
 {
-    const ComPtr<sa::IPQXDataDefinition> data = controller.GetDataDefinition();
-    if (!data) {
-        throw _com_error(E_POINTER);
-    }
-    return countOf(reportdef::partOf(*data, &sa::IPQXDataDefinition::get_Groups), groupsUnit);
+    return countOf(reportdef::partOf(*requireDataDefinition(controller), &sa::IPQXDataDefinition::get_Groups),
+                   groupsUnit);
 }
 
 }  // namespace
@@ -316,6 +314,15 @@ HRESULT CReportDefController2::MoveSort(const VARIANT& sort, LONG to)
 
 void CReportDefController2::moveSort(LONG from, LONG to, bool synchronise)
 {
+    // -1 stands for the last place, as the data definition's own move takes it.
+    const LONG count =
+        countOf(reportdef::partOf(*requireDataDefinition(*this), &sa::IPQXDataDefinition::get_Sorts), groupsUnit);
+    if (to == -1) {
+        to = count - 1;
+    }
+    if (from < 0 || from >= count || to < 0 || to >= count) {
+        raise(DISP_E_BADINDEX, 0);
+    }
     const auto action = newMoveSortAction(*dataDef_, localeId());
     ThrowIfFailed(groupsUnit, action->SetMoveTarget(from, to));
     SubmitAction(unitOf(action), false);

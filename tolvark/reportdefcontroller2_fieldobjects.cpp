@@ -105,11 +105,7 @@ void CReportDefController2::RemoveResultFieldObject(LONG index)
     RemoveFieldObjectDependents(object.get());
 
     // The group filter may not go on naming a field the report no longer has.
-    for (LONG at = dataDef_->FindFilterItemByField(filter_kind::group, 0, field.get()); at >= 0;) {
-        const LONG removedOperator = dataDef_->RemoveFilterItemWithOperator(filter_kind::group, at);
-        const LONG from = removedOperator >= 0 && removedOperator < at ? removedOperator : at;
-        at = dataDef_->FindFilterItemByField(filter_kind::group, from, field.get());
-    }
+    removeGroupFilterItemsOn(field.get());
     for (LONG at = dataDef_->FindSortByField(0, field.get()); at >= 0;
          at = dataDef_->FindSortByField(at, field.get())) {
         dataDef_->RemoveSort(at);
