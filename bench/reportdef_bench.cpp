@@ -14,6 +14,12 @@
 //                       named report objects, and the undo that takes it away again.
 //     bare              one FindNamedElement walk over that report for a name it lacks: the checks
 //                       and appliers may walk the report a few times, never once per object.
+//   remove table cascade the database controller's OnRemoving of a table of 50 fields, handed to the
+//                       controller over the walked report, on which nothing depends: for each field
+//                       the walk for dependent charts and the data definition's look-ups, then the
+//                       contained controller's own handler.
+//     bare              50 forward walks over that report with a visitor that does nothing: one
+//                       chart walk per field, never more.
 // The report's model objects come from libreportserver.so, registered into a registry file of the
 // benchmark's own; the controller is linked in. The closing lines give the ratios.
 #include <benchmark/benchmark.h>
@@ -31,7 +37,10 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/LocaleText.h"
 #include "platform/com/UndoManager.h"
+#include "platform/reportserver/models/DataDefinitionInterfaces.h"
+#include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/ReportDefinitionInterfaces.h"
+#include "platform/reportserver/models/TablesInterfaces.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/reportdefvisitors.h"
 #include "tolvark/tokeniterator.h"
@@ -359,6 +368,94 @@ void BM_AddObjectAndUndoBare(benchmark::State& state)
 BENCHMARK(BM_AddObjectAndUndo);
 BENCHMARK(BM_AddObjectAndUndoBare);
 
+// ---- Removing a table on which nothing depends ----
+
+constexpr LONG removedTableFields = 50;
+
+// A table "B" of removedTableFields database fields ("F0" to "F49") that nothing in the report or
+// the data definition uses.
+ComPtr<IDispatch> makeRemovedTable()
+{
+    auto table = bench::createByClsid<sa::IPQXTable>(CLSID_Table, "a table");
+    bench::check(table->put_Alias(ComBstr(u"B").get()), "an alias");
+    bench::check(table->put_Name(ComBstr(u"B").get()), "a name");
+    ComPtr<sa::IPQXFields> fields;
+    bench::check(table->get_Fields(fields.put()), "the fields");
+    for (LONG f = 0; f < removedTableFields; ++f) {
+        auto field = bench::createByClsid<sa::IPQXDatabaseField>(CLSID_DatabaseField, "a database field");
+        const std::string name = "F" + std::to_string(f);
+        bench::check(field->put_Name(ComBstr(std::u16string(name.begin(), name.end())).get()), "a field name");
+        bench::check(field->put_TableAlias(ComBstr(u"B").get()), "a table alias");
+        ComPtr<sa::IPQXField> plain;
+        bench::check(field->QueryInterface(sa::IPQXField::iid, plain.putVoid()), "a field");
+        bench::check(fields->Add(plain.get()), "a field added");
+    }
+    ComPtr<IDispatch> dispatch;
+    bench::check(table->QueryInterface(IID_IDispatch, dispatch.putVoid()), "the table's dispatch");
+    return dispatch;
+}
+
+// Does nothing with what it visits: the walk alone.
+class CForeach_Nothing final : public tolvark::CReportDefController2::CForeachAction {
+public:
+    bool visit(sa::IPQXArea*, LONG, sa::IPQXSection*, LONG, sa::IPQXReportObject*, LONG) override
+    {
+        ++visited;
+        return true;
+    }
+    LONG visited = 0;
+};
+
+void BM_RemoveTableCascade(benchmark::State& state)
+{
+    const auto controller =
+        bench::make<tolvark::CReportDefController2, IPQXReportDefController2>("the report-definition controller");
+    bench::check(controller->put_ReportDefinition(walkedReport().get()), "the report held");
+    const auto definition = bench::createByClsid<sa::IPQXDataDefinition>(CLSID_DataDefinition, "a data definition");
+    bench::check(controller->put_DataDefinition(definition.get()), "the data definition held");
+    auto& core = *static_cast<tolvark::CReportDefController2*>(controller.get());
+    const ComPtr<IDispatch> table = makeRemovedTable();
+    constexpr LONG tableType = 2;
+    LONG code = 0;
+    for (auto _ : state) {
+        VARIANT info;
+        VariantInit(&info);
+        bench::check(core.OnDatabaseRemoving(tableType, 0, table.get(), &code, &info), "OnDatabaseRemoving failed");
+        VariantClear(&info);
+        if (code != 0) {
+            bench::fail("the table's removal was refused");
+        }
+    }
+    CForeach_Nothing left;
+    core.ForeachReportObject(left);
+    if (left.visited != walkObjects) {
+        bench::fail("the removal took report objects away");
+    }
+}
+
+void BM_RemoveTableCascadeBare(benchmark::State& state)
+{
+    const auto controller =
+        bench::make<tolvark::CReportDefController2, IPQXReportDefController2>("the report-definition controller");
+    bench::check(controller->put_ReportDefinition(walkedReport().get()), "the report held");
+    auto& core = *static_cast<tolvark::CReportDefController2*>(controller.get());
+    LONG visited = 0;
+    for (auto _ : state) {
+        CForeach_Nothing nothing;
+        for (LONG f = 0; f < removedTableFields; ++f) {
+            core.ForeachReportObject(nothing);
+        }
+        visited = nothing.visited;
+    }
+    benchmark::DoNotOptimize(visited);
+    if (visited != removedTableFields * walkObjects) {
+        bench::fail("the walks missed objects");
+    }
+}
+
+BENCHMARK(BM_RemoveTableCascade);
+BENCHMARK(BM_RemoveTableCascadeBare);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -371,5 +468,7 @@ int main(int argc, char** argv)
         bench::printRatio("walk objects", reporter.time("BM_WalkObjects"), reporter.time("BM_WalkObjectsBare"), 1.3);
         bench::printRatio("add object and undo", reporter.time("BM_AddObjectAndUndo"),
                           reporter.time("BM_AddObjectAndUndoBare"), 5);
+        bench::printRatio("remove table cascade", reporter.time("BM_RemoveTableCascade"),
+                          reporter.time("BM_RemoveTableCascadeBare"), 1.5);
     });
 }

@@ -511,9 +511,14 @@ private:
     static const platform::com::DispatchTable<CReportDefController2>& databaseEventsTable();
     static const platform::com::DispatchTable<CReportDefController2>& rowsetEventsTable();
     ControllerEventSink<CReportDefController2> sinks_{*this};
-    // RemoveFieldDependents; without withParameters the parameter fields equal to field stay (a
-    // table's own parameters, which their table's removal takes away client-only).
-    void removeFieldDependents(sa::IPQXField* field, bool withParameters);
+    // The report's charts as the removal of a whole table keeps them between its fields.
+    class DependentCharts;
+    // What depends on the fields of a table that is going (and on its own parameter fields, which
+    // the contained controller then takes away client-only).
+    void removeTableDependents(IDispatch* table);
+    // RemoveFieldDependents; without withParameters the parameter fields equal to field stay.
+    // With charts, the charts are looked for in that list rather than by a walk of their own.
+    void removeFieldDependents(sa::IPQXField* field, bool withParameters, DependentCharts* charts = nullptr);
 
     // ---- Private parts of the data-definition sub-controllers (reportdefcontroller2_rdc.cpp) ----
     // Each is made on first request; the destructor deletes them, as no client holds one then.

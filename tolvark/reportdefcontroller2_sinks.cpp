@@ -6,8 +6,6 @@
 #include "tolvark/reportdefcontroller2.h"
 
 #include "platform/com/ComPtr.h"
-#include "platform/reportserver/models/TablesInterfaces.h"
-#include "shared/lib/modelobject.h"
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/interfaces/DatabaseController.h"
 #include "tolvark/interfaces/RowsetController.h"
@@ -21,23 +19,6 @@ using platform::com::ComPtr;
 
 constexpr std::string_view sinksUnit = CReportDefController2::unitName;
 constexpr LONG tableType = 2;  // the database events' DatabaseType of a table
-
-template <typename I>
-ComPtr<I> faceOf(IUnknown* object)
-{
-    ComPtr<I> face;
-    if (object != nullptr && FAILED(object->QueryInterface(I::iid, face.putVoid()))) {
-        face.reset();
-    }
-    return face;
-}
-
-ComPtr<sa::IPQXField> fieldAt(sa::IPQXFields& fields, LONG index)
-{
-    ComPtr<sa::IPQXField> field;
-    ThrowIfFailed(sinksUnit, fields.get_Item(index, field.put()));
-    return field;
-}
 
 }  // namespace
 
@@ -124,25 +105,7 @@ HRESULT CReportDefController2::OnDatabaseRemoving(LONG DatabaseType, LONG Index,
     }
     HRESULT forwarded = S_OK;
     const HRESULT hr = lockFreeFrame([&] {
-        if (const ComPtr<sa::IPQXTable> table = faceOf<sa::IPQXTable>(ObjectToRemove)) {
-            ComPtr<sa::IPQXFields> fields;
-            ThrowIfFailed(sinksUnit, table->get_Fields(fields.put()));
-            for (LONG i = 0, count = countOf(fields, sinksUnit); i < count; ++i) {
-                RemoveFieldDependents(fieldAt(*fields, i).get());
-            }
-        }
-        if (const ComPtr<sa::IPQXParameterTable> table = faceOf<sa::IPQXParameterTable>(ObjectToRemove)) {
-            ComPtr<sa::IPQXFields> parameters;
-            ThrowIfFailed(sinksUnit, table->get_ParameterFields(parameters.put()));
-            for (LONG i = countOf(parameters, sinksUnit) - 1; i >= 0; --i) {
-                const ComPtr<sa::IPQXField> field = fieldAt(*parameters, i);
-                // The table's own parameters are the table's, which the contained controller takes
-                // away client-only below: the report's removal of a parameter would refuse them.
-                if (faceOf<sa::IPQXParameterField>(field.get())) {
-                    removeFieldDependents(field.get(), false);
-                }
-            }
-        }
+        removeTableDependents(ObjectToRemove);
         forwarded = dataDef_->OnDatabaseRemoving(DatabaseType, Index, ObjectToRemove, ErrorCode, ErrorInfo);
         return S_OK;
     });

@@ -170,6 +170,43 @@ TEST(DataDefListenersEventSinkTest, AFailedAdviseIsRaisedAndStillDropsTheOldConn
     EXPECT_TRUE(listener.first.empty());
 }
 
+TEST(DataDefListenersEventSinkTest, OffersAnswersWhetherTheSourceHasTheConnectionPoint)
+{
+    const ComPtr<CTwoEventSource> source = CTwoEventSource::make();
+    EXPECT_TRUE(tolvark::ControllerEventSink<Listener>::offers(source->unknown(), DIID_FirstEvents));
+    EXPECT_TRUE(tolvark::ControllerEventSink<Listener>::offers(source->unknown(), DIID_SecondEvents));
+    EXPECT_FALSE(tolvark::ControllerEventSink<Listener>::offers(source->unknown(), DIID_UnraisedEvents));
+    EXPECT_FALSE(tolvark::ControllerEventSink<Listener>::offers(nullptr, DIID_FirstEvents));
+}
+
+TEST(DataDefListenersEventSinkTest, UnadvisingForASourceEndsOnlyAConnectionToThatSource)
+{
+    const ComPtr<CTwoEventSource> first = CTwoEventSource::make();
+    const ComPtr<CTwoEventSource> second = CTwoEventSource::make();
+    Listener listener;
+    ASSERT_EQ(adviseOn(listener, first->unknown(), DIID_FirstEvents, Listener::firstTable()), S_OK);
+    ASSERT_EQ(adviseOn(listener, second->unknown(), DIID_SecondEvents, Listener::secondTable()), S_OK);
+
+    // The second source holds no connection of the first interface: nothing ends.
+    listener.sinks.unadvise(DIID_FirstEvents, second->unknown());
+    listener.sinks.unadvise(DIID_FirstEvents, nullptr);
+    EXPECT_TRUE(listener.sinks.isAdvised(DIID_FirstEvents));
+    EXPECT_EQ(first->connectionsOn(DIID_FirstEvents), 1U);
+    EXPECT_EQ(first->pingFirst(1), S_OK);
+    EXPECT_EQ(listener.first, (std::vector<LONG>{1}));
+
+    // Named by another of its interfaces, the source is still itself.
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(first->QueryInterface(IID_IConnectionPointContainer, container.putVoid()), S_OK);
+    listener.sinks.unadvise(DIID_FirstEvents, container.get());
+    EXPECT_FALSE(listener.sinks.isAdvised(DIID_FirstEvents));
+    EXPECT_EQ(first->connectionsOn(DIID_FirstEvents), 0U);
+    EXPECT_TRUE(listener.sinks.isAdvised(DIID_SecondEvents)) << "the other interface's connection stays";
+    EXPECT_EQ(second->pingSecond(2), S_OK);
+    EXPECT_EQ(listener.second, (std::vector<LONG>{2}));
+    listener.sinks.unadviseAll();
+}
+
 TEST(DataDefListenersEventSinkTest, ASinkAHeldSourceKeepsReachesNothingOnceDetached)
 {
     const ComPtr<CTwoEventSource> source = CTwoEventSource::make();

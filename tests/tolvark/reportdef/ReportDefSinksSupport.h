@@ -207,7 +207,8 @@ public:
         return source.toUtf8();
     }
 
-    testsupport::ServedClasses databaseClasses_{REPORTSERVER_LIBRARY, {CLSID_PropertyBags, CLSID_ModifyAliasRequest}};
+    testsupport::ServedClasses databaseClasses_{REPORTSERVER_LIBRARY,
+                                                {CLSID_PropertyBags, CLSID_ModifyAliasRequest, CLSID_AreaPair}};
     ComPtr<IPQXDatabaseController> databaseController_;
     ComPtr<CRowsetEventSource> rowset_ = CRowsetEventSource::make();
 };
