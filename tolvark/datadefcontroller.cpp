@@ -11,6 +11,7 @@
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/action_datadef_addremove.h"
 #include "tolvark/action_datadef_filter.h"
+#include "tolvark/datadefcontrollertables.h"
 #include "tolvark/filtercontroller.h"
 #include "tolvark/formulafieldcontroller.h"
 #include "tolvark/groupcontroller.h"
@@ -33,30 +34,7 @@ constexpr UINT definitionNotEmptyMessage = 16953;
 
 const platform::com::DispatchTable<CDataDefController>& CDataDefController::dispatchTable()
 {
-    using namespace platform::com;
-    using C = CDataDefController;
-    namespace id = dispid::datadef_controller;
-    static const DispatchTable<C> table{
-        controllerMembers({.remoteAgent = id::RemoteAgent,
-                           .advise = id::Advise,
-                           .unadvise = id::Unadvise,
-                           .localeId = id::LocaleID,
-                           .undoManager = id::UndoManager}),
-        property(u"DataDefinition", id::DataDefinition, &C::get_DataDefinition, &C::put_DataDefinition),
-        property(u"Database", id::Database, &C::get_Database, &C::put_Database),
-        method(u"BeginTransaction", id::BeginTransaction, &C::BeginTransaction),
-        method(u"EndTransaction", id::EndTransaction, &C::EndTransaction),
-        property(u"ResultFieldController", id::ResultFieldController, &C::get_ResultFieldController),
-        property(u"SummaryFieldController", id::SummaryFieldController, &C::get_SummaryFieldController),
-        property(u"GroupController", id::GroupController, &C::get_GroupController),
-        property(u"SortController", id::SortController, &C::get_SortController),
-        property(u"FormulaFieldController", id::FormulaFieldController, &C::get_FormulaFieldController),
-        property(u"ParameterFieldController", id::ParameterFieldController, &C::get_ParameterFieldController),
-        property(u"RecordFilterController", id::RecordFilterController, &C::get_RecordFilterController),
-        property(u"GroupFilterController", id::GroupFilterController, &C::get_GroupFilterController),
-        method(u"ResetData", id::ResetData, &C::ResetData, boolAt<0>),
-        method(u"UpdateData", id::UpdateData, &C::UpdateData, boolAt<1>),
-    };
+    static const platform::com::DispatchTable<CDataDefController> table = dataDefControllerTable<CDataDefController>();
     return table;
 }
 

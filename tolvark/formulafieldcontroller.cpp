@@ -2,21 +2,14 @@
 #include "tolvark/formulafieldcontroller.h"
 
 #include "tolvark/datadefcontroller.h"
+#include "tolvark/datadefcontrollertables.h"
 
 namespace tolvark {
 
 const platform::com::DispatchTable<CFormulaFieldController>& CFormulaFieldController::dispatchTable()
 {
-    using namespace platform::com;
-    using C = CFormulaFieldController;
-    namespace id = dispid::formula_field_controller;
-    static const DispatchTable<C> table{
-        method(u"Add", id::Add, &C::Add),
-        method(u"Remove", id::Remove, &C::Remove),
-        method(u"Modify", id::Modify, &C::Modify),
-        method(u"Check", id::Check, &C::Check),
-        method(u"CanSupportSyntax", id::CanSupportSyntax, &C::CanSupportSyntax, boolValue),
-    };
+    static const platform::com::DispatchTable<CFormulaFieldController> table =
+        formulaFieldControllerTable<CFormulaFieldController>();
     return table;
 }
 

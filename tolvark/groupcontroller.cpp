@@ -2,22 +2,13 @@
 #include "tolvark/groupcontroller.h"
 
 #include "tolvark/datadefcontroller.h"
+#include "tolvark/datadefcontrollertables.h"
 
 namespace tolvark {
 
 const platform::com::DispatchTable<CGroupController>& CGroupController::dispatchTable()
 {
-    using namespace platform::com;
-    using C = CGroupController;
-    namespace id = dispid::group_controller;
-    static const DispatchTable<C> table{
-        method(u"Add", id::Add, &C::Add),
-        method(u"Remove", id::Remove, &C::Remove),
-        method(u"Move", id::Move, &C::Move),
-        method(u"Modify", id::Modify, &C::Modify),
-        method(u"CanGroupOn", id::CanGroupOn, &C::CanGroupOn, boolValue),
-        method(u"FindGroup", id::FindGroup, &C::FindGroup),
-    };
+    static const platform::com::DispatchTable<CGroupController> table = groupControllerTable<CGroupController>();
     return table;
 }
 

@@ -2,23 +2,14 @@
 #include "tolvark/parameterfieldcontroller.h"
 
 #include "tolvark/datadefcontroller.h"
+#include "tolvark/datadefcontrollertables.h"
 
 namespace tolvark {
 
 const platform::com::DispatchTable<CParameterFieldController>& CParameterFieldController::dispatchTable()
 {
-    using namespace platform::com;
-    using C = CParameterFieldController;
-    namespace id = dispid::parameter_field_controller;
-    static const DispatchTable<C> table{
-        method(u"Add", id::Add, &C::Add),
-        method(u"Remove", id::Remove, &C::Remove),
-        method(u"Modify", id::Modify, &C::Modify),
-        method(u"IsValidType", id::IsValidType, &C::IsValidType, boolValue),
-        method(u"GetPromptParameterFields", id::GetPromptParameterFields, &C::GetPromptParameterFields,
-               defaults<nullptr>),
-        method(u"SetCurrentValues", id::SetCurrentValues, &C::SetCurrentValues),
-    };
+    static const platform::com::DispatchTable<CParameterFieldController> table =
+        parameterFieldControllerTable<CParameterFieldController>();
     return table;
 }
 

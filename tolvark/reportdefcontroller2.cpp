@@ -5,6 +5,13 @@
 
 #include "platform/com/UndoInterfaces.h"
 #include "shared/lib/throwiffailed.h"
+#include "tolvark/rdcdatadefcontroller.h"
+#include "tolvark/rdcformulafieldcontroller.h"
+#include "tolvark/rdcgroupcontroller.h"
+#include "tolvark/rdcparameterfieldcontroller.h"
+#include "tolvark/rdcresultfieldcontroller.h"
+#include "tolvark/rdcsortcontroller.h"
+#include "tolvark/rdcsummaryfieldcontroller.h"
 #include "tolvark/reportareacontroller.h"
 #include "tolvark/reportdefcontrollertable.h"
 #include "tolvark/reportobjectcontroller.h"
@@ -45,6 +52,13 @@ CReportDefController2::~CReportDefController2()
     areaController_.reset();
     sectionController_.reset();
     objectController_.reset();
+    dataDefFacade_.reset();
+    resultFieldController_.reset();
+    summaryFieldController_.reset();
+    groupController_.reset();
+    sortController_.reset();
+    parameterFieldController_.reset();
+    formulaFieldController_.reset();
 }
 
 HRESULT CReportDefController2::finalConstruct() noexcept
@@ -239,38 +253,6 @@ void CReportDefController2::discardUndoHistory()
 
 // ---- Sub-controllers ----
 
-template <typename I>
-HRESULT CReportDefController2::subControllerNotServed(I** controller, std::source_location where)
-{
-    if (HRESULT hr = checkPointer(controller, where); FAILED(hr)) {
-        return hr;
-    }
-    *controller = nullptr;
-    return reportError(E_NOTIMPL, where);
-}
-
-template <typename Facade, typename I>
-HRESULT CReportDefController2::handOutSubController(ControllerObjectPtr<Facade>& slot, I** controller,
-                                                    std::source_location where)
-{
-    if (HRESULT hr = checkPointer(controller, where); FAILED(hr)) {
-        return hr;
-    }
-    *controller = nullptr;
-    return lockFreeFrame(
-        [&] {
-            CControllerObject<Facade>& made = *locked([&] {
-                if (!slot) {
-                    slot = makeControllerObject<Facade>(this);
-                }
-                return slot.get();
-            });
-            // The client's reference is one of the sub-controller's own.
-            return made.QueryInterface(platform::com::iidOf<I>(), reinterpret_cast<void**>(controller));
-        },
-        where);
-}
-
 HRESULT CReportDefController2::get_ReportAreaController(IPQXReportAreaController** controller)
 {
     return handOutSubController(areaController_, controller);
@@ -288,7 +270,7 @@ HRESULT CReportDefController2::get_ReportObjectController(IPQXReportObjectContro
 
 HRESULT CReportDefController2::get_DataDefController(IPQXDataDefController** controller)
 {
-    return subControllerNotServed(controller);
+    return handOutSubController(dataDefFacade_, controller);
 }
 
 // ---- What the layout's actions use ----

@@ -33,6 +33,13 @@ namespace tolvark {
 class CReportAreaController;
 class CReportSectionController;
 class CReportObjectController;
+class CRdcDataDefController;
+class CRdcResultFieldController;
+class CRdcSummaryFieldController;
+class CRdcGroupController;
+class CRdcSortController;
+class CRdcParameterFieldController;
+class CRdcFormulaFieldController;
 
 class CReportDefController2 final
     : public Controller<CReportDefController2, IPQXReportDefController2,
@@ -431,19 +438,32 @@ private:
     // Empties the client's undo manager (when it has one that can be emptied).
     void discardUndoHistory();
 
-    // A getter of a sub-controller that is not served yet: E_POINTER for a null out-pointer, else
-    // the out-pointer cleared and E_NOTIMPL.
-    template <typename I>
-    HRESULT subControllerNotServed(I** controller, std::source_location where = std::source_location::current());
-
     // ---- The area, section and report-object sub-controllers, and what the layout edits share
     // (reportdefcontroller2.cpp, reportdefcontroller2_layout.cpp, _fieldobjects.cpp, _charts.cpp) ----
 
     // A getter of a sub-controller: the one in slot (made and attached on first use, under the
-    // lock), queried for I.
+    // lock), queried for I. Written here, as the getters stand in two source files.
     template <typename Facade, typename I>
     HRESULT handOutSubController(ControllerObjectPtr<Facade>& slot, I** controller,
-                                 std::source_location where = std::source_location::current());
+                                 std::source_location where = std::source_location::current())
+    {
+        if (HRESULT hr = checkPointer(controller, where); FAILED(hr)) {
+            return hr;
+        }
+        *controller = nullptr;
+        return lockFreeFrame(
+            [&] {
+                CControllerObject<Facade>& made = *locked([&] {
+                    if (!slot) {
+                        slot = makeControllerObject<Facade>(this);
+                    }
+                    return slot.get();
+                });
+                // The client's reference is one of the sub-controller's own.
+                return made.QueryInterface(platform::com::iidOf<I>(), reinterpret_cast<void**>(controller));
+            },
+            where);
+    }
     // The named property's current value of a section (area), for the undo of its change; a name
     // that is none of the element's raises qxErrInvalidSection (qxErrInvalidArea) with 17065.
     platform::com::ComVariant currentSectionProperty(sa::IPQXSection* section, const SABstr& name);
@@ -501,6 +521,14 @@ private:
     void removeFieldDependents(sa::IPQXField* field, bool withParameters, DependentCharts* charts = nullptr);
 
     // ---- Private parts of the data-definition sub-controllers (reportdefcontroller2_rdc.cpp) ----
+    // Each is made on first request; the destructor deletes them, as no client holds one then.
+    ControllerObjectPtr<CRdcDataDefController> dataDefFacade_;                    // guarded by the critical section
+    ControllerObjectPtr<CRdcResultFieldController> resultFieldController_;        // guarded by the critical section
+    ControllerObjectPtr<CRdcSummaryFieldController> summaryFieldController_;      // guarded by the critical section
+    ControllerObjectPtr<CRdcGroupController> groupController_;                    // guarded by the critical section
+    ControllerObjectPtr<CRdcSortController> sortController_;                      // guarded by the critical section
+    ControllerObjectPtr<CRdcParameterFieldController> parameterFieldController_;  // guarded by the critical section
+    ControllerObjectPtr<CRdcFormulaFieldController> formulaFieldController_;      // guarded by the critical section
 
     ControllerObjectPtr<CReportAreaController> areaController_;        // guarded by the critical section
     ControllerObjectPtr<CReportSectionController> sectionController_;  // guarded by the critical section

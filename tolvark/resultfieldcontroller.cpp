@@ -2,19 +2,14 @@
 #include "tolvark/resultfieldcontroller.h"
 
 #include "tolvark/datadefcontroller.h"
+#include "tolvark/datadefcontrollertables.h"
 
 namespace tolvark {
 
 const platform::com::DispatchTable<CResultFieldController>& CResultFieldController::dispatchTable()
 {
-    using namespace platform::com;
-    using C = CResultFieldController;
-    namespace id = dispid::result_field_controller;
-    static const DispatchTable<C> table{
-        method(u"Add", id::Add, &C::Add),
-        method(u"Remove", id::Remove, &C::Remove),
-        method(u"Move", id::Move, &C::Move),
-    };
+    static const platform::com::DispatchTable<CResultFieldController> table =
+        resultFieldControllerTable<CResultFieldController>();
     return table;
 }
 

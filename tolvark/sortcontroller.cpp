@@ -2,23 +2,13 @@
 #include "tolvark/sortcontroller.h"
 
 #include "tolvark/datadefcontroller.h"
+#include "tolvark/datadefcontrollertables.h"
 
 namespace tolvark {
 
 const platform::com::DispatchTable<CSortController>& CSortController::dispatchTable()
 {
-    using namespace platform::com;
-    using C = CSortController;
-    namespace id = dispid::sort_controller;
-    static const DispatchTable<C> table{
-        method(u"Add", id::Add, &C::Add),
-        method(u"Remove", id::Remove, &C::Remove),
-        method(u"Move", id::Move, &C::Move),
-        method(u"Modify", id::Modify, &C::Modify),
-        method(u"CanSortOn", id::CanSortOn, &C::CanSortOn, boolValue),
-        method(u"CanTopNSortOn", id::CanTopNSortOn, &C::CanTopNSortOn, boolValue),
-        method(u"FindSort", id::FindSort, &C::FindSort),
-    };
+    static const platform::com::DispatchTable<CSortController> table = sortControllerTable<CSortController>();
     return table;
 }
 

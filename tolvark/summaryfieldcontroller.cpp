@@ -8,6 +8,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
 #include "tolvark/datadefcontroller.h"
+#include "tolvark/datadefcontrollertables.h"
 
 namespace tolvark {
 
@@ -28,16 +29,8 @@ LONG summariesBefore(const std::vector<LONG>& summaries, LONG resultIndex)
 
 const platform::com::DispatchTable<CSummaryFieldController>& CSummaryFieldController::dispatchTable()
 {
-    using namespace platform::com;
-    using C = CSummaryFieldController;
-    namespace id = dispid::summary_field_controller;
-    static const DispatchTable<C> table{
-        method(u"Add", id::Add, &C::Add),
-        method(u"Remove", id::Remove, &C::Remove),
-        method(u"ModifySummaryField", id::ModifySummaryField, &C::ModifySummaryField),
-        method(u"CanSummarizeOn", id::CanSummarizeOn, &C::CanSummarizeOn, boolValue),
-        method(u"CanEditSummaryField", id::CanEditSummaryField, &C::CanEditSummaryField, boolValue),
-    };
+    static const platform::com::DispatchTable<CSummaryFieldController> table =
+        summaryFieldControllerTable<CSummaryFieldController>();
     return table;
 }
 

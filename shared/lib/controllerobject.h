@@ -28,6 +28,11 @@
 //     ControllerObjectPtr<CWidgetController> made = makeControllerObject<CWidgetController>(this);
 //
 // The owner type needs AddRef, Release and get_LocaleID (the language of the facade's errors).
+//
+// A facade that answers further interfaces defines queryFurther(riid, ppv), which QueryInterface
+// asks for every IID it does not know itself (facades without it answer E_NOINTERFACE). Such an
+// interface is usually a FacadePart member: its IUnknown is the facade's, so the object keeps one
+// identity and one count.
 #pragma once
 
 #include <atomic>
@@ -128,6 +133,35 @@ private:
     std::atomic<Owner*> owner_{nullptr};
 };
 
+// A further interface I of a facade, as a member object of it: its IUnknown is the facade's (a
+// query through it answers what the facade answers, its references are the facade's), so that a
+// client sees one object.
+template <typename I>
+class FacadePart : public I {
+public:
+    explicit FacadePart(IUnknown& facade) noexcept : facade_(facade) {}
+    FacadePart(const FacadePart&) = delete;
+    FacadePart& operator=(const FacadePart&) = delete;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return facade_.QueryInterface(riid, ppv); }
+    ULONG AddRef() override { return facade_.AddRef(); }
+    ULONG Release() override { return facade_.Release(); }
+
+    // For the facade's queryFurther: this part, with a reference added.
+    HRESULT handOut(void** ppv) noexcept
+    {
+        *ppv = static_cast<I*>(this);
+        AddRef();
+        return S_OK;
+    }
+
+protected:
+    ~FacadePart() = default;
+
+private:
+    IUnknown& facade_;
+};
+
 // T is a facade class (a ControllerFacade). Made by makeControllerObject; deleted only through
 // ControllerObjectPtr, which its owner holds.
 template <typename T>
@@ -146,6 +180,8 @@ public:
             *ppv = static_cast<Interface*>(this);
         } else if (riid == IID_ISupportErrorInfo) {
             *ppv = static_cast<ISupportErrorInfo*>(this);
+        } else if constexpr (requires { this->queryFurther(riid, ppv); }) {
+            return this->queryFurther(riid, ppv);  // adds the reference itself
         } else {
             return E_NOINTERFACE;
         }

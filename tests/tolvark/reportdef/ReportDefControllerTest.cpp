@@ -1,7 +1,7 @@
 // The report-definition controller's core in process: what it forwards to its contained
 // data-definition controller, the report definition it holds, transactions, the before-change
 // events and their veto, the after-change events that mark the data definition modified, the
-// sub-controllers and the member not served yet, and the class made from the built library by its ProgID.
+// sub-controllers, and the class made from the built library by its ProgID.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -410,9 +410,8 @@ TEST_F(ReportDefControllerTest, ArgumentsAndTheReportDefinitionAreCheckedFirst)
     }
 }
 
-TEST_F(ReportDefControllerTest, SubControllersAreMadeOnceAndTheDataDefinitionOneIsNotServedYet)
+TEST_F(ReportDefControllerTest, SubControllersAreMadeOnceEach)
 {
-    const ComPtr<sa::IPQXReportDefinition> sentinel = newReportDefinition();
     const auto check = [&](const char* what, const IID& iid, auto call) {
         SCOPED_TRACE(what);
         EXPECT_EQ(call(nullptr), E_POINTER);
@@ -442,14 +441,9 @@ TEST_F(ReportDefControllerTest, SubControllersAreMadeOnceAndTheDataDefinitionOne
     const ComPtr<IPQXReportDefControllerInternal2> internal =
         testsupport::query<IPQXReportDefControllerInternal2>(controller_);
     ASSERT_TRUE(internal);
-    EXPECT_EQ(internal->get_DataDefController(nullptr), E_POINTER);
-    EXPECT_EQ(takeReported().hr, E_POINTER);
-    IPQXDataDefController* out = reinterpret_cast<IPQXDataDefController*>(sentinel.get());
-    EXPECT_EQ(internal->get_DataDefController(&out), E_NOTIMPL);
-    EXPECT_EQ(out, nullptr);
-    const sa_error::test::Reported reported = takeReported();
-    EXPECT_EQ(reported.hr, E_NOTIMPL);
-    EXPECT_EQ(reported.sourceFile, reportDefControllerUnit);
+    check("DataDefController", IPQXDataDefController::iid, [&](IUnknown** out) {
+        return internal->get_DataDefController(reinterpret_cast<IPQXDataDefController**>(out));
+    });
 }
 
 TEST_F(ReportDefControllerTest, ASubControllerKeepsItsControllerAlive)
