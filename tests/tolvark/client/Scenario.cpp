@@ -60,6 +60,11 @@ constexpr std::array table{
              "object added, refused by a sink, undone, redone and modified; a section's height and name set; a "
              "section with an object added",
              &reportDefEditsScenario},
+    Scenario{"reportdefcombined",
+             "the report-definition controller's data-definition controller over a report of two groups: a group "
+             "refused by a sink, added with its areas and sort, undone and redone; the subreport controller's "
+             "names, database and a table moved; the server-side controller's style and chart",
+             &reportDefCombinedScenario},
 };
 
 }  // namespace

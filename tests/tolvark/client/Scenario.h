@@ -36,5 +36,6 @@ int dataDefListenersScenario();
 int clientFixesScenario();
 int reportDefScenario();
 int reportDefEditsScenario();
+int reportDefCombinedScenario();
 
 }  // namespace tolvark::client

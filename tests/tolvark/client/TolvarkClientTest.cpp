@@ -367,6 +367,44 @@ const ScenarioRun scenarioRuns[] = {
          "discard=0x00000000",
          "tolvark.unload=0x00000000",
      }},
+    {"reportdefcombined",
+     {
+         "create=0x00000000",
+         "datadefcontroller=0x00000000",
+         "groupcontroller=0x00000000",
+         // The data-definition sink's refusal of the group stops the change before anything is sent.
+         "veto.hr=0x80040201",
+         "veto.description=refused by sink",
+         "veto.sent=",
+         "veto.areas=9",
+         // A group comes with its header and footer areas, then its sort; undo takes them back last
+         // first, redo brings them again.
+         "add.hr=0x00000000",
+         "add.sent=264,122",
+         "add.areas=11",
+         "undo.sent=123,265",
+         "undo.areas=9",
+         "redo.sent=264,122",
+         "redo.areas=11",
+         // The names and a subreport's database are fetched once until the caches are emptied;
+         // the table's move, its undo and redo each reach the server.
+         "subreport.create=0x00000000",
+         "location.hr=0x00000000",
+         "location.name=B2",
+         "location.undo.name=B",
+         "update.hr=0x00000000",
+         "subreport.sent=251,252,250,250,250,252",
+         // The server-side controller: no style without a report definition, nothing sent; a chart
+         // is the server's change, which outdates the client's undo history.
+         "server.create=0x00000000",
+         "server.nodefinition.hr=0x80004003",
+         "server.nodefinition.sent=",
+         "chart.hr=0x00000000",
+         "chart.sent=165",
+         "chart.events=OnAdded",
+         "chart.undo.count=0",
+         "tolvark.unload=0x00000000",
+     }},
 };
 
 // The data-definition controller listening to the database controller, a suite of its own.

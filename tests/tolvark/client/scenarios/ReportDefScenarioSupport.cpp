@@ -10,7 +10,7 @@ using platform::com::ComPtr;
 using platform::reportserver::AgentCall;
 using platform::reportserver::FakeRemoteAgent;
 
-LayoutSink::LayoutSink() : EventSink(DIID__IPQXReportDefController2Events) {}
+LayoutSink::LayoutSink(const IID& events) : EventSink(events) {}
 
 HRESULT LayoutSink::Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
 {

@@ -22,7 +22,9 @@ namespace tolvark::client {
 // refuses one before-change event with sinkVetoCode and an error object "refused by sink".
 class LayoutSink final : public ClientSink<LayoutSink> {
 public:
-    LayoutSink();
+    // events: the controller's (by default) or the server-side controller's event interface, whose
+    // first events share their numbers.
+    explicit LayoutSink(const IID& events = DIID__IPQXReportDefController2Events);
 
     HRESULT Invoke(DISPID dispId, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
 
