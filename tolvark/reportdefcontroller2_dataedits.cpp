@@ -221,6 +221,10 @@ void CReportDefController2::RemoveResultFieldAt(LONG index)
     // The last object of the field takes the result field with it.
     CForeach_RemoveFieldObject remove(*this, formulaName.view(), removeSent);
     ForeachReportObjectReverse(remove);
+    // One whose objects could not take it (their data sources name it otherwise) still goes.
+    if (const LONG left = dataDef_->FindResultFieldIndex(field.get()); left >= 0) {
+        dataDef_->RemoveResultField(left);
+    }
 }
 
 HRESULT CReportDefController2::AddSummaryField(LONG index, sa::IPQXField* summary, LONG* addedIndex)

@@ -289,7 +289,7 @@ TEST_F(ReportDefCombinedEditsTest, SyncGroupsWithSortsFollowsTheOrderOfTheSorts)
          "ReportHeader,PageHeader,GroupHeader3,GroupHeader2,GroupHeader1,Detail,GroupFooter1,GroupFooter2,"
          "GroupFooter3,PageFooter,ReportFooter",
          "266,266"},
-        {"a group without a sort keeps its place",
+        {"a group without a sort is passed by",
          {u"Name", u"Amount", u"ID"},
          {u"ID", u"Name"},
          "G:Amount,G:ID,G:Name",
