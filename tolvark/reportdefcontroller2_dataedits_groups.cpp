@@ -150,6 +150,11 @@ void CReportDefController2::RemoveGroupAt(LONG index)
              at = dataDef_->FindSummaryFieldByGroup(at, group.get())) {
             RemoveResultFieldAt(at);
         }
+        // Its name as a result field would name a group no longer there, as would its objects.
+        for (LONG at = dataDef_->FindGroupNameFieldByGroup(0, group.get()); at >= 0;
+             at = dataDef_->FindGroupNameFieldByGroup(at, group.get())) {
+            RemoveResultFieldAt(at);
+        }
     });
     // The sorts removed brought the groups into line, which may have moved this one.
     const LONG at = dataDef_->FindGroupByField(0, condition.get());

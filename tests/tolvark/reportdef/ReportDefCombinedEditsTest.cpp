@@ -197,6 +197,25 @@ TEST_F(ReportDefCombinedEditsTest, RemoveGroupTakesItsAreasSortAndSummariesEachA
     EXPECT_EQ(sortNames(), "S:Name,S:Amount");
 }
 
+TEST_F(ReportDefCombinedEditsTest, RemoveGroupTakesItsNameAsAResultFieldButNotTheOtherGroups)
+{
+    holdReportOf({u"Name", u"Amount"}, {u"ID"}, {});
+    const auto nameOf = [&](LONG groupIndex) {
+        const auto field = datadeftest::make<sa::IPQXGroupNameField>(CLSID_GroupNameField);
+        EXPECT_EQ(field->put_Group(groupAt(groupIndex).get()), S_OK);
+        EXPECT_EQ(datadeftest::resultFieldsOf(data_.get())->Add(datadeftest::as<sa::IPQXField>(field.get()).get()),
+                  S_OK);
+    };
+    nameOf(0);
+    nameOf(1);
+    forget();
+    ASSERT_EQ(core().RemoveGroup(indexArgument(0).get()), S_OK);
+    EXPECT_EQ(groupNames(), "G:Amount");
+    EXPECT_EQ(resultFieldNames(), "ID,GroupName (Amount)") << "the name of a group no longer there goes too";
+    ASSERT_TRUE(undoAll());
+    EXPECT_EQ(resultFieldNames(), "ID,GroupName (Name),GroupName (Amount)");
+}
+
 TEST_F(ReportDefCombinedEditsTest, RemoveGroupEmptiesItsAreasBeforeTheyGo)
 {
     holdReportOf({u"Name"}, {}, {u"Name"});
