@@ -101,6 +101,11 @@ HRESULT CSAReportDefController::put_RemoteAgent(IUnknown* agent)
 
 HRESULT CSAReportDefController::Advise(IUnknown* source)
 {
+    // A source without the event interface is not listened to, and costs the controller nothing:
+    // the sink helper would drop the connection held before the advise failed.
+    if (!sinks_.offers(source, DIID__IPQXDataDefControllerEvents)) {
+        return S_OK;
+    }
     try {
         sinks_.advise(source, DIID__IPQXDataDefControllerEvents, dataDefEventsTable());
     } catch (const _com_error&) {
@@ -110,9 +115,10 @@ HRESULT CSAReportDefController::Advise(IUnknown* source)
     return S_OK;
 }
 
-HRESULT CSAReportDefController::Unadvise(IUnknown*)
+HRESULT CSAReportDefController::Unadvise(IUnknown* source)
 {
-    sinks_.unadvise(DIID__IPQXDataDefControllerEvents);
+    // Only the connection to that source ends: another source's would go on delivering, unheard.
+    sinks_.unadvise(DIID__IPQXDataDefControllerEvents, source);
     return S_OK;
 }
 

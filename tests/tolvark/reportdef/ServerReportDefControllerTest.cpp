@@ -18,6 +18,7 @@
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "reportserver/testing/FakeRemoteAgent.h"
 #include "tests/support/ClientUndoUnit.h"
+#include "tests/support/ConnectionsOn.h"
 #include "tests/tolvark/reportdef/ReportLayoutSupport.h"
 #include "tolvark/sareportdefcontroller.h"
 
@@ -594,6 +595,25 @@ TEST_F(ServerReportDefControllerTest, AdviseListensToADataDefinitionControllerAn
     EXPECT_EQ(connections->Next(1, &data, &fetched), S_FALSE);
     // A source without the event interface is left alone.
     EXPECT_EQ(controller_->Advise(manager_.get()), S_OK);
+}
+
+TEST_F(ServerReportDefControllerTest, AdviseAndUnadviseTouchOnlyTheConnectionOfTheSourceNamed)
+{
+    const auto source = testsupport::makeObject<tolvark::CDataDefController, IPQXDataDefController>();
+    const auto other = testsupport::makeObject<tolvark::CDataDefController, IPQXDataDefController>();
+    ASSERT_TRUE(source && other);
+    const auto connections = [&] {
+        return testsupport::connectionsOn(source.get(), DIID__IPQXDataDefControllerEvents);
+    };
+    ASSERT_EQ(controller_->Advise(source.get()), S_OK);
+    ASSERT_EQ(connections(), 1u);
+
+    EXPECT_EQ(controller_->Advise(manager_.get()), S_OK);
+    EXPECT_EQ(connections(), 1u) << "a source without the events leaves the connection held";
+    EXPECT_EQ(controller_->Unadvise(other.get()), S_OK);
+    EXPECT_EQ(connections(), 1u) << "another source's unadvise leaves it too";
+    EXPECT_EQ(controller_->Unadvise(source.get()), S_OK);
+    EXPECT_EQ(connections(), 0u);
 }
 
 }  // namespace
