@@ -431,9 +431,6 @@ public:
     HRESULT SetSite(IUnknown* site) override;
 
 private:
-    // The handlers' tables, one per source.
-    static const platform::com::DispatchTable<CDataDefController>& databaseEventsTable();
-    static const platform::com::DispatchTable<CDataDefController>& rowsetEventsTable();
     void connectSinks();
     // Set by createContained: the containing controller forwards the events instead.
     std::atomic<bool> contained_{false};

@@ -17,6 +17,7 @@
 #include "tolvark/action_datadef_addremove.h"
 #include "tolvark/interfaces/DatabaseController.h"
 #include "tolvark/interfaces/RowsetController.h"
+#include "tolvark/listenertables.h"
 
 namespace tolvark {
 
@@ -65,31 +66,6 @@ ComPtr<sa::IPQXPropertyBag> promptBag(std::initializer_list<std::pair<std::u16st
 
 // ---- Connecting to the neighbours ----
 
-const platform::com::DispatchTable<CDataDefController>& CDataDefController::databaseEventsTable()
-{
-    using namespace platform::com;
-    using C = CDataDefController;
-    namespace id = dispid::database_events;
-    static const DispatchTable<C> table{
-        method(u"OnAdded", id::OnAdded, &C::OnDatabaseTableAdded),
-        method(u"OnRemoving", id::OnRemoving, &C::OnDatabaseRemoving, noResult),
-        method(u"OnAliasChanged", id::OnAliasChanged, &C::OnDatabaseAliasChanged),
-    };
-    return table;
-}
-
-const platform::com::DispatchTable<CDataDefController>& CDataDefController::rowsetEventsTable()
-{
-    using namespace platform::com;
-    using C = CDataDefController;
-    namespace id = dispid::rowset_events;
-    static const DispatchTable<C> table{
-        method(u"OnCacheStatusChanged", id::OnCacheStatusChanged, &C::OnRowsetCacheStatusChanged),
-        method(u"OnCacheStatusChanging", id::OnCacheStatusChanging, &C::OnRowsetCacheStatusChanging),
-    };
-    return table;
-}
-
 HRESULT CDataDefController::SetSite(IUnknown* site)
 {
     // The old neighbours are left before the new site is kept, so that no event of theirs arrives
@@ -111,14 +87,15 @@ void CDataDefController::connectSinks()
     if (SUCCEEDED(queryService(IPQXDatabaseController::iid, IPQXDatabaseController::iid, database.putVoid())) &&
         database) {
         try {
-            sinks_.advise(database.get(), DIID__IPQXDatabaseControllerEvents, databaseEventsTable());
+            sinks_.advise(database.get(), DIID__IPQXDatabaseControllerEvents,
+                          databaseListenerTable<CDataDefController>());
         } catch (const _com_error&) {
         }
     }
     ComPtr<IPQXRowsetController> rowset;
     if (SUCCEEDED(queryService(IPQXRowsetController::iid, IPQXRowsetController::iid, rowset.putVoid())) && rowset) {
         try {
-            sinks_.advise(rowset.get(), DIID__IPQXRowsetControllerEvents, rowsetEventsTable());
+            sinks_.advise(rowset.get(), DIID__IPQXRowsetControllerEvents, rowsetListenerTable<CDataDefController>());
         } catch (const _com_error&) {
         }
     }

@@ -319,7 +319,7 @@ public:
     void AdviseSinks(IUnknown* source);
     void UnadviseSinks(IUnknown* source);
     // The handlers, with the events' arguments.
-    HRESULT OnDatabaseAdded(LONG DatabaseType, LONG Index, IDispatch* ObjectAdded);
+    HRESULT OnDatabaseTableAdded(LONG DatabaseType, LONG Index, IDispatch* ObjectAdded);
     HRESULT OnDatabaseRemoving(LONG DatabaseType, LONG Index, IDispatch* ObjectToRemove, LONG* ErrorCode,
                                VARIANT* ErrorInfo);
     HRESULT OnDatabaseAliasChanged(LONG DatabaseType, LONG Index, IDispatch* ObjectChanged, BSTR OldAlias,
@@ -508,8 +508,6 @@ private:
 
     // ---- Private parts of the sinks and the removal cascade (reportdefcontroller2_sinks.cpp,
     // reportdefcontroller2_cascade.cpp) ----
-    static const platform::com::DispatchTable<CReportDefController2>& databaseEventsTable();
-    static const platform::com::DispatchTable<CReportDefController2>& rowsetEventsTable();
     ControllerEventSink<CReportDefController2> sinks_{*this};
     // The report's charts as the removal of a whole table keeps them between its fields.
     class DependentCharts;

@@ -9,6 +9,7 @@
 #include "shared/lib/throwiffailed.h"
 #include "tolvark/interfaces/DatabaseController.h"
 #include "tolvark/interfaces/RowsetController.h"
+#include "tolvark/listenertables.h"
 #include "tolvark/reportdefvisitors.h"
 
 namespace tolvark {
@@ -21,31 +22,6 @@ constexpr std::string_view sinksUnit = CReportDefController2::unitName;
 constexpr LONG tableType = 2;  // the database events' DatabaseType of a table
 
 }  // namespace
-
-const platform::com::DispatchTable<CReportDefController2>& CReportDefController2::databaseEventsTable()
-{
-    using namespace platform::com;
-    using C = CReportDefController2;
-    namespace id = dispid::database_events;
-    static const DispatchTable<C> table{
-        method(u"OnAdded", id::OnAdded, &C::OnDatabaseAdded),
-        method(u"OnRemoving", id::OnRemoving, &C::OnDatabaseRemoving, noResult),
-        method(u"OnAliasChanged", id::OnAliasChanged, &C::OnDatabaseAliasChanged),
-    };
-    return table;
-}
-
-const platform::com::DispatchTable<CReportDefController2>& CReportDefController2::rowsetEventsTable()
-{
-    using namespace platform::com;
-    using C = CReportDefController2;
-    namespace id = dispid::rowset_events;
-    static const DispatchTable<C> table{
-        method(u"OnCacheStatusChanged", id::OnCacheStatusChanged, &C::OnRowsetCacheStatusChanged),
-        method(u"OnCacheStatusChanging", id::OnCacheStatusChanging, &C::OnRowsetCacheStatusChanging),
-    };
-    return table;
-}
 
 // ---- Connecting ----
 
@@ -63,10 +39,10 @@ void CReportDefController2::AdviseSinks(IUnknown* source)
     }
     try {
         if (database) {
-            sinks_.advise(source, DIID__IPQXDatabaseControllerEvents, databaseEventsTable());
+            sinks_.advise(source, DIID__IPQXDatabaseControllerEvents, databaseListenerTable<CReportDefController2>());
         }
         if (rowset) {
-            sinks_.advise(source, DIID__IPQXRowsetControllerEvents, rowsetEventsTable());
+            sinks_.advise(source, DIID__IPQXRowsetControllerEvents, rowsetListenerTable<CReportDefController2>());
         }
     } catch (const _com_error& error) {
         sa_error::RethrowWithLocation(sinksUnit, error);
@@ -85,7 +61,7 @@ void CReportDefController2::UnadviseSinks(IUnknown* source)
 
 // ---- The database controller's events ----
 
-HRESULT CReportDefController2::OnDatabaseAdded(LONG DatabaseType, LONG Index, IDispatch* ObjectAdded)
+HRESULT CReportDefController2::OnDatabaseTableAdded(LONG DatabaseType, LONG Index, IDispatch* ObjectAdded)
 {
     return dataDef_->OnDatabaseTableAdded(DatabaseType, Index, ObjectAdded);
 }

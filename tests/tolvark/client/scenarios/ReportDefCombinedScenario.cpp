@@ -75,23 +75,12 @@ std::string areaCount(sa::IPQXReportDefinition& report)
     return std::to_string(count);
 }
 
-// Report header, page header, two group headers, the detail area, two group footers, page footer,
-// report footer, one section each.
+// A report of two groups (nine areas), every section empty.
 ComPtr<sa::IPQXReportDefinition> twoGroupReport()
 {
     const ComPtr<sa::IPQXReportDefinition> report = made<sa::IPQXReportDefinition>(u"ReportServer.ReportDefinition");
-    if (!report) {
-        return report;
-    }
-    struct AreaRow {
-        LONG kind;
-        const char16_t* name;
-    };
-    static constexpr AreaRow rows[] = {{1, u"ReportHeader"}, {2, u"PageHeader"}, {3, u"GroupHeader1"},
-                                       {3, u"GroupHeader2"}, {4, u"Detail"},     {5, u"GroupFooter2"},
-                                       {5, u"GroupFooter1"}, {7, u"PageFooter"}, {8, u"ReportFooter"}};
-    for (const AreaRow& row : rows) {
-        addArea(*report, row.kind, row.name, {}, {}, 250);
+    if (!report || addTwoGroupAreas(*report).empty()) {
+        return {};
     }
     return report;
 }

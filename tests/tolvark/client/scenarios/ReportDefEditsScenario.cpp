@@ -42,28 +42,16 @@ struct EditedReport {
     ComPtr<sa::IPQXSection> details;
 };
 
-// Report header, page header, two group headers, the detail area, two group footers, page footer,
-// report footer; every section empty.
+// A report of two groups (nine areas) whose detail section is "Details"; every section empty.
 EditedReport twoGroupReport()
 {
     EditedReport made{tolvark::client::made<sa::IPQXReportDefinition>(u"ReportServer.ReportDefinition"), {}, {}};
     if (!made.report) {
         return made;
     }
-    struct AreaRow {
-        LONG kind;
-        const char16_t* name;
-    };
-    static constexpr AreaRow rows[] = {{1, u"ReportHeader"}, {2, u"PageHeader"}, {3, u"GroupHeader1"},
-                                       {3, u"GroupHeader2"}, {4, u"Detail"},     {5, u"GroupFooter2"},
-                                       {5, u"GroupFooter1"}, {7, u"PageFooter"}, {8, u"ReportFooter"}};
-    for (const AreaRow& row : rows) {
-        const bool detail = row.kind == 4;
-        const ComPtr<sa::IPQXSection> section =
-            addArea(*made.report, row.kind, row.name, {}, detail ? u"Details" : u"", 250);
-        if (detail) {
-            made.details = section;
-        }
+    const std::vector<ComPtr<sa::IPQXSection>> sections = addTwoGroupAreas(*made.report, u"Details");
+    if (sections.size() > 4) {
+        made.details = sections[4];
     }
     ComPtr<sa::IPQXAreas> areas;
     if (SUCCEEDED(made.report->get_Areas(areas.put()))) {

@@ -92,6 +92,28 @@ ComPtr<sa::IPQXSection> addArea(sa::IPQXReportDefinition& report, LONG kind, std
     return section;
 }
 
+std::vector<ComPtr<sa::IPQXSection>> addTwoGroupAreas(sa::IPQXReportDefinition& report,
+                                                      std::u16string_view detailSection)
+{
+    struct AreaRow {
+        LONG kind;
+        const char16_t* name;
+    };
+    static constexpr AreaRow rows[] = {{1, u"ReportHeader"}, {2, u"PageHeader"}, {3, u"GroupHeader1"},
+                                       {3, u"GroupHeader2"}, {4, u"Detail"},     {5, u"GroupFooter2"},
+                                       {5, u"GroupFooter1"}, {7, u"PageFooter"}, {8, u"ReportFooter"}};
+    std::vector<ComPtr<sa::IPQXSection>> sections;
+    for (const AreaRow& row : rows) {
+        ComPtr<sa::IPQXSection> section =
+            addArea(report, row.kind, row.name, {}, row.kind == 4 ? detailSection : std::u16string_view{}, 250);
+        if (!section) {
+            return {};
+        }
+        sections.push_back(std::move(section));
+    }
+    return sections;
+}
+
 std::vector<AgentCall> sendsSince(const FakeRemoteAgent& agent, std::size_t before)
 {
     std::vector<AgentCall> sends;

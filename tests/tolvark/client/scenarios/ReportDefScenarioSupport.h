@@ -61,6 +61,13 @@ platform::com::ComPtr<sa::IPQXSection> addArea(sa::IPQXReportDefinition& report,
                                                const std::vector<platform::com::ComPtr<sa::IPQXReportObject>>& objects,
                                                std::u16string_view sectionName = {}, LONG height = 0);
 
+// The nine areas of a report of two groups appended to the report (report header, page header, two
+// group headers, the detail area, two group footers, page footer, report footer), each with one
+// empty section of height 250, the detail's named detailSection when one is given; the sections in
+// area order (empty when the report could not be built).
+std::vector<platform::com::ComPtr<sa::IPQXSection>> addTwoGroupAreas(sa::IPQXReportDefinition& report,
+                                                                     std::u16string_view detailSection = {});
+
 // What a report-definition scenario binds: the controller made by its ProgID (line "create"), an
 // undo manager and an empty data definition made by theirs, the fake agent and the client's sink.
 struct LayoutClient {
