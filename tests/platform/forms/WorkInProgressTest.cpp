@@ -23,10 +23,14 @@ TEST(WorkInProgressTest, LongWorkRunsElsewhereUnderTheBoxWhileTheLoopGoesOn)
 {
     QThread* workThread = nullptr;
     QString shown;
-    QTimer::singleShot(300, [&] {
+    // Looked for all through the work, not at one moment: on a loaded machine the box may come
+    // later than its delay.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
             shown = box->windowTitle() + u'|' + box->labelText();
     });
+    probe.start(10);
     runWithProgress(
         nullptr, QStringLiteral("Backup"), QStringLiteral("harap tunggu"),
         [&] {
