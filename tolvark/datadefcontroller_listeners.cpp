@@ -14,6 +14,7 @@
 #include "platform/com/ComVariant.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/reportserver/models/TablesInterfaces.h"
+#include "shared/lib/veto.h"
 #include "tolvark/action_datadef_addremove.h"
 #include "tolvark/interfaces/DatabaseController.h"
 #include "tolvark/interfaces/RowsetController.h"
@@ -224,15 +225,7 @@ HRESULT CDataDefController::OnDatabaseRemoving(LONG DatabaseType, LONG, IDispatc
     });
     if (FAILED(hr)) {
         // The failure refuses the table's removal: the source raises it with its error object.
-        ComPtr<IErrorInfo> info;
-        GetErrorInfo(0, info.put());
-        if (ErrorCode != nullptr) {
-            *ErrorCode = hr;
-        }
-        if (ErrorInfo != nullptr && info) {
-            ErrorInfo->vt = VT_UNKNOWN;
-            ErrorInfo->punkVal = info.detach();
-        }
+        refuseInOutArguments(hr, ErrorCode, ErrorInfo);
     }
     return S_OK;
 }

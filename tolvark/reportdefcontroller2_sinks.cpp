@@ -7,6 +7,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "shared/lib/throwiffailed.h"
+#include "shared/lib/veto.h"
 #include "tolvark/interfaces/DatabaseController.h"
 #include "tolvark/interfaces/RowsetController.h"
 #include "tolvark/listenertables.h"
@@ -87,15 +88,7 @@ HRESULT CReportDefController2::OnDatabaseRemoving(LONG DatabaseType, LONG Index,
     });
     if (FAILED(hr)) {
         // The failure refuses the table's removal: the source raises it with its error object.
-        ComPtr<IErrorInfo> info;
-        GetErrorInfo(0, info.put());
-        if (ErrorCode != nullptr) {
-            *ErrorCode = hr;
-        }
-        if (ErrorInfo != nullptr && info) {
-            ErrorInfo->vt = VT_UNKNOWN;
-            ErrorInfo->punkVal = info.detach();
-        }
+        refuseInOutArguments(hr, ErrorCode, ErrorInfo);
         return S_OK;
     }
     return forwarded;

@@ -18,4 +18,9 @@ void raiseVeto(const platform::com::VetoResult& veto);
 // vetoed.
 HRESULT publishVeto(const platform::com::VetoResult& veto) noexcept;
 
+// The other side: a listener's handler refusing a before-event through its by-reference arguments,
+// with the failure code and the thread's error information as the error object (left empty when
+// there is none). Either argument may be null.
+void refuseInOutArguments(HRESULT failure, LONG* errorCode, VARIANT* errorInfo) noexcept;
+
 }  // namespace tolvark
