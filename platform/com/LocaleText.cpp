@@ -87,6 +87,11 @@ int compareNoCase(std::u16string_view a, std::u16string_view b, LCID lcid)
     return (result > 0) - (result < 0);
 }
 
+int compareText(std::u16string_view a, std::u16string_view b, LCID lcid)
+{
+    return compareNoCase(a, b, lcid);  // placeholder until the collator comes
+}
+
 bool isWhiteSpace(char32_t c)
 {
     return u_isWhitespace(static_cast<UChar32>(c)) != 0;

@@ -15,6 +15,11 @@ namespace platform::com {
 // differently; no collation is applied, so the order is stable whatever the user's language.
 PLATFORM_COM_API int compareNoCase(std::u16string_view a, std::u16string_view b, LCID lcid = LOCALE_USER_DEFAULT);
 
+// -1, 0 or 1 in the order of the LCID's language, without regard to case (an ICU collator of that
+// language at secondary strength: accents count, case does not), as a sorted list shows texts to
+// a user of that language.
+PLATFORM_COM_API int compareText(std::u16string_view a, std::u16string_view b, LCID lcid = LOCALE_USER_DEFAULT);
+
 // ICU's white space: space separators (except the no-break ones, which are meant to keep text
 // together), line and paragraph separators, and the ASCII controls TAB, LF, VT, FF, CR, FS-US.
 PLATFORM_COM_API bool isWhiteSpace(char32_t c);

@@ -23,19 +23,49 @@
 
 namespace sa {
 
-// One row of a rowset: a list of values by zero-based index.
+// One row of a rowset: a list of values by zero-based index. The slots follow the model's order;
+// a record that shows another one (a cursor's) passes put_Count, Append, Reserve and get_Capacity
+// straight to it.
 struct IPQXRecord : IDispatch {
     static constexpr IID iid = platform::com::guid("{FD51A750-3F89-11D3-A682-000000000000}");
 
+    // A new record holding copies of the values.
+    virtual HRESULT Clone(IPQXRecord** clone) = 0;
+    // The target keeps its identity and takes copies of this record's values (deep: value objects
+    // cloned too). The same object: S_OK at once.
+    virtual HRESULT CopyTo(IPQXRecord* target, VARIANT_BOOL deepCopy) = 0;
+    // The same count and equal values in order (ipqxrecordutil::CompareRecords).
+    virtual HRESULT Equals(IPQXRecord* other, VARIANT_BOOL* equal) = 0;
+    // The record's class text, its ProgID.
+    virtual HRESULT get_ClassText(BSTR* text) = 0;
     virtual HRESULT get_Count(LONG* count) = 0;
-    // A copy of the value the caller clears.
+    // A copy of the value the caller clears; DISP_E_BADINDEX outside 0..Count-1.
     virtual HRESULT get_Value(LONG index, VARIANT* value) = 0;
-    // The record keeps its own copy.
+    // The record keeps its own copy; DISP_E_BADINDEX outside 0..Count-1.
     virtual HRESULT put_Value(LONG index, VARIANT value) = 0;
+    // New values are VT_EMPTY; a smaller count drops the values past it.
+    virtual HRESULT put_Count(LONG count) = 0;
+    // Appends a copy of the value.
+    virtual HRESULT Append(VARIANT value) = 0;
+    // Room for that many values; changes no content. Negative: E_INVALIDARG.
+    virtual HRESULT Reserve(LONG capacity) = 0;
+    // Puts a copy of the value before the one at index (Count appends); outside 0..Count:
+    // DISP_E_BADINDEX.
+    virtual HRESULT InsertValue(LONG index, VARIANT value) = 0;
+    // DISP_E_BADINDEX outside 0..Count-1.
+    virtual HRESULT RemoveValue(LONG index) = 0;
     // Removes every value.
     virtual HRESULT Clear() = 0;
-    // New values are VT_EMPTY.
-    virtual HRESULT put_Count(LONG count) = 0;
+    virtual HRESULT get_Capacity(LONG* capacity) = 0;
+    // The stored value's bits, not a copy: the caller must not clear it, and it stays valid only
+    // while the record holds that value. DISP_E_BADINDEX outside 0..Count-1.
+    virtual HRESULT PeekValue(LONG index, VARIANT* value) = 0;
+    // The core of CopyTo and Equals: mode 0 copies this record's values into other (deep as
+    // asked), mode 1 compares them, *flag true when equal. Null other, or mode 1 without flag:
+    // E_POINTER; another mode: E_INVALIDARG.
+    virtual HRESULT CopyCompare(IPQXRecord* other, VARIANT_BOOL deep, VARIANT_BOOL* flag, LONG mode) = 0;
+    // The implementing object itself, for the model's own fast paths (not counted).
+    virtual HRESULT GetSelf(void** self) = 0;
 
 protected:
     ~IPQXRecord() = default;

@@ -12,6 +12,7 @@
 #include "platform/com/Variant.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "platform/reportserver/models/RowsetInterfaces.h"
 
 inline constexpr CLSID CLSID_AddElementRequest = platform::com::guid("{46241067-10DA-4E78-8736-99070476004C}");
 inline constexpr CLSID CLSID_RemoveElementRequest = platform::com::guid("{62A772D8-6C1C-4257-8823-4FA55DE7AF77}");
@@ -27,6 +28,9 @@ inline constexpr CLSID CLSID_FetchReportPartRequest = platform::com::guid("{4A72
 inline constexpr CLSID CLSID_SearchReportRecordRequest = platform::com::guid("{BEBA4E46-48F4-4F2C-A4AD-13D7673D498D}");
 inline constexpr CLSID CLSID_FormulaCheckRequest = platform::com::guid("{659C32F9-CF0E-4FFF-9DDB-E2565CF1DABF}");
 inline constexpr CLSID CLSID_AddChartObjectRequest = platform::com::guid("{3166BE21-DD0B-40F5-81C8-A02ACA1CF2BC}");
+inline constexpr CLSID CLSID_RowsetRequest = platform::com::guid("{7DC38298-F945-411D-BD63-7A61813ED653}");
+inline constexpr CLSID CLSID_RefreshRequest = platform::com::guid("{97BD132E-3D43-43FE-AF5D-9E17402ABE5D}");
+inline constexpr CLSID CLSID_SQLStatementReply = platform::com::guid("{6B1D0E42-93A7-4C85-B2F1-0D8E4A7C3B19}");
 inline constexpr CLSID CLSID_FetchReportObjectInfoRequest =
     platform::com::guid("{60350074-9422-489A-8CC1-4D86BD9CA82F}");
 
@@ -319,4 +323,63 @@ struct ISASearchReportRecordRequest : ISARequest {
 
 protected:
     ~ISASearchReportRecordRequest() = default;
+};
+
+// A request for records (108, 137, 138): the fields wanted, the group, how many records at most
+// (RecordCount and MaxNumOfRecords, -1 for no limit), how many per batch, the keys the records
+// lie between (exclusive start, inclusive end; -1 for none), the report's parameter fields and a
+// search's filter text.
+struct ISARowsetRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{F321EB6F-4122-11D3-9D7C-00902741EE80}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_MetaData(sa::IPQXRowsetMetaData** metaData) = 0;
+    virtual HRESULT put_MetaData(sa::IPQXRowsetMetaData* metaData) = 0;
+    virtual HRESULT get_GroupPath(sa::IPQXGroupPath** path) = 0;
+    virtual HRESULT put_GroupPath(sa::IPQXGroupPath* path) = 0;
+    virtual HRESULT get_RecordCount(LONG* count) = 0;
+    virtual HRESULT put_RecordCount(LONG count) = 0;
+    virtual HRESULT get_MaxNumOfRecords(LONG* count) = 0;
+    virtual HRESULT put_MaxNumOfRecords(LONG count) = 0;
+    virtual HRESULT get_BatchSize(LONG* size) = 0;
+    virtual HRESULT put_BatchSize(LONG size) = 0;
+    virtual HRESULT get_StartKey(LONG* key) = 0;
+    virtual HRESULT put_StartKey(LONG key) = 0;
+    virtual HRESULT get_EndKey(LONG* key) = 0;
+    virtual HRESULT put_EndKey(LONG key) = 0;
+    virtual HRESULT get_ParameterFields(sa::IPQXFields** fields) = 0;
+    virtual HRESULT put_ParameterFields(sa::IPQXFields* fields) = 0;
+    virtual HRESULT get_FilterText(BSTR* text) = 0;
+    virtual HRESULT put_FilterText(BSTR text) = 0;
+
+protected:
+    ~ISARowsetRequest() = default;
+};
+
+// The request of a refresh (163): how many records the server keeps at most.
+struct ISARefreshRequest : ISARequest {
+    static constexpr IID iid = platform::com::guid("{F321EB7F-4122-11D3-9D7C-00902741EE80}");
+    using Base = ISARequest;
+
+    virtual HRESULT get_MaxNumOfRecords(LONG* count) = 0;
+    virtual HRESULT put_MaxNumOfRecords(LONG count) = 0;
+
+protected:
+    ~ISARefreshRequest() = default;
+};
+
+// The reply to a request for the report's SQL (169): the statement, the number of statements
+// the report runs, and a second text (the statement's database part, asked for on request).
+struct ISASQLStatementReply : IDispatch {
+    static constexpr IID iid = platform::com::guid("{F321EB5D-4122-11D3-9D7C-00902741EE80}");
+
+    virtual HRESULT get_Statement(BSTR* statement) = 0;
+    virtual HRESULT put_Statement(BSTR statement) = 0;
+    virtual HRESULT get_StatementCount(LONG* count) = 0;
+    virtual HRESULT put_StatementCount(LONG count) = 0;
+    virtual HRESULT get_SecondText(BSTR* text) = 0;
+    virtual HRESULT put_SecondText(BSTR text) = 0;
+
+protected:
+    ~ISASQLStatementReply() = default;
 };

@@ -152,6 +152,20 @@ public:
         return S_OK;
     }
 
+    // Placeholders until the record takes the rowset's slots.
+    HRESULT Clone(sa::IPQXRecord**) override { return E_NOTIMPL; }
+    HRESULT CopyTo(sa::IPQXRecord*, VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT Equals(sa::IPQXRecord*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_ClassText(BSTR*) override { return E_NOTIMPL; }
+    HRESULT Append(VARIANT) override { return E_NOTIMPL; }
+    HRESULT Reserve(LONG) override { return E_NOTIMPL; }
+    HRESULT InsertValue(LONG, VARIANT) override { return E_NOTIMPL; }
+    HRESULT RemoveValue(LONG) override { return E_NOTIMPL; }
+    HRESULT get_Capacity(LONG*) override { return E_NOTIMPL; }
+    HRESULT PeekValue(LONG, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT CopyCompare(sa::IPQXRecord*, VARIANT_BOOL, VARIANT_BOOL*, LONG) override { return E_NOTIMPL; }
+    HRESULT GetSelf(void**) override { return E_NOTIMPL; }
+
     HRESULT get_Value(LONG index, VARIANT* value) override
     {
         if (value == nullptr) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Site.h"
@@ -27,6 +29,8 @@ public:
     static HostSite& of(IServiceProvider* site) { return *static_cast<HostSite*>(site); }
 
     void setFlags(LONG flags) { flags_ = flags; }
+    // The holder of the parameter fields the host hands out (none unless set).
+    void setParameterFieldHolder(platform::com::ComPtr<sa::IPQXDataDefinition> holder) { holder_ = std::move(holder); }
     // A failing read of the flags from now on.
     void failReads(HRESULT hr) { readFailure_ = hr; }
 
@@ -46,6 +50,14 @@ public:
         *flags = flags_;
         return S_OK;
     }
+    HRESULT get_ParameterFieldHolder(sa::IPQXDataDefinition** holder) override
+    {
+        if (holder == nullptr) {
+            return E_POINTER;
+        }
+        *holder = platform::com::ComPtr<sa::IPQXDataDefinition>(holder_).detach();
+        return S_OK;
+    }
 
     // The site handed to a controller's IObjectWithSite part.
     static void giveTo(IUnknown* controller, IUnknown* site)
@@ -61,6 +73,7 @@ private:
     ~HostSite() override = default;
 
     LONG flags_ = 0;
+    platform::com::ComPtr<sa::IPQXDataDefinition> holder_;
     HRESULT readFailure_ = S_OK;
 };
 

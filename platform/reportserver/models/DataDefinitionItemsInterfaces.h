@@ -270,9 +270,9 @@ protected:
 
 // ---- Parameter values ----
 
-// One value a parameter takes.
+// One value a parameter takes; also the item of a browse's value collection.
 struct IPQXDiscreteValue : IDispatch {
-    static constexpr IID iid = platform::com::guid("{22A74245-22F0-40A5-99FB-CDC4938FCBB9}");
+    static constexpr IID iid = platform::com::guid("{A6C64B39-B014-443B-B81B-B3311FC5260B}");
 
     virtual HRESULT Clone(VARIANT_BOOL deepClone, IPQXDiscreteValue** clone) = 0;
     virtual HRESULT CopyTo(IPQXDiscreteValue* target, VARIANT_BOOL deepCopy) = 0;

@@ -54,6 +54,11 @@ public:
         *flags = flags_;
         return S_OK;
     }
+    HRESULT get_ParameterFieldHolder(sa::IPQXDataDefinition** holder) override
+    {
+        *holder = nullptr;
+        return S_OK;
+    }
 
     long refs() const { return refs_; }
     bool asked() const { return asked_; }

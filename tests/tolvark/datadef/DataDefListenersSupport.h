@@ -57,6 +57,11 @@ public:
         *flags = flags_;
         return S_OK;
     }
+    HRESULT get_ParameterFieldHolder(sa::IPQXDataDefinition** holder) override
+    {
+        *holder = nullptr;
+        return S_OK;
+    }
 
 private:
     friend platform::com::ClassAccess;

@@ -256,17 +256,97 @@ public:
     static const platform::com::DispatchTable<Derived>& dispatchTable()
     {
         namespace com = platform::com;
+        namespace id = tolvark::dispid::rowset_controller;
+        using I = IPQXRowsetController;
         static const com::DispatchTable<Derived> table{
-            com::method(u"Refresh", tolvark::dispid::rowset_controller::Refresh, &IPQXRowsetController::Refresh),
-            com::property(u"RefreshOptions", tolvark::dispid::rowset_controller::RefreshOptions,
-                          &IPQXRowsetController::get_RefreshOptions, &IPQXRowsetController::put_RefreshOptions),
+            com::method(u"GetRowset", id::GetRowset, &I::GetRowset),
+            com::method(u"FetchRowsetBatchByRowN", id::FetchRowsetBatchByRowN, &I::FetchRowsetBatchByRowN),
+            com::method(u"FindRowNByRecordKey", id::FindRowNByRecordKey, &I::FindRowNByRecordKey),
+            com::method(u"GetSubTotallerNodes", id::GetSubTotallerNodes, &I::GetSubTotallerNodes),
+            com::method(u"GetTotallerNode", id::GetTotallerNode, &I::GetTotallerNode),
+            com::method(u"SetRowsetDirty", id::SetRowsetDirty, &I::SetRowsetDirty),
+            com::method(u"SetTotallerDirty", id::SetTotallerDirty, &I::SetTotallerDirty),
+            com::method(u"ClearClientCaches", id::ClearClientCaches, &I::ClearClientCaches),
+            com::method(u"Refresh", id::Refresh, &I::Refresh),
+            com::method(u"GetGroupPathDisplayText", id::GetGroupPathDisplayText, &I::GetGroupPathDisplayText),
+            com::method(u"GetSQLStatement", id::GetSQLStatement, &I::GetSQLStatement),
+            com::method(u"BrowseFieldValues", id::BrowseFieldValues, &I::BrowseFieldValues),
+            com::method(u"BrowseTableValues", id::BrowseTableValues, &I::BrowseTableValues),
+            com::method(u"GetSearchResult", id::GetSearchResult, &I::GetSearchResult),
+            com::method(u"CanBrowseField", id::CanBrowseField, &I::CanBrowseField),
+            com::method(u"SaveToXML", id::SaveToXML, &I::SaveToXML),
+            com::property(u"RemoteAgent", id::RemoteAgent, &I::get_RemoteAgent, &I::put_RemoteAgent),
+            com::method(u"Advise", id::Advise, &I::Advise),
+            com::method(u"Unadvise", id::Unadvise, &I::Unadvise),
+            com::property(u"RowsetBatchSize", id::RowsetBatchSize, &I::get_RowsetBatchSize, &I::put_RowsetBatchSize),
+            com::property(u"MaxNumOfRecords", id::MaxNumOfRecords, &I::get_MaxNumOfRecords, &I::put_MaxNumOfRecords),
+            com::property(u"DefaultNumOfBrowsingRecords", id::DefaultNumOfBrowsingRecords,
+                          &I::get_DefaultNumOfBrowsingRecords, &I::put_DefaultNumOfBrowsingRecords),
+            com::property(u"LocaleID", id::LocaleID, &I::get_LocaleID, &I::put_LocaleID),
+            com::method(u"FillServerCache", id::FillServerCache, &I::FillServerCache),
+            com::propertyGet(u"IsServerCacheFilled", id::IsServerCacheFilled, &I::get_IsServerCacheFilled),
+            com::property(u"DataDefinition", id::DataDefinition, &I::get_DataDefinition, &I::put_DataDefinition),
+            com::method(u"CreateCursor", id::CreateCursor, &I::CreateCursor),
+            com::method(u"PutSpecialFieldValue", id::PutSpecialFieldValue, &I::PutSpecialFieldValue),
+            com::method(u"GetSpecialFieldValue", id::GetSpecialFieldValue, &I::GetSpecialFieldValue),
+            com::property(u"NumOfCachedBatches", id::NumOfCachedBatches, &I::get_NumOfCachedBatches,
+                          &I::put_NumOfCachedBatches),
+            com::method(u"GetFirstRecordKey", id::GetFirstRecordKey, &I::GetFirstRecordKey),
+            com::property(u"RefreshOptions", id::RefreshOptions, &I::get_RefreshOptions, &I::put_RefreshOptions),
         };
         return table;
     }
 
+    HRESULT GetRowset(sa::IPQXGroupPath*, sa::IPQXRowsetMetaData*, sa::IPQXRowset**) override { return E_NOTIMPL; }
+    HRESULT FetchRowsetBatchByRowN(sa::IPQXGroupPath*, sa::IPQXRowset*, LONG) override { return E_NOTIMPL; }
+    HRESULT FindRowNByRecordKey(IPQXRowsetCursor*, LONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT GetSubTotallerNodes(sa::IPQXGroupPath*, sa::IPQXTotallerNodes**) override { return E_NOTIMPL; }
+    HRESULT GetTotallerNode(sa::IPQXGroupPath*, sa::IPQXTotallerNode**) override { return E_NOTIMPL; }
+    HRESULT SetRowsetDirty(sa::IPQXGroupPath*) override { return E_NOTIMPL; }
+    HRESULT SetTotallerDirty(sa::IPQXGroupPath*) override { return E_NOTIMPL; }
+    HRESULT ClearClientCaches() override { return E_NOTIMPL; }
     HRESULT Refresh() override { return E_NOTIMPL; }
-    HRESULT get_RefreshOptions(LONG*) override { return E_NOTIMPL; }
+    HRESULT GetGroupPathDisplayText(sa::IPQXGroupPath*, BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetSQLStatement(sa::IPQXGroupPath*, VARIANT*, BSTR*) override { return E_NOTIMPL; }
+    HRESULT BrowseFieldValues(sa::IPQXField*, LONG, sa::IPQXValues**) override { return E_NOTIMPL; }
+    HRESULT BrowseTableValues(sa::IPQXTable*, LONG, sa::IPQXRecords**) override { return E_NOTIMPL; }
+    HRESULT GetSearchResult(sa::IPQXGroupPath*, sa::IPQXFilter*, sa::IPQXFields*, VARIANT_BOOL,
+                            IPQXRowsetSearchResult**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT CanBrowseField(sa::IPQXField*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT SaveToXML(VARIANT, sa::IPQXGroupPath*, sa::IPQXRowset*, LONG, LONG, LONG, LONG, VARIANT_BOOL) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT get_RemoteAgent(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT put_RemoteAgent(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT Advise(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT Unadvise(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT get_RowsetBatchSize(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_RowsetBatchSize(LONG) override { return E_NOTIMPL; }
+    HRESULT get_MaxNumOfRecords(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_MaxNumOfRecords(LONG) override { return E_NOTIMPL; }
+    HRESULT get_DefaultNumOfBrowsingRecords(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_DefaultNumOfBrowsingRecords(LONG) override { return E_NOTIMPL; }
+    HRESULT get_LocaleID(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_LocaleID(LONG) override { return E_NOTIMPL; }
+    HRESULT FillServerCache() override { return E_NOTIMPL; }
+    HRESULT get_IsServerCacheFilled(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_DataDefinition(sa::IPQXDataDefinition**) override { return E_NOTIMPL; }
+    HRESULT put_DataDefinition(sa::IPQXDataDefinition*) override { return E_NOTIMPL; }
+    HRESULT CreateCursor(sa::IPQXGroupPath*, sa::IPQXRowsetMetaData*, LONG, IPQXRowsetCursor**) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT PutSpecialFieldValue(LONG, VARIANT) override { return E_NOTIMPL; }
+    HRESULT GetSpecialFieldValue(LONG, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT put_NumOfCachedBatches(LONG) override { return E_NOTIMPL; }
+    HRESULT get_NumOfCachedBatches(LONG*) override { return E_NOTIMPL; }
+    HRESULT GetFirstRecordKey(sa::IPQXGroupPath*, LONG*) override { return E_NOTIMPL; }
     HRESULT put_RefreshOptions(LONG) override { return E_NOTIMPL; }
+    HRESULT get_RefreshOptions(LONG*) override { return E_NOTIMPL; }
 
 protected:
     RowsetControllerBase() = default;

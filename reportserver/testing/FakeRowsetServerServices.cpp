@@ -1,0 +1,7 @@
+#include "reportserver/testing/FakeRowsetServer.h"
+
+namespace platform::reportserver {
+
+void FakeRowsetServer::installServiceResponders() {}
+
+}  // namespace platform::reportserver
