@@ -50,7 +50,7 @@ ComPtr<TestRowsetController> TestRowsetController::create(LONG rows, LONG batchS
 HRESULT TestRowsetController::queryOther(REFIID riid, void** ppv) noexcept
 {
     if (riid == IPQXRowsetControllerInternal::iid) {
-        *ppv = static_cast<IPQXRowsetControllerInternal*>(this);
+        *ppv = static_cast<IPQXRowsetControllerInternal*>(&internal_);
         AddRef();
         return S_OK;
     }
@@ -145,11 +145,6 @@ HRESULT TestRowsetController::GetSpecialFieldValue(LONG atype, VARIANT* val)
         return E_INVALIDARG;
     }
     return VariantCopy(val, &special_.get());
-}
-
-HRESULT TestRowsetController::GetBatchState(sa::IPQXRowset*, LONG, LONG*)
-{
-    return E_NOTIMPL;
 }
 
 HRESULT TestRowsetController::ReleaseBatch(sa::IPQXRowset* rowset, LONG k)

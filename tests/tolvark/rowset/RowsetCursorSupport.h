@@ -100,24 +100,17 @@ std::string textOf(const VARIANT& value);
 // metadata asks for, the value r * 10 + field. GetRowset hands out a new rowset holding batch 0;
 // FetchRowsetBatchByRowN appends the batches up to the one holding the row (2147483647: every
 // batch), the last one setting the total. ReleaseBatch puts a one-record stub in place.
-class TestRowsetController final : public RowsetControllerBase<TestRowsetController>,
-                                   public IPQXRowsetControllerInternal {
+class TestRowsetController final : public tolvark::test::RowsetControllerBase<TestRowsetController> {
 public:
-    using Base = RowsetControllerBase<TestRowsetController>;
+    using Base = tolvark::test::RowsetControllerBase<TestRowsetController>;
 
     static ComPtr<TestRowsetController> create(LONG rows, LONG batchSize);
-
-    // IUnknown for both faces (the internal one is answered through queryOther).
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return this->delegatingQueryInterface(riid, ppv); }
-    ULONG AddRef() override { return this->delegatingAddRef(); }
-    ULONG Release() override { return this->delegatingRelease(); }
 
     HRESULT GetRowset(sa::IPQXGroupPath* GroupPath, sa::IPQXRowsetMetaData* MetaData, sa::IPQXRowset** Rowset) override;
     HRESULT FetchRowsetBatchByRowN(sa::IPQXGroupPath* GroupPath, sa::IPQXRowset* Rowset, LONG RowNumber) override;
     HRESULT get_LocaleID(LONG* localeId) override;
     HRESULT GetSpecialFieldValue(LONG atype, VARIANT* val) override;
-    HRESULT GetBatchState(sa::IPQXRowset* rowset, LONG k, LONG* state) override;
-    HRESULT ReleaseBatch(sa::IPQXRowset* rowset, LONG k) override;
+    HRESULT ReleaseBatch(sa::IPQXRowset* rowset, LONG k);
 
     // The next n GetRowset calls fail with E_FAIL.
     void failGetRowset(int n) { failures_ = n; }
@@ -138,6 +131,21 @@ private:
     ~TestRowsetController() override = default;
 
     HRESULT queryOther(REFIID riid, void** ppv) noexcept override;
+
+    // The internal face, a part of the controller counted on it.
+    class Internal final : public IPQXRowsetControllerInternal {
+    public:
+        explicit Internal(TestRowsetController& owner) : owner_(owner) {}
+        HRESULT QueryInterface(REFIID riid, void** ppv) override { return owner_.QueryInterface(riid, ppv); }
+        ULONG AddRef() override { return owner_.AddRef(); }
+        ULONG Release() override { return owner_.Release(); }
+        HRESULT GetBatchState(sa::IPQXRowset*, LONG, LONG*) override { return E_NOTIMPL; }
+        HRESULT ReleaseBatch(sa::IPQXRowset* rowset, LONG k) override { return owner_.ReleaseBatch(rowset, k); }
+
+    private:
+        TestRowsetController& owner_;
+    };
+    Internal internal_{*this};
     std::vector<std::vector<ComVariant>> recordsOfBatch(LONG k) const;
     LONG batchCountOfRows() const;
     void appendBatch(sa::IPQXRowset* rowset, LONG k);
