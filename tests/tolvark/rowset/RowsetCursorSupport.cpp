@@ -39,8 +39,9 @@ std::vector<std::string> textsOf(sa::IPQXValues* values)
 
 ComPtr<TestRowsetController> TestRowsetController::create(LONG rows, LONG batchSize)
 {
-    ComPtr<TestRowsetController> made;
-    EXPECT_EQ(Create(nullptr, IPQXRowsetController::iid, made.putVoid()), S_OK);
+    ComPtr<IPQXRowsetController> controller;
+    EXPECT_EQ(Create(nullptr, IPQXRowsetController::iid, controller.putVoid()), S_OK);
+    ComPtr<TestRowsetController> made(static_cast<TestRowsetController*>(controller.get()));
     made->rows_ = rows;
     made->batchSize_ = batchSize;
     made->placeholder_ = makeModel<sa::IPQXRecordBatch>(CLSID_RecordBatch);

@@ -115,7 +115,7 @@ TEST_F(RowsetCursorTest, FirstReadOpensRowZero)
     EXPECT_EQ(row(cursor.get()), 0);
     EXPECT_FALSE(eof(cursor.get()));
     EXPECT_EQ(values(cursor.get()), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(controller_->log, (Log{"GetRowset"}));
+    EXPECT_EQ(controller_->log, (Log{"GetRowset", "Fetch(0)"}));
 }
 
 TEST_F(RowsetCursorTest, WalksEveryRowAskingForEachBatchOnce)
@@ -131,7 +131,8 @@ TEST_F(RowsetCursorTest, WalksEveryRowAskingForEachBatchOnce)
     EXPECT_EQ(moved, VARIANT_FALSE);
     ASSERT_EQ(seen.size(), 25u);
     EXPECT_EQ(seen[24], "240");
-    EXPECT_EQ(fetches(), (Log{"Fetch(10)", "Fetch(20)", "Fetch(25)"}));
+    // The last batch makes the count known: row 25 is never asked for.
+    EXPECT_EQ(fetches(), (Log{"Fetch(0)", "Fetch(10)", "Fetch(20)"}));
     LONG count = 0;
     EXPECT_EQ(cursor->get_RowCount(&count), S_OK);
     EXPECT_EQ(count, 25);
@@ -155,7 +156,7 @@ TEST_F(RowsetCursorTest, MoveLastWithTheCountUnknownLandsOnTheLastRow)
     LONG count = 0;
     EXPECT_EQ(cursor->get_RowCount(&count), S_FALSE);
     EXPECT_EQ(cursor->MoveLast(), S_OK);
-    EXPECT_EQ(fetches(), (Log{"Fetch(2147483647)"}));
+    EXPECT_EQ(fetches(), (Log{"Fetch(0)", "Fetch(2147483647)"}));
     EXPECT_EQ(row(cursor.get()), 24);
     EXPECT_EQ(values(cursor.get()), (std::vector<std::string>{"240"}));
     EXPECT_EQ(cursor->get_RowCount(&count), S_OK);
@@ -228,9 +229,9 @@ TEST_F(RowsetCursorTest, TwoCachedBatchesReleaseTheOldest)
 {
     const auto cursor = open(50, 10, nullptr, 2);
     ASSERT_EQ(cursor->MoveTo(10, 0), S_OK);
-    EXPECT_EQ(fetches(), (Log{"Fetch(10)"}));
+    EXPECT_EQ(fetches(), (Log{"Fetch(0)", "Fetch(10)"}));
     ASSERT_EQ(cursor->MoveTo(20, 0), S_OK);
-    EXPECT_EQ(fetches(), (Log{"Fetch(10)", "Fetch(20)", "Release(0)"}));
+    EXPECT_EQ(fetches(), (Log{"Fetch(0)", "Fetch(10)", "Fetch(20)", "Release(0)"}));
     controller_->log.clear();
     ASSERT_EQ(cursor->MoveTo(0, 0), S_OK);
     EXPECT_EQ(fetches(), (Log{"Fetch(0)", "Release(1)"}));
@@ -397,8 +398,8 @@ TEST_F(RowsetCursorTest, AFailedRequeryStaysPendingAndIsRetried)
     EXPECT_EQ(known, VARIANT_FALSE);
     LONG count = 0;
     EXPECT_EQ(cursor->get_RowCount(&count), S_FALSE);  // the requery again, which now succeeds
-    EXPECT_EQ(count, -1);
-    EXPECT_EQ(controller_->log, (Log{"GetRowset", "GetRowset"}));
+    EXPECT_EQ(count, 10) << "the estimate of one batch";
+    EXPECT_EQ(controller_->log, (Log{"GetRowset", "GetRowset", "Fetch(0)"}));
     EXPECT_EQ(row(cursor.get()), 0);
     EXPECT_EQ(values(cursor.get()), (std::vector<std::string>{"0"}));
     // Without a controller the requery is a plain E_POINTER.
