@@ -444,5 +444,25 @@ TEST_F(RowsetCursorTest, RowNearTheLargestLongWithoutOverflow)
     EXPECT_EQ(row(cursor.get()), target);
 }
 
+// Clients reach the cursor and its record through IDispatch as well; its error information is
+// published for the public interfaces only.
+TEST_F(RowsetCursorTest, DispatchTablesAndErrorInfo)
+{
+    testsupport::expectSoundTable(tolvark::CRowsetCursor::dispatchTable());
+    testsupport::expectSoundTable(tolvark::CRowsetCursorRecord::dispatchTable());
+    const auto cursor = open(25, 10);
+    ComVariant result;
+    ASSERT_EQ(testsupport::callByName(cursor.get(), u"MoveTo", DISPATCH_METHOD, {ComVariant(std::int32_t{12})}), S_OK);
+    ASSERT_EQ(testsupport::callByName(cursor.get(), u"CurrentRowNumber", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(textOf(result.get()), "12");
+    ASSERT_EQ(testsupport::callByName(cursor.get(), u"MoveNext", DISPATCH_METHOD, {}, &result), S_OK);
+    EXPECT_EQ(result.type(), VT_BOOL);
+    const auto errors = cursor.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IPQXRowsetCursor::iid), S_OK);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IPQXRowsetCursorInternal::iid), S_FALSE);
+    EXPECT_TRUE(cursor.as<sa::IPQXCursor>(sa::IPQXCursor::iid));
+}
+
 }  // namespace
 }  // namespace rowsetcursortest
