@@ -20,6 +20,7 @@
 
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "platform/com/ClassRegistration.h"
 #include "platform/com/ComClass.h"
@@ -177,6 +178,12 @@ private:
     static LONG batchState(sa::IPQXRowset* rowset, LONG k);
     // FetchRowsetBatchByRowN's body: false when the row lies past the last record.
     bool fetchBatchByRow(sa::IPQXGroupPath* path, sa::IPQXRowset* rowset, LONG row);
+    // locked() for the const members that read a property.
+    template <typename Fn>
+    auto lockedRead(Fn&& fn) const
+    {
+        return const_cast<CSARowsetController*>(this)->locked(std::forward<Fn>(fn));
+    }
 
     // ---- Totaller internals (sarowsetcontroller_totaller.cpp). Each throws _com_error. ----
 
