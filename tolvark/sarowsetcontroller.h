@@ -13,8 +13,8 @@
 // are sent and the events fired with no lock held.
 //
 // The members live in one file per part: sarowsetcontroller.cpp (the object, its properties, its
-// events and the listeners), _rowset.cpp (rowsets, batches, record keys, cursors, the internal
-// interface, SaveToXML), _totaller.cpp (the totaller tree and group-path texts), _browse.cpp
+// events and the listeners), _shared.cpp (what the parts share), _rowset.cpp and _rowsetfetch.cpp
+// (rowsets, batches, record keys, cursors, the internal interface, SaveToXML), _totaller.cpp (the totaller tree and group-path texts), _browse.cpp
 // (browsing values) and _server.cpp (the SQL statement, refresh and the server cache).
 #pragma once
 
@@ -128,7 +128,7 @@ private:
 
     HRESULT finalConstruct() noexcept override;
 
-    // ---- Shared by the parts (sarowsetcontroller.cpp). Each throws _com_error. ----
+    // ---- Shared by the parts (sarowsetcontroller_shared.cpp). Each throws _com_error. ----
 
     // The group path to send: the given one, or the controller's own report-level path.
     platform::com::ComPtr<sa::IPQXGroupPath> pathOrReportLevel(sa::IPQXGroupPath* path) const;
@@ -153,7 +153,7 @@ private:
     void OnDataDefChangedKind(LONG kind, IDispatch* object);
     void OnDatabaseChangedKind(LONG kind, IDispatch* object);
 
-    // ---- Rowset internals (sarowsetcontroller_rowset.cpp). Each throws _com_error. ----
+    // ---- Rowset internals (sarowsetcontroller_rowset*.cpp). Each throws _com_error. ----
 
     // The default metadata of a group path: the data definition's result fields the group level
     // admits, group fields first.
