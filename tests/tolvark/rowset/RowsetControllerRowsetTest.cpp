@@ -3,6 +3,8 @@
 // key, the batch states and the released batch's stub, the requests' arguments.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/com/ComObject.h"
 #include "tests/shared/lib/modelTestSupport.h"
 #include "tests/tolvark/rowset/RowsetTestSupport.h"
@@ -121,6 +123,14 @@ TEST_F(RowsetControllerRowsetTest, Row250AtBatchSize100AsksForBatch2AtStartKey20
     EXPECT_EQ(statesOf(rowset.get()), "1,0,1");
     EXPECT_EQ(keyRange(batchAt(rowset.get(), 2).get()), "201..250");
     EXPECT_EQ(totalOf(rowset.get()), 250);  // the short last batch tells the total
+
+    const std::vector<testsupport::SinkCall> events = sink_->calls();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].dispId, tolvark::dispid::rowset_events::OnRowsetBatchChanged);
+    ASSERT_EQ(events[1].args.size(), 3u);
+    EXPECT_EQ(events[1].args[0].get().lVal, tolvark::rowset_event::moreBatch);
+    EXPECT_EQ(events[1].args[1].get().pdispVal, static_cast<IDispatch*>(rowset.get()));
+    EXPECT_EQ(events[1].args[2].get().lVal, 2);
 }
 
 TEST_F(RowsetControllerRowsetTest, AFarBatchIsPaddedWithOneSharedPlaceholder)
@@ -334,6 +344,58 @@ TEST_F(RowsetControllerRowsetTest, AGroupsRowsetHoldsItsOwnRecords)
     EXPECT_EQ(keyRange(batchAt(rowset.get(), 1).get()), "201..250");
     EXPECT_EQ(totalOf(rowset.get()), 150);
     EXPECT_EQ(sends108().back().option, 3);
+}
+
+// A new file name in the test's temporary folder, no file there yet.
+std::filesystem::path xmlPath(std::string_view name)
+{
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
+    std::filesystem::remove(path);
+    return path;
+}
+
+TEST_F(RowsetControllerRowsetTest, SaveToXMLFetchesEveryBatchThenWrites)
+{
+    const ComPtr<sa::IPQXRowset> rowset = rowsetOf(100);
+    ASSERT_TRUE(rowset);
+    const std::filesystem::path path = xmlPath("rowset-all.xml");
+
+    EXPECT_EQ(
+        controller_->SaveToXML(ComVariant(path.u16string()).get(), nullptr, rowset.get(), 0, 0, -1, -1, VARIANT_TRUE),
+        S_OK);
+
+    EXPECT_EQ(statesOf(rowset.get()), "1,1,1");
+    EXPECT_EQ(server_->requests(108), 3);
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(RowsetControllerRowsetTest, SaveToXMLReturnsAFailedFetchAndWritesNothing)
+{
+    const ComPtr<sa::IPQXRowset> rowset = rowsetOf(100);
+    ASSERT_TRUE(rowset);
+    const std::filesystem::path path = xmlPath("rowset-failed.xml");
+    agent_->failAt(platform::reportserver::AgentOperation::ExecuteRequest, 2, E_ACCESSDENIED);
+
+    EXPECT_EQ(
+        controller_->SaveToXML(ComVariant(path.u16string()).get(), nullptr, rowset.get(), 0, 0, -1, -1, VARIANT_TRUE),
+        E_ACCESSDENIED);
+
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(statesOf(rowset.get()), "1,1");
+}
+
+TEST_F(RowsetControllerRowsetTest, SaveToXMLOfOneBatchOfEveryRecordFetchesNothingMore)
+{
+    const ComPtr<sa::IPQXRowset> rowset = rowsetOf(0);
+    ASSERT_TRUE(rowset);
+    const std::filesystem::path path = xmlPath("rowset-one-batch.xml");
+
+    EXPECT_EQ(
+        controller_->SaveToXML(ComVariant(path.u16string()).get(), nullptr, rowset.get(), 0, 0, -1, -1, VARIANT_TRUE),
+        S_OK);
+
+    EXPECT_EQ(server_->requests(108), 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(RowsetControllerRowsetTest, RequestsCarryTheHostsParameterFields)
