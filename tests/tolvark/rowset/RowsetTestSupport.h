@@ -117,6 +117,9 @@ inline LONG totalOf(sa::IPQXRowset* rowset)
 // Every record of the batch, its values joined by "|", records joined by ",".
 inline std::string recordsText(sa::IPQXRecordBatch* batch)
 {
+    if (batch == nullptr) {
+        return "no batch";
+    }
     ComPtr<sa::IPQXRecordReader> reader;
     EXPECT_EQ(batch->CreateReader(reader.put()), S_OK);
     ComPtr<sa::IPQXRecord> record;
@@ -139,6 +142,9 @@ inline std::string recordsText(sa::IPQXRecordBatch* batch)
 // The first and the last record key of the batch: "first..last"; "" for an empty one.
 inline std::string keyRange(sa::IPQXRecordBatch* batch)
 {
+    if (batch == nullptr) {
+        return "no batch";
+    }
     ComPtr<sa::IPQXRecordReader> reader;
     EXPECT_EQ(batch->CreateReader(reader.put()), S_OK);
     ComPtr<sa::IPQXRecord> record;
