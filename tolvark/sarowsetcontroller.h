@@ -153,7 +153,7 @@ private:
     void OnDataDefChangedKind(LONG kind, IDispatch* object);
     void OnDatabaseChangedKind(LONG kind, IDispatch* object);
 
-    // ---- Rowset internals (sarowsetcontroller_rowset*.cpp). Each throws _com_error. ----
+    // ---- Rowset internals (sarowsetcontroller_rowset.cpp). Each throws _com_error. ----
 
     // The default metadata of a group path: the data definition's result fields the group level
     // admits, group fields first.
