@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "platform/com/ComPtr.h"
@@ -23,31 +24,50 @@ bool outside(LONG index, std::size_t size) noexcept
     return index < 0 || static_cast<std::size_t>(index) >= size;
 }
 
+// A deep clone of a value object: through IPQXObject when it answers it, else through its own
+// late-bound Clone(deep) (every model object has one). Null when it can do neither.
+HRESULT cloneObject(IUnknown* object, VARIANT& to) noexcept
+{
+    com::ComPtr<IPQXObject> generic;
+    if (SUCCEEDED(object->QueryInterface(IPQXObject::iid, generic.putVoid()))) {
+        com::ComPtr<IPQXObject> clone;
+        if (HRESULT hr = generic->Clone(VARIANT_TRUE, clone.put()); FAILED(hr)) {
+            return hr;
+        }
+        to.vt = VT_UNKNOWN;
+        to.punkVal = clone.detach();
+        return S_OK;
+    }
+    com::ComPtr<IDispatch> dispatch;
+    if (FAILED(object->QueryInterface(IID_IDispatch, dispatch.putVoid()))) {
+        return S_FALSE;
+    }
+    std::u16string name = u"Clone";
+    LPOLESTR names[] = {name.data()};
+    DISPID id = DISPID_UNKNOWN;
+    if (FAILED(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) {
+        return S_FALSE;
+    }
+    VARIANT deep;
+    VariantInit(&deep);
+    deep.vt = VT_BOOL;
+    deep.boolVal = VARIANT_TRUE;
+    DISPPARAMS params{&deep, nullptr, 1, 0};
+    if (HRESULT hr = dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &to, nullptr, nullptr); FAILED(hr)) {
+        VariantClear(&to);
+        return hr;
+    }
+    return S_OK;
+}
+
 // A copy of a value for the record to keep; a value object is cloned when deep asks for it (one
 // that cannot clone itself is shared).
 HRESULT copyValue(const VARIANT& from, VARIANT& to, bool deep) noexcept
 {
     VariantInit(&to);
     if (deep && (from.vt == VT_UNKNOWN || from.vt == VT_DISPATCH) && from.punkVal != nullptr) {
-        com::ComPtr<IPQXObject> object;
-        if (SUCCEEDED(from.punkVal->QueryInterface(IPQXObject::iid, object.putVoid()))) {
-            com::ComPtr<IPQXObject> clone;
-            if (HRESULT hr = object->Clone(VARIANT_TRUE, clone.put()); FAILED(hr)) {
-                return hr;
-            }
-            if (from.vt == VT_DISPATCH) {
-                IDispatch* dispatch = nullptr;
-                if (HRESULT hr = clone->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-                    FAILED(hr)) {
-                    return hr;
-                }
-                to.vt = VT_DISPATCH;
-                to.pdispVal = dispatch;
-            } else {
-                to.vt = VT_UNKNOWN;
-                to.punkVal = clone.detach();
-            }
-            return S_OK;
+        if (HRESULT hr = cloneObject(from.punkVal, to); hr != S_FALSE) {
+            return hr;
         }
     }
     return VariantCopy(&to, &from);
