@@ -8,6 +8,7 @@
 
 #include "platform/com/Site.h"
 #include "tests/tolvark/support/FakeControllers.h"
+#include "tolvark/interfaces/ReportSource.h"
 
 #include "tests/tolvark/rowset/RowsetControllerSupport.h"
 
@@ -166,6 +167,26 @@ TEST_F(RowsetControllerServerTest, AFailedRefreshLeavesTheClientsCache)
     agent->respond(163, FakeRemoteAgent::makeResult(E_FAIL, nullptr, u"server busy"));
     EXPECT_EQ(controller->Refresh(), E_FAIL);
     EXPECT_EQ(eventsOf(*sink), (std::vector<std::string>{"10:4"})) << "only the before-event";
+}
+
+// The report source a client refreshes through hands the refresh to its rowset controller, whose
+// request reaches the server.
+TEST_F(RowsetControllerServerTest, ReportSourceRefreshReachesTheServer)
+{
+    ComPtr<IPQXReportSource> source;
+    for (const platform::com::ObjectMapEntry& entry : tolvark::objectMapEntries()) {
+        if (entry.registration.clsid == CLSID_ReportSource && entry.create != nullptr) {
+            ASSERT_EQ(entry.create(nullptr, IPQXReportSource::iid, source.putVoid()), S_OK);
+        }
+    }
+    ASSERT_TRUE(source);
+    ComPtr<IPQXReportSourceInternal> internal;
+    ASSERT_EQ(source->QueryInterface(IPQXReportSourceInternal::iid, internal.putVoid()), S_OK);
+    ASSERT_EQ(internal->put_RowsetController(controller.get()), S_OK);
+    ASSERT_EQ(source->Refresh(), S_OK);
+    EXPECT_EQ(sentIds(), (std::vector<LONG>{163}));
+    EXPECT_EQ(eventsOf(*sink), (std::vector<std::string>{"10:4", "4:4", "10:3", "4:3"}));
+    ASSERT_EQ(internal->put_RowsetController(nullptr), S_OK);
 }
 
 }  // namespace

@@ -49,12 +49,17 @@ inline constexpr HRESULT notSupported = static_cast<HRESULT>(0x80004021);
 class RowsetServerClasses : public testsupport::ServedClasses {
 public:
     RowsetServerClasses()
-        : ServedClasses(REPORTSERVER_LIBRARY,
-                        {CLSID_GroupPath, CLSID_RecordBatch, CLSID_SpecialField, CLSID_PropertyBag, CLSID_Fields,
-                         CLSID_RowsetMetaData, CLSID_Rowset, CLSID_Record, CLSID_Records, CLSID_TotallerNode,
-                         CLSID_TotallerNodes, CLSID_RowsetRequest, CLSID_RefreshRequest, CLSID_SQLStatementReply,
-                         CLSID_DatabaseField, CLSID_Field, CLSID_Values, CLSID_DataDefinition, CLSID_Group,
-                         CLSID_Groups, CLSID_Sort, CLSID_Sorts})
+        : ServedClasses(REPORTSERVER_LIBRARY, {CLSID_GroupPath,      CLSID_RecordBatch,
+                                               CLSID_SpecialField,   CLSID_PropertyBag,
+                                               CLSID_Fields,         CLSID_RowsetMetaData,
+                                               CLSID_Rowset,         CLSID_Record,
+                                               CLSID_Records,        CLSID_TotallerNode,
+                                               CLSID_TotallerNodes,  CLSID_RowsetRequest,
+                                               CLSID_RefreshRequest, CLSID_SQLStatementReply,
+                                               CLSID_DatabaseField,  CLSID_Field,
+                                               CLSID_Values,         CLSID_DataDefinition,
+                                               CLSID_Group,          CLSID_Groups,
+                                               CLSID_Sort,           CLSID_Sorts})
     {
     }
 };
@@ -120,9 +125,9 @@ protected:
 };
 
 class ChangeSource final
-    : public platform::com::ComClass<ChangeSource, IChangeSource,
-                                     platform::com::Events<DIID__IPQXDataDefControllerEvents,
-                                                           DIID__IPQXDatabaseControllerEvents>> {
+    : public platform::com::ComClass<
+          ChangeSource, IChangeSource,
+          platform::com::Events<DIID__IPQXDataDefControllerEvents, DIID__IPQXDatabaseControllerEvents>> {
 public:
     static const platform::com::DispatchTable<ChangeSource>& dispatchTable()
     {

@@ -70,16 +70,15 @@ TEST_F(RowsetControllerObjectTest, PropertiesStoreWhatTheyAreGiven)
         {&IPQXRowsetController::put_RowsetBatchSize, &IPQXRowsetController::get_RowsetBatchSize, 0, 0, "batch 0"},
         {&IPQXRowsetController::put_RowsetBatchSize, &IPQXRowsetController::get_RowsetBatchSize, 250, 250, "batch"},
         {&IPQXRowsetController::put_MaxNumOfRecords, &IPQXRowsetController::get_MaxNumOfRecords, 7, 7, "max"},
-        {&IPQXRowsetController::put_NumOfCachedBatches, &IPQXRowsetController::get_NumOfCachedBatches, 4, 4,
-         "cached"},
+        {&IPQXRowsetController::put_NumOfCachedBatches, &IPQXRowsetController::get_NumOfCachedBatches, 4, 4, "cached"},
         {&IPQXRowsetController::put_NumOfCachedBatches, &IPQXRowsetController::get_NumOfCachedBatches, 0, -1,
          "cached 0"},
         {&IPQXRowsetController::put_NumOfCachedBatches, &IPQXRowsetController::get_NumOfCachedBatches, -5, -1,
          "cached -5"},
         {&IPQXRowsetController::put_LocaleID, &IPQXRowsetController::get_LocaleID, 1031, 1031, "locale"},
         {&IPQXRowsetController::put_RefreshOptions, &IPQXRowsetController::get_RefreshOptions, 0, 0, "options"},
-        {&IPQXRowsetController::put_DefaultNumOfBrowsingRecords,
-         &IPQXRowsetController::get_DefaultNumOfBrowsingRecords, 10, 10, "browsing"},
+        {&IPQXRowsetController::put_DefaultNumOfBrowsingRecords, &IPQXRowsetController::get_DefaultNumOfBrowsingRecords,
+         10, 10, "browsing"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(((*controller).*row.put)(row.given), S_OK) << row.name;
@@ -240,8 +239,7 @@ struct ListenRow {
     Events expected;
 };
 
-class RowsetControllerListenTest : public RowsetControllerFixture,
-                                   public ::testing::WithParamInterface<ListenRow> {};
+class RowsetControllerListenTest : public RowsetControllerFixture, public ::testing::WithParamInterface<ListenRow> {};
 
 TEST_P(RowsetControllerListenTest, NeighboursChangeMakesTheCachesDirty)
 {
@@ -263,20 +261,15 @@ const Events rowsetDirty{"4:1"};
 const Events bothDirty{"4:1", "4:2"};
 
 // Without a data definition a sort may sort on a group, so its change marks both.
-INSTANTIATE_TEST_SUITE_P(Kinds, RowsetControllerListenTest,
-                         ::testing::Values(ListenRow{true, dd::OnChanged, 0, {}},
-                                           ListenRow{true, dd::OnChanged, 1, rowsetDirty},
-                                           ListenRow{true, dd::OnAdded, 2, bothDirty},
-                                           ListenRow{true, dd::OnRemoved, 3, bothDirty},
-                                           ListenRow{true, dd::OnMoved, 4, bothDirty},
-                                           ListenRow{true, dd::OnChanged, 5, rowsetDirty},
-                                           ListenRow{true, dd::OnChanged, 6, {}},
-                                           ListenRow{true, dd::OnAdded, 7, {}},
-                                           ListenRow{true, dd::OnChanged, 8, {}},
-                                           ListenRow{false, db::OnChanged, 1, bothDirty},
-                                           ListenRow{false, db::OnAdded, 2, {}},
-                                           ListenRow{false, db::OnRemoved, 3, bothDirty},
-                                           ListenRow{false, db::OnChanged, 4, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RowsetControllerListenTest,
+    ::testing::Values(ListenRow{true, dd::OnChanged, 0, {}}, ListenRow{true, dd::OnChanged, 1, rowsetDirty},
+                      ListenRow{true, dd::OnAdded, 2, bothDirty}, ListenRow{true, dd::OnRemoved, 3, bothDirty},
+                      ListenRow{true, dd::OnMoved, 4, bothDirty}, ListenRow{true, dd::OnChanged, 5, rowsetDirty},
+                      ListenRow{true, dd::OnChanged, 6, {}}, ListenRow{true, dd::OnAdded, 7, {}},
+                      ListenRow{true, dd::OnChanged, 8, {}}, ListenRow{false, db::OnChanged, 1, bothDirty},
+                      ListenRow{false, db::OnAdded, 2, {}}, ListenRow{false, db::OnRemoved, 3, bothDirty},
+                      ListenRow{false, db::OnChanged, 4, {}}));
 
 TEST_F(RowsetControllerObjectTest, SortChangeMarksTotallersOnlyForAGroupField)
 {

@@ -122,9 +122,10 @@ TEST_F(RowsetControllerTotallerTest, DisplayTextNamesEachLevelFromTheFetchedTree
     ComPtr<sa::IPQXTotallerNode> node;
     ASSERT_EQ(controller->GetTotallerNode(pathOf({ComVariant(std::int32_t{0})}).get(), node.put()), S_OK);
     BSTR text = nullptr;
-    ASSERT_EQ(controller->GetGroupPathDisplayText(
-                  pathOf({ComVariant(std::int32_t{0}), ComVariant(std::int32_t{1})}).get(), ComBstr(u" / ").get(), &text),
-              S_OK);
+    ASSERT_EQ(
+        controller->GetGroupPathDisplayText(pathOf({ComVariant(std::int32_t{0}), ComVariant(std::int32_t{1})}).get(),
+                                            ComBstr(u" / ").get(), &text),
+        S_OK);
     EXPECT_EQ(platform::com::bstrView(text), u"North / B");
     SysFreeString(text);
     // A name is shown as it is and does not move down the tree.
