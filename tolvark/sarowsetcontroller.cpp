@@ -278,7 +278,10 @@ HRESULT CSARowsetController::put_DefaultNumOfBrowsingRecords(LONG count)
             }
             return resized;
         });
-        call([&] { return hr; });
+        if (FAILED(hr)) {
+            // The store's own error is still the thread's: it is chained here.
+            sa_error::RethrowWithLocation(unitName, sa_error::ComErrorFromHResult(hr));
+        }
         return S_OK;
     });
 }
