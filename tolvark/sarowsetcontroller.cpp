@@ -419,58 +419,48 @@ HRESULT CSARowsetController::Unadvise(IUnknown* pUnk)
     return S_OK;
 }
 
+// Every change event of a neighbour comes down to its kind: the index and the positions of a move
+// do not matter to what goes dirty.
 HRESULT CSARowsetController::OnDataDefChanged(LONG kind, LONG, IDispatch* object)
 {
-    return lockFreeFrame([&] {
-        OnDataDefChangedKind(kind, object);
-        return S_OK;
-    });
+    return onNeighbourChange(&CSARowsetController::OnDataDefChangedKind, kind, object);
 }
 
 HRESULT CSARowsetController::OnDataDefAdded(LONG kind, LONG, IDispatch* object)
 {
-    return lockFreeFrame([&] {
-        OnDataDefChangedKind(kind, object);
-        return S_OK;
-    });
+    return onNeighbourChange(&CSARowsetController::OnDataDefChangedKind, kind, object);
 }
 
 HRESULT CSARowsetController::OnDataDefRemoved(LONG kind, LONG, IDispatch* object)
 {
-    return lockFreeFrame([&] {
-        OnDataDefChangedKind(kind, object);
-        return S_OK;
-    });
+    return onNeighbourChange(&CSARowsetController::OnDataDefChangedKind, kind, object);
 }
 
 HRESULT CSARowsetController::OnDataDefMoved(LONG kind, LONG, LONG, IDispatch* object)
 {
-    return lockFreeFrame([&] {
-        OnDataDefChangedKind(kind, object);
-        return S_OK;
-    });
+    return onNeighbourChange(&CSARowsetController::OnDataDefChangedKind, kind, object);
 }
 
 HRESULT CSARowsetController::OnDatabaseChanged(LONG kind, LONG, IDispatch* object)
 {
-    return lockFreeFrame([&] {
-        OnDatabaseChangedKind(kind, object);
-        return S_OK;
-    });
+    return onNeighbourChange(&CSARowsetController::OnDatabaseChangedKind, kind, object);
 }
 
 HRESULT CSARowsetController::OnDatabaseAdded(LONG kind, LONG, IDispatch* object)
 {
-    return lockFreeFrame([&] {
-        OnDatabaseChangedKind(kind, object);
-        return S_OK;
-    });
+    return onNeighbourChange(&CSARowsetController::OnDatabaseChangedKind, kind, object);
 }
 
 HRESULT CSARowsetController::OnDatabaseRemoved(LONG kind, LONG, IDispatch* object)
 {
+    return onNeighbourChange(&CSARowsetController::OnDatabaseChangedKind, kind, object);
+}
+
+HRESULT CSARowsetController::onNeighbourChange(void (CSARowsetController::*body)(LONG, IDispatch*), LONG kind,
+                                               IDispatch* object)
+{
     return lockFreeFrame([&] {
-        OnDatabaseChangedKind(kind, object);
+        (this->*body)(kind, object);
         return S_OK;
     });
 }

@@ -157,6 +157,8 @@ private:
     // Whether the sort an event names sorts on a group's condition field (true without a data
     // definition, whose groups are then unknown).
     bool sortsOnGroupField(IDispatch* object);
+    // A listener's handler: the body for the kind, in the method frame.
+    HRESULT onNeighbourChange(void (CSARowsetController::*body)(LONG, IDispatch*), LONG kind, IDispatch* object);
 
     // ---- Rowset internals (sarowsetcontroller_rowset.cpp). Each throws _com_error. ----
 
