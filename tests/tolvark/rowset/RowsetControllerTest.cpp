@@ -278,12 +278,35 @@ TEST_F(RowsetControllerObjectTest, SortChangeMarksTotallersOnlyForAGroupField)
     const ComPtr<ChangeSource> source = ChangeSource::make();
     ASSERT_EQ(controller->Advise(source->unknown()), S_OK);
 
-    // The definition has no groups: a sort cannot sort on one.
-    const ComPtr<sa::IPQXSort> sort = makeModel<sa::IPQXSort>(CLSID_Sort);
-    ComPtr<IDispatch> sortObject;
-    ASSERT_EQ(sort->QueryInterface(IID_IDispatch, sortObject.putVoid()), S_OK);
-    ASSERT_EQ(source->dataDefEvent(dd::OnAdded, 3, sortObject.get()), S_OK);
+    const auto fieldNamed = [](const char16_t* name) {
+        const ComPtr<sa::IPQXDatabaseField> field = makeModel<sa::IPQXDatabaseField>(CLSID_DatabaseField);
+        EXPECT_EQ(field->put_Name(ComBstr(name).get()), S_OK);
+        ComPtr<sa::IPQXField> asField;
+        EXPECT_EQ(field->QueryInterface(sa::IPQXField::iid, asField.putVoid()), S_OK);
+        return asField;
+    };
+    const auto sortEvent = [&](const char16_t* fieldName) {
+        const ComPtr<sa::IPQXSort> sort = makeModel<sa::IPQXSort>(CLSID_Sort);
+        EXPECT_EQ(sort->put_SortField(fieldNamed(fieldName).get()), S_OK);
+        ComPtr<IDispatch> sortObject;
+        EXPECT_EQ(sort->QueryInterface(IID_IDispatch, sortObject.putVoid()), S_OK);
+        EXPECT_EQ(source->dataDefEvent(dd::OnAdded, 3, sortObject.get()), S_OK);
+    };
+
+    // No group yet: a sort cannot sort on one.
+    sortEvent(u"Region");
     EXPECT_EQ(eventsOf(*sink), rowsetDirty);
+
+    const ComPtr<sa::IPQXGroup> group = makeModel<sa::IPQXGroup>(CLSID_Group);
+    ASSERT_EQ(group->put_ConditionField(fieldNamed(u"Region").get()), S_OK);
+    ComPtr<sa::IPQXGroups> groups;
+    ASSERT_EQ(definition->get_Groups(groups.put()), S_OK);
+    LONG at = -1;
+    ASSERT_EQ(groups->Insert(group.get(), 0, &at), S_OK);
+
+    sortEvent(u"City");
+    sortEvent(u"region");  // the same field, its name without regard to case
+    EXPECT_EQ(eventsOf(*sink), (Events{"4:1", "4:1", "4:1", "4:2"}));
 }
 
 TEST_F(RowsetControllerObjectTest, AdvisingTwoNeighboursKeepsBothAndUnadviseLeavesThem)
