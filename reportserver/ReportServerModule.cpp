@@ -43,7 +43,9 @@
 #include "reportserver/models/ParameterField.h"
 #include "reportserver/models/PropertyBags.h"
 #include "reportserver/models/RangeValue.h"
+#include "reportserver/models/Record.h"
 #include "reportserver/models/RecordSearchResult.h"
+#include "reportserver/models/Records.h"
 #include "reportserver/models/ReportDefCollections.h"
 #include "reportserver/models/ReportDefFormats.h"
 #include "reportserver/models/ReportDefinition.h"
@@ -53,9 +55,11 @@
 #include "reportserver/models/ReportOptions.h"
 #include "reportserver/models/ReportPartID.h"
 #include "reportserver/models/ReportPartIDs.h"
+#include "reportserver/models/RowsetMetaData.h"
 #include "reportserver/models/Section.h"
 #include "reportserver/models/Sort.h"
 #include "reportserver/models/Sorts.h"
+#include "reportserver/models/SpecialField.h"
 #include "reportserver/models/SpecifiedGroupOptions.h"
 #include "reportserver/models/Strings.h"
 #include "reportserver/models/SummaryField.h"
@@ -66,6 +70,7 @@
 #include "reportserver/models/TextObject.h"
 #include "reportserver/models/TextParts.h"
 #include "reportserver/models/TopNSort.h"
+#include "reportserver/models/TotallerNode.h"
 #include "reportserver/models/Values.h"
 #include "reportserver/requests/AddChartObjectRequest.h"
 #include "reportserver/requests/AddElementRequest.h"
@@ -79,8 +84,11 @@
 #include "reportserver/requests/GenericRequest.h"
 #include "reportserver/requests/ModifyAliasRequest.h"
 #include "reportserver/requests/MoveElementRequest.h"
+#include "reportserver/requests/RefreshRequest.h"
 #include "reportserver/requests/RemoveElementRequest.h"
 #include "reportserver/requests/ReplaceFieldRequest.h"
+#include "reportserver/requests/RowsetRequest.h"
+#include "reportserver/requests/SQLStatementReply.h"
 #include "reportserver/requests/SearchReportRecordRequest.h"
 
 namespace platform::reportserver {
@@ -196,6 +204,16 @@ const com::ObjectMapEntry classes[] = {
     {FormulaCheckRequest::registration, &FormulaCheckRequest::Create},
     {AddChartObjectRequest::registration, &AddChartObjectRequest::Create},
     {FetchReportObjectInfoRequest::registration, &FetchReportObjectInfoRequest::Create},
+    // The rowset's objects beside the data set's row store and batch, its requests and the SQL reply.
+    {Record::registration, &Record::Create},
+    {Records::registration, &Records::Create},
+    {RowsetMetaData::registration, &RowsetMetaData::Create},
+    {SpecialField::registration, &SpecialField::Create},
+    {TotallerNode::registration, &TotallerNode::Create},
+    {TotallerNodes::registration, &TotallerNodes::Create},
+    {RowsetRequest::registration, &RowsetRequest::Create},
+    {RefreshRequest::registration, &RefreshRequest::Create},
+    {SQLStatementReply::registration, &SQLStatementReply::Create},
 };
 
 }  // namespace

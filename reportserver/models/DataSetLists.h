@@ -1,7 +1,9 @@
 // The lists a data set's objects hold: the field definitions of a meta data (and of a row store),
-// the batches of a row store, the records of a batch and the record itself. They are made only by
-// their holders (and by clients handing a row store its definitions), so they are not registered;
-// each keeps counted references to the items it is given, in order, under a lock of its own.
+// the batches of a row store (which are also the rowset's batch list), the records of a batch and
+// the record itself. The two lists are made only by their holders (and by clients handing a row
+// store its definitions), so they are not registered; the record list and the record are (Records,
+// Record). Each keeps counted references to the items it is given, in order, under a lock of its
+// own.
 #pragma once
 
 #include "platform/com/Hresult.h"

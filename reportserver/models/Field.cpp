@@ -30,46 +30,8 @@ std::u16string FieldState::text() const
 
 const com::DispatchTable<Field>& Field::dispatchTable()
 {
-    static const com::DispatchTable<Field> table =
-        modelTable(com::property(u"Name", 1, &Field::get_Name, &Field::put_Name),
-                   com::property(u"Kind", 2, &Field::get_Kind, &Field::put_Kind),
-                   com::property(u"ValueKind", 3, &Field::get_ValueKind, &Field::put_ValueKind));
+    static const com::DispatchTable<Field> table = fieldTable();
     return table;
-}
-
-HRESULT Field::get_Name(BSTR* name)
-{
-    if (name == nullptr) {
-        return E_POINTER;
-    }
-    *name = nullptr;
-    const bool unnamed = locked([](const FieldState& state) { return state.name.empty(); });
-    return unnamed ? S_OK : readText(&FieldState::name, name);
-}
-
-HRESULT Field::put_Name(BSTR name)
-{
-    return writeText(&FieldState::name, name);
-}
-
-HRESULT Field::get_Kind(LONG* kind)
-{
-    return readValue(&FieldState::kind, kind);
-}
-
-HRESULT Field::put_Kind(LONG kind)
-{
-    return writeValue(&FieldState::kind, kind);
-}
-
-HRESULT Field::get_ValueKind(LONG* valueKind)
-{
-    return readValue(&FieldState::valueKind, valueKind);
-}
-
-HRESULT Field::put_ValueKind(LONG valueKind)
-{
-    return writeValue(&FieldState::valueKind, valueKind);
 }
 
 }  // namespace platform::reportserver

@@ -6,7 +6,7 @@
 #include "platform/com/ClassRegistration.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
-#include "reportserver/models/ModelObject.h"
+#include "reportserver/models/FieldBase.h"
 
 namespace platform::reportserver {
 
@@ -23,20 +23,12 @@ struct FieldState {
     void load(IXmlDomElement* element, const _xml_util::XmlContext& context);
 };
 
-class Field final : public ModelObject<Field, sa::IPQXModelField, FieldState> {
+class Field final : public FieldBase<Field, sa::IPQXModelField, FieldState> {
 public:
     static constexpr com::ClassRegistration registration{
         CLSID_Field, "Field Class", "ReportServer.Field", {}, "Both", {}, {}};
 
     static const com::DispatchTable<Field>& dispatchTable();
-
-    // A null BSTR for a field without a name, as the field interface promises.
-    HRESULT get_Name(BSTR* name) override;
-    HRESULT put_Name(BSTR name) override;
-    HRESULT get_Kind(LONG* kind) override;
-    HRESULT put_Kind(LONG kind) override;
-    HRESULT get_ValueKind(LONG* valueKind) override;
-    HRESULT put_ValueKind(LONG valueKind) override;
 
 private:
     friend com::ClassAccess;

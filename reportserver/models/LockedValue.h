@@ -6,8 +6,10 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/ComTypes.h"
 #include "platform/com/Hresult.h"
 #include "reportserver/models/ModelObject.h"
@@ -44,7 +46,10 @@ inline HRESULT writeLocked(std::mutex& mutex, std::u16string& text, BSTR value) 
     }
 }
 
-inline HRESULT readLocked(std::mutex& mutex, const LONG& number, LONG* out) noexcept
+template <typename Number>
+requires(std::is_same_v<Number, LONG> || std::is_same_v<Number, VARIANT_BOOL>) HRESULT
+    readLocked(std::mutex& mutex, const Number& number, Number* out)
+noexcept
 {
     if (out == nullptr) {
         return E_POINTER;
@@ -54,10 +59,37 @@ inline HRESULT readLocked(std::mutex& mutex, const LONG& number, LONG* out) noex
     return S_OK;
 }
 
-inline HRESULT writeLocked(std::mutex& mutex, LONG& number, LONG value) noexcept
+template <typename Number>
+requires(std::is_same_v<Number, LONG> || std::is_same_v<Number, VARIANT_BOOL>) HRESULT
+    writeLocked(std::mutex& mutex, Number& number, Number value)
+noexcept
 {
     const std::lock_guard lock(mutex);
     number = value;
+    return S_OK;
+}
+
+// An object held, handed out with a reference for the caller (null when none).
+template <typename I>
+HRESULT readLocked(std::mutex& mutex, const com::ComPtr<I>& held, I** out) noexcept
+{
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    const std::lock_guard lock(mutex);
+    return held.copyTo(out);
+}
+
+// Holds the object given itself (null for none); the one held before is released after the lock,
+// since its release may run anything.
+template <typename I>
+HRESULT writeLocked(std::mutex& mutex, com::ComPtr<I>& held, I* value) noexcept
+{
+    com::ComPtr<I> taken(value);
+    {
+        const std::lock_guard lock(mutex);
+        held.swap(taken);
+    }
     return S_OK;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
+#include "platform/reportserver/models/RowsetInterfaces.h"
 #include "platform/reportserver/models/StringsInterfaces.h"
 #include "platform/reportserver/models/TableLinksInterfaces.h"
 #include "platform/reportserver/models/TablesInterfaces.h"
@@ -121,6 +122,14 @@ const StandInClass standIns[] = {
     {"ParagraphElements", CLSID_ParagraphElements, u"ReportServer.ParagraphElements", sa::IPQXParagraphElements::iid},
     {"TextElement", CLSID_TextElement, u"ReportServer.TextElement", sa::IPQXParagraphElement::iid},
     {"FieldElement", CLSID_FieldElement, u"ReportServer.FieldElement", sa::IPQXFieldElement::iid},
+    {"Rowset", CLSID_Rowset, u"ReportServer.DataSetRowset", sa::IPQXRowset::iid},
+    {"RecordBatch", CLSID_RecordBatch, u"ReportServer.DataSetBatch", sa::IPQXRecordBatch::iid},
+    {"Record", CLSID_Record, u"ReportServer.Record", sa::IPQXRecord::iid},
+    {"Records", CLSID_Records, u"ReportServer.Records", sa::IPQXRecords::iid},
+    {"RowsetMetaData", CLSID_RowsetMetaData, u"ReportServer.RowsetMetaData", sa::IPQXRowsetMetaData::iid},
+    {"SpecialField", CLSID_SpecialField, u"ReportServer.SpecialField", sa::IPQXSpecialField::iid},
+    {"TotallerNode", CLSID_TotallerNode, u"ReportServer.TotallerNode", sa::IPQXTotallerNode::iid},
+    {"TotallerNodes", CLSID_TotallerNodes, u"ReportServer.TotallerNodes", sa::IPQXTotallerNodes::iid},
 };
 
 std::string threadingModelOf(const CLSID& clsid)

@@ -14,7 +14,9 @@
 #include "platform/com/ComVariant.h"
 #include "platform/com/Interfaces.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
+#include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "platform/reportserver/models/RowsetInterfaces.h"
 #include "tests/reportserver/ModelStandInTestSupport.h"
 #include "tests/support/ComTestSupport.h"
 
@@ -29,7 +31,7 @@ using platform::reportserver::test::sameObject;
 using testsupport::callByName;
 
 // What kind of value an argument takes, and so how the log keeps it.
-enum class Kind { object, number, text, flag, bag };
+enum class Kind { object, number, text, flag, bag, metaData, fields };
 
 struct Argument {
     std::u16string name;
@@ -127,6 +129,19 @@ const std::vector<RequestCase> requestCases = {
      CLSID_FetchReportObjectInfoRequest,
      ISAFetchReportObjectInfoRequest::iid,
      {{u"Name", Kind::text}}},
+    {"RowsetRequest",
+     CLSID_RowsetRequest,
+     ISARowsetRequest::iid,
+     {{u"MetaData", Kind::metaData},
+      {u"GroupPath", Kind::object},
+      {u"RecordCount", Kind::number},
+      {u"MaxNumOfRecords", Kind::number},
+      {u"BatchSize", Kind::number},
+      {u"StartKey", Kind::number},
+      {u"EndKey", Kind::number},
+      {u"ParameterFields", Kind::fields},
+      {u"FilterText", Kind::text}}},
+    {"RefreshRequest", CLSID_RefreshRequest, ISARefreshRequest::iid, {{u"MaxNumOfRecords", Kind::number}}},
 };
 
 // Failure messages name the class rather than dump the case's bytes.
@@ -152,6 +167,10 @@ ComVariant valueFor(const Argument& argument, int position)
         }
         case Kind::bag:
             return testsupport::variantOf(create<sa::IPQXPropertyBag>(CLSID_PropertyBag).get());
+        case Kind::metaData:
+            return testsupport::variantOf(create<sa::IPQXRowsetMetaData>(CLSID_RowsetMetaData).get());
+        case Kind::fields:
+            return testsupport::variantOf(create<sa::IPQXFields>(CLSID_Fields).get());
         case Kind::number:
             return testsupport::variantOf(LONG{100 + position});
         case Kind::text:
@@ -270,6 +289,8 @@ TEST_P(RequestClassTest, StartsWithIdAndOptionZeroEmptyArgumentsAndAnEmptyLog)
         switch (argument.kind) {
             case Kind::object:
             case Kind::bag:
+            case Kind::metaData:
+            case Kind::fields:
                 EXPECT_EQ(value.type(), VT_DISPATCH);
                 EXPECT_EQ(value.get().pdispVal, nullptr);
                 break;

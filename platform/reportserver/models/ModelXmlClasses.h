@@ -20,6 +20,7 @@
 #include "platform/reportserver/models/ReportDefinitionInterfaces.h"
 #include "platform/reportserver/models/ReportOptionsInterfaces.h"
 #include "platform/reportserver/models/ReportPartsInterfaces.h"
+#include "platform/reportserver/models/RowsetInterfaces.h"
 #include "platform/reportserver/models/StringsInterfaces.h"
 #include "platform/reportserver/models/TableLinksInterfaces.h"
 #include "platform/reportserver/models/TablesInterfaces.h"
@@ -31,7 +32,7 @@ struct ModelXmlClass {
     CLSID clsid;
 };
 
-inline constexpr std::array<ModelXmlClass, 72> modelXmlClasses{{
+inline constexpr std::array<ModelXmlClass, 73> modelXmlClasses{{
     {u"ReportServer.GroupPath", CLSID_GroupPath},
     {u"ReportServer.Field", CLSID_Field},
     {u"ReportServer.Fields", CLSID_Fields},
@@ -104,6 +105,7 @@ inline constexpr std::array<ModelXmlClass, 72> modelXmlClasses{{
     {u"ReportServer.ParagraphElements", CLSID_ParagraphElements},
     {u"ReportServer.TextElement", CLSID_TextElement},
     {u"ReportServer.FieldElement", CLSID_FieldElement},
+    {u"ReportServer.SpecialField", CLSID_SpecialField},
 }};
 
 }  // namespace platform::reportserver
