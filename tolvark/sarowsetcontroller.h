@@ -13,13 +13,14 @@
 // are sent and the events fired with no lock held.
 //
 // The members live in one file per part: sarowsetcontroller.cpp (the object, its properties, its
-// events and the listeners), _rowset.cpp (rowsets, batches, record keys, cursors, the internal
-// interface, SaveToXML), _totaller.cpp (the totaller tree and group-path texts), _browse.cpp
+// events and the listeners), _shared.cpp (what the parts share), _rowset.cpp and _rowsetfetch.cpp
+// (rowsets, batches, record keys, cursors, the internal interface, SaveToXML), _totaller.cpp (the totaller tree and group-path texts), _browse.cpp
 // (browsing values) and _server.cpp (the SQL statement, refresh and the server cache).
 #pragma once
 
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "platform/com/ClassRegistration.h"
 #include "platform/com/ComClass.h"
@@ -127,7 +128,7 @@ private:
 
     HRESULT finalConstruct() noexcept override;
 
-    // ---- Shared by the parts (sarowsetcontroller.cpp). Each throws _com_error. ----
+    // ---- Shared by the parts (sarowsetcontroller_shared.cpp). Each throws _com_error. ----
 
     // The group path to send: the given one, or the controller's own report-level path.
     platform::com::ComPtr<sa::IPQXGroupPath> pathOrReportLevel(sa::IPQXGroupPath* path) const;
@@ -185,6 +186,12 @@ private:
     static LONG batchState(sa::IPQXRowset* rowset, LONG k);
     // FetchRowsetBatchByRowN's body: false when the row lies past the last record.
     bool fetchBatchByRow(sa::IPQXGroupPath* path, sa::IPQXRowset* rowset, LONG row);
+    // locked() for the const members that read a property.
+    template <typename Fn>
+    auto lockedRead(Fn&& fn) const
+    {
+        return const_cast<CSARowsetController*>(this)->locked(std::forward<Fn>(fn));
+    }
 
     // ---- Totaller internals (sarowsetcontroller_totaller.cpp). Each throws _com_error. ----
 

@@ -12,10 +12,14 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/com/ComVariant.h"
+#include "platform/reportserver/models/GroupPathInterfaces.h"
+#include "platform/reportserver/models/RowsetInterfaces.h"
 #include "reportserver/testing/FakeRemoteAgent.h"
 
 namespace platform::reportserver {
@@ -35,21 +39,50 @@ public:
     FakeRowsetServer& operator=(const FakeRowsetServer&) = delete;
 
     // ---- Records, groups and request 108 (FakeRowsetServer.cpp) ----
+    //
+    // Record i (from 0) has the key first + i × step. A field asked for gets, in record i: the
+    // key, for the record-key special field (type 0); i itself (VT_I4), for a field of a numeric
+    // value kind (0 to 7); else the text "<name> <i>" (the field's name, a blank, i).
+    //
+    // 108 answers a rowset of the records of the request's group path whose keys lie above its
+    // start key: one batch of the request's batch size (0 or less: all of them), or, for a range
+    // (metadata holding the record key alone), key-only batches of that size up to the end key
+    // (when not -1) and at most RecordCount records (when above 0). The reply that holds the
+    // path's last record sets the total (so the rowset is complete); start key 0x7FFFFFFF
+    // answers an empty rowset with the total alone. KeysConsecutive is set when step is 1. A
+    // batch is built once and the same object is handed out again whenever it is asked for.
+
+    // A group: a run of consecutive records, with child groups inside it. A group path selects a
+    // group level by level, as the totaller does: a number is a child's index, a text a child's
+    // name. The report level is every record.
+    struct Group {
+        std::u16string name;
+        LONG first = 0;  // the index of its first record
+        LONG count = 0;  // its records
+        std::vector<Group> children;
+    };
+    struct Run {
+        LONG first = 0;
+        LONG count = 0;
+    };
+
+    void setGroups(std::vector<Group> groups);
+    const std::vector<Group>& groups() const noexcept { return groups_; }
+    // The group a path selects; null for the report level and for a path that selects none.
+    const Group* findGroup(sa::IPQXGroupPath* path) const;
+    // The records of a path (all for the report level); none for a path that selects no group.
+    std::optional<Run> recordsOf(sa::IPQXGroupPath* path) const;
+    const Records& records() const noexcept { return records_; }
+    LONG keyOf(LONG i) const noexcept;
+    // Sends answered, by request id.
+    LONG requests(LONG id) const;
 
     // ---- Browsing, totallers, refresh, SQL and the cache: 137, 145, 163, 169, 204, 249
     // (FakeRowsetServerServices.cpp) ----
 
-    // A group of the totaller tree: its name, its first record's key, its record count and its
-    // child groups. Request 145 answers the node of the request's group path with every group below
-    // it (so a node once fetched is filled all the way down).
-    struct TotallerGroup {
-        std::u16string name;
-        LONG firstKey = -1;
-        LONG records = 0;
-        std::vector<TotallerGroup> children;
-    };
-    // The groups under the report level (whose own numbers are the records' first key and count).
-    void setTotallerGroups(std::vector<TotallerGroup> groups);
+    // Request 145 answers the totaller node of the request's group path from the groups above: its
+    // name, first key and count, with every group below it (so a node once fetched is filled all
+    // the way down); the report level's numbers are those of every record.
     // The values request 137 hands out for the field of that name, in order; a field without a
     // list has one value per record, "<name> <i>".
     void setBrowseValues(std::u16string fieldName, std::vector<com::ComVariant> values);
@@ -57,8 +90,6 @@ public:
     void setSqlStatement(std::u16string statement, std::u16string secondText);
     // Whether the server's cache holds the report's data: set by 204, cleared by 163, told by 249.
     bool isCacheFilled() const noexcept { return cacheFilled_; }
-    // Requests 137 answered so far.
-    int browseRequests() const noexcept { return browseRequests_; }
 
 private:
     FakeRemoteAgent& agent_;
@@ -66,18 +97,30 @@ private:
 
     // ---- Records, groups and request 108 ----
     void installRecordResponders();
+    // Counts one send of the id (every responder of the fake calls it).
+    void countRequest(LONG id);
+    com::ComPtr<IPQXResultInfo> answerRecords(IUnknown* request);
+    // The batch of `count` records from record `first` with the fields of `signature`, built once.
+    struct FieldSpec;
+    com::ComPtr<sa::IPQXRecordBatch> batchOf(const std::vector<FieldSpec>& fields, const std::string& signature,
+                                             LONG first, LONG count);
+
+    std::vector<Group> groups_;
+    mutable std::mutex mutex_;  // guards the counts and the built batches
+    std::map<LONG, LONG> requestCounts_;
+    std::map<std::string, com::ComPtr<sa::IPQXRecordBatch>> builtBatches_;
 
     // ---- 137, 145, 163, 169, 204, 249 ----
     void installServiceResponders();
     com::ComPtr<IPQXResultInfo> answerBrowse(IUnknown* request);
     com::ComPtr<IPQXResultInfo> answerTotallers(IUnknown* request);
+    com::ComPtr<sa::IPQXTotallerNode> totallerNodeOf(const std::u16string& name, LONG first, LONG count,
+                                                     const std::vector<Group>& children, sa::IPQXGroupPath* path) const;
     com::ComPtr<IPQXResultInfo> answerSqlStatement(LONG option) const;
-    std::vector<TotallerGroup> totallerGroups_;
     std::map<std::u16string, std::vector<com::ComVariant>> browseValues_;
     std::u16string sqlStatement_ = u"SELECT *";
     std::u16string sqlSecondText_;
     std::atomic<bool> cacheFilled_{false};
-    std::atomic<int> browseRequests_{0};
 };
 
 }  // namespace platform::reportserver

@@ -62,52 +62,8 @@ std::u16string nameOf(sa::IPQXField* field)
     return name.toU16String();
 }
 
-// The node of a group and every group below it.
-ComPtr<sa::IPQXTotallerNode> nodeOf(const std::u16string& name, LONG firstKey, LONG records,
-                                    const std::vector<FakeRowsetServer::TotallerGroup>& children,
-                                    sa::IPQXGroupPath* path)
-{
-    const ComPtr<sa::IPQXTotallerNode> node = make<sa::IPQXTotallerNode>(CLSID_TotallerNode);
-    if (!node) {
-        return node;
-    }
-    node->put_Name(ComBstr(name).get());
-    node->put_FirstRecordKey(firstKey);
-    node->put_NumberOfRecords(records);
-    node->put_GroupPath(path);
-    if (children.empty()) {
-        return node;
-    }
-    const ComPtr<sa::IPQXTotallerNodes> nodes = make<sa::IPQXTotallerNodes>(CLSID_TotallerNodes);
-    if (!nodes) {
-        return {};
-    }
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        ComPtr<sa::IPQXGroupPath> childPath;
-        if (path != nullptr) {
-            path->Clone(VARIANT_FALSE, childPath.put());
-        }
-        if (childPath) {
-            childPath->Add(ComVariant(static_cast<std::int32_t>(i)).get());
-        }
-        const auto& child = children[i];
-        const ComPtr<sa::IPQXTotallerNode> made =
-            nodeOf(child.name, child.firstKey, child.records, child.children, childPath.get());
-        if (!made) {
-            return {};
-        }
-        nodes->Add(made.get());
-    }
-    node->put_Children(nodes.get());
-    return node;
-}
-
 }  // namespace
 
-void FakeRowsetServer::setTotallerGroups(std::vector<TotallerGroup> groups)
-{
-    totallerGroups_ = std::move(groups);
-}
 
 void FakeRowsetServer::setBrowseValues(std::u16string fieldName, std::vector<ComVariant> values)
 {
@@ -125,16 +81,21 @@ void FakeRowsetServer::installServiceResponders()
     agent_.respond(browseRequest, [this](IUnknown* request, const AgentCall&) { return answerBrowse(request); });
     agent_.respond(totallerRequest, [this](IUnknown* request, const AgentCall&) { return answerTotallers(request); });
     agent_.respond(refreshRequest, [this](IUnknown*, const AgentCall&) {
+        countRequest(refreshRequest);
         cacheFilled_ = false;
         return FakeRemoteAgent::makeResult(S_OK);
     });
-    agent_.respond(sqlStatementRequest,
-                   [this](IUnknown*, const AgentCall& call) { return answerSqlStatement(call.option); });
+    agent_.respond(sqlStatementRequest, [this](IUnknown*, const AgentCall& call) {
+        countRequest(sqlStatementRequest);
+        return answerSqlStatement(call.option);
+    });
     agent_.respond(fillCacheRequest, [this](IUnknown*, const AgentCall&) {
+        countRequest(fillCacheRequest);
         cacheFilled_ = true;
         return FakeRemoteAgent::makeResult(S_OK);
     });
     agent_.respond(cacheFilledRequest, [this](IUnknown*, const AgentCall&) {
+        countRequest(cacheFilledRequest);
         const ComPtr<sa::IPQXPropertyBag> bag = make<sa::IPQXPropertyBag>(CLSID_PropertyBag);
         if (!bag) {
             return failure(u"no property bag");
@@ -146,7 +107,7 @@ void FakeRowsetServer::installServiceResponders()
 
 ComPtr<IPQXResultInfo> FakeRowsetServer::answerBrowse(IUnknown* request)
 {
-    ++browseRequests_;
+    countRequest(browseRequest);
     const ComPtr<ISARowsetRequest> asked = query<ISARowsetRequest>(request);
     ComPtr<sa::IPQXRowsetMetaData> metaData;
     ComPtr<sa::IPQXFields> fields;
@@ -169,9 +130,13 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerBrowse(IUnknown* request)
         if (const auto set = browseValues_.find(name); set != browseValues_.end()) {
             column = set->second;
         } else {
+            // As request 108 fills the field: a number for a numeric kind, else a text.
+            LONG kind = -1;
+            const bool numeric = field && SUCCEEDED(field->get_ValueKind(&kind)) && kind >= 0 && kind <= 7;
             for (LONG i = 0; i < records_.records; ++i) {
                 const std::string number = std::to_string(i);
-                column.emplace_back(name + u" " + std::u16string(number.begin(), number.end()));
+                column.push_back(numeric ? ComVariant(static_cast<std::int32_t>(i))
+                                         : ComVariant(name + u" " + std::u16string(number.begin(), number.end())));
             }
         }
         rows = std::max(rows, column.size());
@@ -207,54 +172,66 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerBrowse(IUnknown* request)
 
 ComPtr<IPQXResultInfo> FakeRowsetServer::answerTotallers(IUnknown* request)
 {
+    countRequest(totallerRequest);
     const ComPtr<sa::IPQXPropertyBag> bag = query<sa::IPQXPropertyBag>(request);
     ComVariant pathValue;
     if (!bag || FAILED(bag->get_Value(ComBstr(u"GroupPath").get(), pathValue.receive()))) {
         return failure(u"a totaller request without a group path");
     }
+    const bool isObject = pathValue.type() == VT_DISPATCH || pathValue.type() == VT_UNKNOWN;
     const ComPtr<sa::IPQXGroupPath> path =
-        query<sa::IPQXGroupPath>(pathValue.type() == VT_DISPATCH || pathValue.type() == VT_UNKNOWN
-                                     ? static_cast<IUnknown*>(pathValue.get().punkVal)
-                                     : nullptr);
-    if (!path) {
-        return failure(u"a totaller request without a group path");
+        query<sa::IPQXGroupPath>(isObject ? static_cast<IUnknown*>(pathValue.get().punkVal) : nullptr);
+    const std::optional<Run> run = recordsOf(path.get());
+    if (!path || !run) {
+        return failure(u"no such group");
     }
-    // Walk down the groups by the path's levels (numbers or names).
-    std::u16string name;
-    LONG firstKey = records_.firstKey;
-    LONG records = records_.records;
-    const std::vector<TotallerGroup>* children = &totallerGroups_;
-    LONG levels = 0;
-    path->get_Level(&levels);
-    for (LONG i = 0; i < levels; ++i) {
-        ComVariant level;
-        path->get_Item(i, level.receive());
-        const TotallerGroup* found = nullptr;
-        if (level.type() == VT_BSTR) {
-            const std::u16string wanted(com::bstrView(level.get().bstrVal));
-            for (const TotallerGroup& group : *children) {
-                if (group.name == wanted) {
-                    found = &group;
-                    break;
-                }
-            }
-        } else if (SUCCEEDED(level.changeType(VT_I4)) && level.get().lVal >= 0 &&
-                   static_cast<std::size_t>(level.get().lVal) < children->size()) {
-            found = &(*children)[static_cast<std::size_t>(level.get().lVal)];
-        }
-        if (found == nullptr) {
-            return failure(u"no such group");
-        }
-        name = found->name;
-        firstKey = found->firstKey;
-        records = found->records;
-        children = &found->children;
-    }
-    const ComPtr<sa::IPQXTotallerNode> node = nodeOf(name, firstKey, records, *children, path.get());
+    const Group* group = findGroup(path.get());
+    const ComPtr<sa::IPQXTotallerNode> node =
+        totallerNodeOf(group != nullptr ? group->name : std::u16string(), run->first, run->count,
+                       group != nullptr ? group->children : groups(), path.get());
     if (!node) {
         return failure(u"no totaller node");
     }
     return FakeRemoteAgent::makeResult(S_OK, node.get());
+}
+
+ComPtr<sa::IPQXTotallerNode> FakeRowsetServer::totallerNodeOf(const std::u16string& name, LONG first, LONG count,
+                                                              const std::vector<Group>& children,
+                                                              sa::IPQXGroupPath* path) const
+{
+    const ComPtr<sa::IPQXTotallerNode> node = make<sa::IPQXTotallerNode>(CLSID_TotallerNode);
+    if (!node) {
+        return node;
+    }
+    node->put_Name(ComBstr(name).get());
+    node->put_FirstRecordKey(keyOf(first));
+    node->put_NumberOfRecords(count);
+    node->put_GroupPath(path);
+    if (children.empty()) {
+        return node;
+    }
+    const ComPtr<sa::IPQXTotallerNodes> nodes = make<sa::IPQXTotallerNodes>(CLSID_TotallerNodes);
+    if (!nodes) {
+        return {};
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        ComPtr<sa::IPQXGroupPath> childPath;
+        if (path != nullptr) {
+            path->Clone(VARIANT_FALSE, childPath.put());
+        }
+        if (childPath) {
+            childPath->Add(ComVariant(static_cast<std::int32_t>(i)).get());
+        }
+        const Group& child = children[i];
+        const ComPtr<sa::IPQXTotallerNode> made =
+            totallerNodeOf(child.name, child.first, child.count, child.children, childPath.get());
+        if (!made) {
+            return {};
+        }
+        nodes->Add(made.get());
+    }
+    node->put_Children(nodes.get());
+    return node;
 }
 
 ComPtr<IPQXResultInfo> FakeRowsetServer::answerSqlStatement(LONG option) const

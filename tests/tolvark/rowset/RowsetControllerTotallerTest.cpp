@@ -10,15 +10,16 @@
 namespace rowsetcontrollertest {
 namespace {
 
-using Group = FakeRowsetServer::TotallerGroup;
+using Group = FakeRowsetServer::Group;
 
 class RowsetControllerTotallerTest : public RowsetControllerFixture {
 protected:
     void SetUp() override
     {
         RowsetControllerFixture::SetUp();
-        server.setTotallerGroups({Group{u"North", 1, 150, {Group{u"A", 1, 100, {}}, Group{u"B", 101, 50, {}}}},
-                                  Group{u"South", 151, 100, {Group{u"C", 151, 100, {}}}}});
+        // Records from index 0, keys from 1.
+        server.setGroups({Group{u"North", 0, 150, {Group{u"A", 0, 100, {}}, Group{u"B", 100, 50, {}}}},
+                          Group{u"South", 150, 100, {Group{u"C", 150, 100, {}}}}});
     }
 
     std::u16string nameOf(sa::IPQXTotallerNode* node)
