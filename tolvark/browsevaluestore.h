@@ -11,7 +11,9 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComTypes.h"
@@ -48,10 +50,31 @@ public:
 
     bool HasFieldColumn(sa::IPQXField* field);
 
+    // What a fetch left in the store: the records (values) the server gave and how many rows were
+    // asked for (the batch size then). Fewer given than asked means the server has no more, so
+    // only a limit above `asked` needs a new fetch.
+    struct HeldValues {
+        LONG records = 0;
+        LONG asked = 0;
+    };
+    // For the field's column or the table's entry; none when the store holds neither.
+    std::optional<HeldValues> HeldFieldValues(sa::IPQXField* field);
+    std::optional<HeldValues> HeldTableRecords(sa::IPQXTable* table);
+
 private:
+    struct HeldTable {
+        platform::com::ComPtr<sa::IPQXRowset> rowset;
+        HeldValues held;
+    };
+
     std::recursive_mutex mutex_;
     platform::com::ComPtr<sa::IPQXRowset> values_;
-    std::map<std::u16string, platform::com::ComPtr<sa::IPQXRowset>> tables_;
+    // The values rowset's records (its one batch holds these objects themselves) and, per column,
+    // what its fetch gave: the rows below a column's count are padding, not values.
+    std::vector<platform::com::ComPtr<sa::IPQXRecord>> rows_;
+    std::vector<HeldValues> columnCounts_;
+    // By the table's alias.
+    std::map<std::u16string, HeldTable> tables_;
 };
 
 }  // namespace tolvark

@@ -14,8 +14,9 @@
 //
 // The members live in one file per part: sarowsetcontroller.cpp (the object, its properties, its
 // events and the listeners), _shared.cpp (what the parts share), _rowset.cpp and _rowsetfetch.cpp
-// (rowsets, batches, record keys, cursors, the internal interface, SaveToXML), _totaller.cpp (the totaller tree and group-path texts), _browse.cpp
-// (browsing values) and _server.cpp (the SQL statement, refresh and the server cache).
+// (rowsets, batches, record keys, cursors, the internal interface, SaveToXML), _totaller.cpp (the
+// totaller tree and group-path texts), _browse.cpp (browsing values) and _server.cpp (the SQL
+// statement, refresh and the server cache).
 #pragma once
 
 #include <map>

@@ -4,6 +4,9 @@
 // (empty values last, numbers by value, dates by time, texts without regard to case).
 #pragma once
 
+#include <string_view>
+
+#include "platform/com/ComPtr.h"
 #include "platform/com/ComTypes.h"
 #include "platform/com/Variant.h"
 #include "platform/reportserver/models/ParameterFieldInterfaces.h"
@@ -24,7 +27,18 @@ HRESULT ReadFieldValues(sa::IPQXRowset* rowset, LONG fieldIndex, LONG maximum, s
 // new collection. Null values or out: E_POINTER.
 HRESULT SortValues(LCID localeId, sa::IPQXValues* values, sa::IPQXValues** sorted) noexcept;
 
-// Negative when a sorts before b, 0 when they are equal, positive after.
+// Negative when a sorts before b, 0 when they are equal, positive after: empty values last,
+// numbers (64-bit, currency and decimals included) by value, dates by time, other values by their
+// texts under the language's order without regard to case.
 int CompareValues(LCID localeId, const VARIANT& a, const VARIANT& b);
+
+// The value collections' parts, for the browse store as well. An item of a value collection is a
+// value object (read through its discrete-value interface) or a plain value; *value receives a
+// copy. An object without that interface: E_NOINTERFACE.
+HRESULT ReadItemValue(const VARIANT& item, VARIANT* value);
+// A new empty value collection; a failed creation is raised in sourceUnit.
+platform::com::ComPtr<sa::IPQXValues> NewValues(std::string_view sourceUnit);
+// Appends a new value object holding a copy of value; failures are raised in sourceUnit.
+void AddValueItem(sa::IPQXValues* values, const VARIANT& value, std::string_view sourceUnit);
 
 }  // namespace sarowsethelper

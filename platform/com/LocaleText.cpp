@@ -1,13 +1,19 @@
-// Locale-aware text helpers implemented with ICU's case folding and character properties.
+// Locale-aware text helpers implemented with ICU's case folding, collation and character
+// properties.
 #include "platform/com/LocaleText.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 
 namespace platform::com {
 
@@ -87,9 +93,71 @@ int compareNoCase(std::u16string_view a, std::u16string_view b, LCID lcid)
     return (result > 0) - (result < 0);
 }
 
+namespace {
+
+struct CollatorCloser {
+    void operator()(UCollator* collator) const noexcept { ucol_close(collator); }
+};
+using CollatorPtr = std::unique_ptr<UCollator, CollatorCloser>;
+
+// The language part of the LCID's table entry ("de" of "de_DE"); the fallback language for an
+// LCID we do not know.
+std::string collationLanguage(LCID lcid)
+{
+    const LCID resolved = resolveLcid(lcid);
+    // Not in the table of resource languages, yet their I's sort their own way.
+    switch (PRIMARYLANGID(LANGIDFROMLCID(resolved))) {
+        case LANG_TURKISH:
+            return "tr";
+        case LANG_AZERI:
+            return "az";
+        default:
+            break;
+    }
+    const LanguageInfo* info = findLanguageOrFallback(resolved);
+    if (info == nullptr) {
+        info = findLanguageOrFallback(fallbackLcid);
+    }
+    const std::string_view iso = info != nullptr ? info->iso : std::string_view("en");
+    return std::string(iso.substr(0, iso.find('_')));
+}
+
+// Opening a collator reads its tailoring, which costs far more than a comparison: one per language
+// is opened on first use and kept for the process. ICU's collators may compare on several threads
+// at once once they are set up; only the map needs the mutex. Null when ICU cannot open one.
+const UCollator* collatorFor(LCID lcid)
+{
+    static std::mutex mutex;
+    static std::map<std::string, CollatorPtr> collators;
+    const std::string language = collationLanguage(lcid);
+    const std::lock_guard lock(mutex);
+    auto found = collators.find(language);
+    if (found == collators.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        CollatorPtr collator(ucol_open(language.c_str(), &status));
+        if (U_FAILURE(status)) {
+            collator.reset();
+        } else {
+            // Secondary strength: base letters and accents count, case does not.
+            ucol_setStrength(collator.get(), UCOL_SECONDARY);
+        }
+        found = collators.emplace(language, std::move(collator)).first;
+    }
+    return found->second.get();
+}
+
+}  // namespace
+
 int compareText(std::u16string_view a, std::u16string_view b, LCID lcid)
 {
-    return compareNoCase(a, b, lcid);  // placeholder until the collator comes
+    const UCollator* collator = collatorFor(lcid);
+    if (collator == nullptr || a.size() > INT32_MAX || b.size() > INT32_MAX) {
+        return compareNoCase(a, b, lcid);
+    }
+    const UCollationResult result =
+        ucol_strcoll(collator, reinterpret_cast<const UChar*>(a.data()), static_cast<int32_t>(a.size()),
+                     reinterpret_cast<const UChar*>(b.data()), static_cast<int32_t>(b.size()));
+    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
 }
 
 bool isWhiteSpace(char32_t c)

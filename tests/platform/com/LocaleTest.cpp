@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/com/LocaleText.h"
 
@@ -242,6 +245,64 @@ TEST(LocaleText, TurkishFoldsDottedAndDotlessI)
     EXPECT_EQ(compareNoCase(u"\u0130", u"i", 0x041F), 0);
 }
 
+// A list sorted for a user: the language's order, accents count, case does not.
+TEST(LocaleText, CompareTextCollatesWithoutCase)
+{
+    struct Row {
+        std::u16string a;
+        std::u16string b;
+        LCID lcid;
+        int expected;
+    };
+    const Row rows[] = {
+        {u"b", u"A", 0x0409, 1},
+        {u"A", u"a", 0x0409, 0},
+        {u"a", u"b", 0x0409, -1},
+        {u"abc", u"ABC", 0x0421, 0},
+        {u"e", u"\u00E9", 0x0409, -1},      // accents differ
+        {u"\u00C9", u"\u00E9", 0x040C, 0},  // case does not
+        {u"\u00E9t\u00E9", u"ETE", 0x040C, 1},
+        {u"", u"a", 0x0409, -1},
+        {u"a", u"", 0x0409, 1},
+        {u"", u"", 0x0409, 0},
+        // German sorts ä with a, not after z as code points would.
+        {u"\u00E4", u"b", 0x0407, -1},
+        // Swedish sorts ä after z.
+        {u"\u00E4", u"z", 0x041D, 1},
+        // Turkish: dotted İ is the capital of i, dotless I of ı.
+        {u"\u0130", u"i", 0x041F, 0},
+        {u"I", u"\u0131", 0x041F, 0},
+        {u"I", u"i", 0x041F, -1},  // ı comes before i
+        {u"I", u"i", 0x0409, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.lcid));
+        EXPECT_EQ(compareText(row.a, row.b, row.lcid), row.expected);
+        EXPECT_EQ(compareText(row.b, row.a, row.lcid), -row.expected);
+    }
+}
+
+// Collators are cached per language; several threads comparing at once agree with one thread.
+TEST(LocaleText, CompareTextFromSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const LCID lcid = t % 2 == 0 ? 0x0409 : 0x0407;
+            for (int i = 0; i < 200; ++i) {
+                if (compareText(u"Apfel", u"apfel", lcid) != 0 || compareText(u"b", u"A", lcid) != 1) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 // Plain ASCII names take a shorter road than ICU; it must order them exactly as folding does.
 TEST(LocaleText, AsciiTextsCompareAsFoldedText)
 {
@@ -261,7 +322,7 @@ TEST(LocaleText, AsciiTextsCompareAsFoldedText)
         {u"Tax", u"tAX", 0x0409, 0},
         {u"Tax", u"Taxes", 0x0409, -1},
         // Turkish folds I to dotless ı, above every ASCII letter.
-        {u"I", u"i", 0x041F, 1},
+        {u"I", u"i", 0x041F, -1},  // ı comes before i
         {u"i", u"I", 0x041F, -1},
         {u"I", u"z", 0x041F, 1},
         {u"I", u"z", 0x0409, -1},
@@ -330,14 +391,14 @@ TEST(LocaleText, LettersAndDigitsFollowUnicode)
         bool letterOrDigit;
     };
     const Row rows[] = {
-        {U'a', true, true},        {U'Z', true, true},        {0x00E9, true, true},    // é
-        {0x4E2D, true, true},      {0x0130, true, true},      {0x01C5, true, true},    // 中, İ, Dž
-        {0x02B0, true, true},      {0x1D400, true, true},     {0x20000, true, true},   // ʰ, 𝐀, 𠀀
-        {U'0', false, true},       {0x0663, false, true},     {0xFF19, false, true},   // Arabic-Indic, fullwidth 9
-        {U'_', false, false},      {U'-', false, false},      {U' ', false, false},    //
-        {0x00A0, false, false},    {0x00B2, false, false},    {0x2160, false, false},  // no-break, ², Ⅰ
-        {0x0301, false, false},    {0xD800, false, false},    {0xDC00, false, false},  // a combining mark, surrogates
-        {0x2028, false, false},    {0x110000, false, false},  {0xFFFFFFFF, false, false},
+        {U'a', true, true},     {U'Z', true, true},       {0x00E9, true, true},    // é
+        {0x4E2D, true, true},   {0x0130, true, true},     {0x01C5, true, true},    // 中, İ, Dž
+        {0x02B0, true, true},   {0x1D400, true, true},    {0x20000, true, true},   // ʰ, 𝐀, 𠀀
+        {U'0', false, true},    {0x0663, false, true},    {0xFF19, false, true},   // Arabic-Indic, fullwidth 9
+        {U'_', false, false},   {U'-', false, false},     {U' ', false, false},    //
+        {0x00A0, false, false}, {0x00B2, false, false},   {0x2160, false, false},  // no-break, ², Ⅰ
+        {0x0301, false, false}, {0xD800, false, false},   {0xDC00, false, false},  // a combining mark, surrogates
+        {0x2028, false, false}, {0x110000, false, false}, {0xFFFFFFFF, false, false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(isLetter(row.c), row.letter) << std::hex << static_cast<unsigned>(row.c);
@@ -355,9 +416,12 @@ TEST(LocaleText, NextCodePointReadsSurrogatePairsAsOne)
         {u"ab", U"ab"},
         {u"\u00E9\u4E2D", U"\u00E9\u4E2D"},
         {u"a\U00020000b", U"a\U00020000b"},
-        {u"\xD840", U"\xD840"},                    // a lead at the end
-        {u"\xD840" u"a", U"\xD840" U"a"},                 // a lead before no trail
-        {u"\xDC00\xD840", U"\xDC00\xD840"},      // a trail before its lead
+        {u"\xD840", U"\xD840"},  // a lead at the end
+        {u"\xD840"
+         u"a",
+         U"\xD840"
+         U"a"},                              // a lead before no trail
+        {u"\xDC00\xD840", U"\xDC00\xD840"},  // a trail before its lead
         {u"\xD840\xD840\xDC00", U"\xD840\U00020000"},
     };
     for (const Row& row : rows) {

@@ -346,6 +346,43 @@ TEST_F(RowsetControllerRowsetTest, AGroupsRowsetHoldsItsOwnRecords)
     EXPECT_EQ(sends108().back().option, 3);
 }
 
+TEST_F(RowsetControllerRowsetTest, CreateCursorSetsACursorUpAndFetchesItsFirstBatch)
+{
+    ASSERT_EQ(controller_->put_NumOfCachedBatches(4), S_OK);
+
+    ComPtr<IPQXRowsetCursor> cursor;
+    ASSERT_EQ(controller_->CreateCursor(nullptr, nullptr, 0, cursor.put()), S_OK);
+    ASSERT_TRUE(cursor);
+
+    EXPECT_EQ(server_->requests(108), 1);  // the first batch, once
+    ComPtr<sa::IPQXRowset> rowset;
+    ASSERT_EQ(cursor->get_Rowset(rowset.put()), S_OK);
+    ASSERT_TRUE(rowset);
+    EXPECT_EQ(statesOf(rowset.get()), "1");
+    ComPtr<IPQXRowsetController> owner;
+    ASSERT_EQ(cursor->get_RowsetController(owner.put()), S_OK);
+    EXPECT_EQ(owner.get(), controller_.get());
+    LONG cached = 0;
+    ASSERT_EQ(cursor->get_NumOfCachedBatches(&cached), S_OK);
+    EXPECT_EQ(cached, 4);
+    ComPtr<sa::IPQXRecord> record;
+    ASSERT_EQ(cursor->get_CurrentRecord(record.put()), S_OK);
+    LONG values = 0;
+    ASSERT_EQ(record->get_Count(&values), S_OK);
+    EXPECT_EQ(values, 2);  // Name and Amount: the record key is the cursor's own
+    EXPECT_EQ(server_->requests(108), 1);
+}
+
+TEST_F(RowsetControllerRowsetTest, CreateCursorRefusals)
+{
+    EXPECT_EQ(controller_->CreateCursor(nullptr, nullptr, 0, nullptr), E_POINTER);
+    ASSERT_EQ(controller_->put_DataDefinition(nullptr), S_OK);
+    ComPtr<IPQXRowsetCursor> cursor;
+    EXPECT_EQ(controller_->CreateCursor(nullptr, nullptr, 0, cursor.put()), E_UNEXPECTED);  // no default metadata
+    EXPECT_FALSE(cursor);
+    EXPECT_EQ(server_->requests(108), 0);
+}
+
 // A new file name in the test's temporary folder, no file there yet.
 std::filesystem::path xmlPath(std::string_view name)
 {

@@ -1,0 +1,232 @@
+// The window arithmetic of the cursors over fetched rowsets, and their cache of open batches.
+#include "tolvark/rowsetwindow.h"
+
+#include <limits>
+#include <string>
+
+#include "shared/lib/sa_error.h"
+#include "shared/lib/sabstr.h"
+#include "shared/lib/sabstrformat.h"
+
+namespace tolvark {
+
+using platform::com::ComPtr;
+
+namespace {
+
+constexpr HRESULT badBatchSize = E_INVALIDARG;
+constexpr UINT badBatchSizeMessage = 17110;
+
+}  // namespace
+
+LONG RowsetWindow::saturate(std::int64_t row) noexcept
+{
+    if (row > std::numeric_limits<LONG>::max()) {
+        return std::numeric_limits<LONG>::max();
+    }
+    return row < -1 ? -1 : static_cast<LONG>(row);
+}
+
+CRowsetCursorRecord& RowsetWindow::record()
+{
+    if (!record_) {
+        record_ = CRowsetCursorRecord::createNew();
+    }
+    return *record_;
+}
+
+void RowsetWindow::show(ComPtr<sa::IPQXRecord> inner) noexcept
+{
+    if (record_) {
+        record_->setInner(std::move(inner));
+    }
+}
+
+void RowsetWindow::detach() noexcept
+{
+    show(nullptr);
+    openBatch_.reset();
+    batches_.reset();
+    rowset_.reset();
+    rowCountKnown_ = false;
+    rowCount_ = -1;
+    currentRow_ = -1;
+    indexInBatch_ = -1;
+    recordsInBatch_ = -1;
+}
+
+void RowsetWindow::attach(ComPtr<sa::IPQXRowset> rowset)
+{
+    detach();
+    rowset_ = std::move(rowset);
+    if (rowset_) {
+        sa_error::Call(unit_, [&] { return rowset_->get_Batches(batches_.put()); });
+    }
+}
+
+LONG RowsetWindow::batchCount() const
+{
+    LONG count = 0;
+    if (batches_) {
+        sa_error::Call(unit_, [&] { return batches_->get_Count(&count); });
+    }
+    return count;
+}
+
+void RowsetWindow::clearPosition() noexcept
+{
+    show(nullptr);
+    openBatch_.reset();
+    currentRow_ = -1;
+    indexInBatch_ = -1;
+    recordsInBatch_ = -1;
+}
+
+bool RowsetWindow::moveToRow(RowsetWindowSource& source, LONG row, LCID localeId)
+{
+    if (!rowset_) {
+        return false;
+    }
+    // Inside the open batch only the reader moves; the record shows its current record.
+    if (recordsInBatch_ > 0 && row != endRow && !isEOF() && openBatch_) {
+        const std::int64_t i = std::int64_t{row} - currentRow_ + indexInBatch_;
+        if (i >= 0 && i < recordsInBatch_) {
+            sa_error::Call(unit_, [&] { return openBatch_->MoveTo(static_cast<LONG>(i)); });
+            indexInBatch_ = static_cast<LONG>(i);
+            currentRow_ = row;
+            return true;
+        }
+    }
+
+    source.fetchBatchForRow(rowset_.get(), row);
+    LONG batchSize = 0;
+    sa_error::Call(unit_, [&] { return rowset_->get_BatchSize(&batchSize); });
+    if (batchSize <= 0) {
+        const std::string digits = std::to_string(batchSize);
+        const SABstr text = (SABstrFormat(LANGIDFROMLCID(localeId), badBatchSizeMessage)
+                             << SABstr(std::u16string(digits.begin(), digits.end())))
+                                .Format();
+        sa_error::ThrowErrorText(LANGIDFROMLCID(localeId), badBatchSize, text.c_str(), unit_);
+    }
+    const LONG batches = batchCount();
+    if (!rowCountKnown_) {
+        VARIANT_BOOL complete = VARIANT_FALSE;
+        sa_error::Call(unit_, [&] { return rowset_->get_IsComplete(&complete); });
+        if (complete != VARIANT_FALSE) {
+            LONG total = 0;
+            sa_error::Call(unit_, [&] { return rowset_->get_TotalRecordCount(&total); });
+            rowCount_ = total < 0 ? 0 : total;
+            rowCountKnown_ = true;
+        } else {
+            // An estimate that grows as batches arrive.
+            rowCount_ = saturate(std::int64_t{batches} * batchSize);
+        }
+    }
+
+    bool found = true;
+    std::int64_t target = row;
+    if (target >= rowCount_) {
+        found = false;
+        target = std::int64_t{rowCount_} - 1;  // the last row; -1 for an empty rowset
+    }
+    // Truncating toward zero: row -1 is index -1 of batch 0.
+    const std::int64_t k = target / batchSize;
+    const std::int64_t i = target % batchSize;
+    LONG records = 0;
+    ComPtr<sa::IPQXRecordBatch> batch;
+    if (k < batches) {
+        sa_error::Call(unit_, [&] { return batches_->get_Item(static_cast<LONG>(k), batch.put()); });
+        if (batch) {
+            sa_error::Call(unit_, [&] { return batch->get_RecordCount(&records); });
+        }
+    }
+
+    currentRow_ = saturate(target);
+    indexInBatch_ = static_cast<LONG>(i);
+    recordsInBatch_ = records;
+    openBatch_.reset();
+    show(nullptr);
+
+    if (k >= 0 && rowCount_ > 0) {
+        if (batch) {
+            ComPtr<sa::IPQXRecordReader> reader;
+            sa_error::Call(unit_, [&] { return batch->CreateReader(reader.put()); });
+            if (reader) {
+                ComPtr<sa::IPQXRecord> current;
+                sa_error::Call(unit_, [&] { return reader->get_CurrentRecord(current.put()); });
+                sa_error::Call(unit_, [&] { return reader->MoveTo(static_cast<LONG>(i)); });
+                openBatch_ = reader;
+                show(current);
+            }
+        }
+        noteBatchUsed(source, static_cast<LONG>(k));
+    }
+    return found;
+}
+
+void RowsetWindow::noteBatchUsed(RowsetWindowSource& source, LONG k) noexcept
+{
+    if (numOfCachedBatches_ <= 0) {
+        return;
+    }
+    loadedBatches_.push_back(k);
+    while (loadedBatches_.size() > static_cast<std::size_t>(numOfCachedBatches_)) {
+        const LONG oldest = loadedBatches_.front();
+        loadedBatches_.pop_front();
+        if (oldest != k) {
+            try {
+                source.releaseBatch(rowset_.get(), oldest);
+            } catch (const _com_error&) {
+                // A batch that stays is only memory; the walk goes on.
+            }
+        }
+    }
+}
+
+void RowsetWindow::trimCache(RowsetWindowSource& source, LONG keep) noexcept
+{
+    while (loadedBatches_.size() > static_cast<std::size_t>(keep)) {
+        const LONG oldest = loadedBatches_.front();
+        loadedBatches_.pop_front();
+        try {
+            source.releaseBatch(rowset_.get(), oldest);
+        } catch (const _com_error&) {
+        }
+    }
+}
+
+void RowsetWindow::putNumOfCachedBatches(RowsetWindowSource& source, LONG n)
+{
+    const LONG bound = n < 1 ? -1 : n;
+    const LONG old = numOfCachedBatches_;
+    if (bound == old) {
+        return;
+    }
+    numOfCachedBatches_ = bound;
+    if (!rowset_) {
+        return;
+    }
+    if (old > 0) {
+        if (bound == -1) {
+            loadedBatches_.clear();
+        } else {
+            trimCache(source, bound);
+        }
+        return;
+    }
+    // From unlimited: every batch but the last n goes now, and those n count as opened in order.
+    loadedBatches_.clear();
+    const LONG batches = batchCount();
+    const LONG drop = batches > bound ? batches - bound : 0;
+    for (LONG b = 0; b < drop; ++b) {
+        try {
+            source.releaseBatch(rowset_.get(), b);
+        } catch (const _com_error&) {
+        }
+    }
+    for (LONG b = drop; b < batches; ++b) {
+        loadedBatches_.push_back(b);
+    }
+}
+
+}  // namespace tolvark
