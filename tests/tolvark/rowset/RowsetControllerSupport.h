@@ -20,9 +20,11 @@
 #include "platform/com/ObjectMap.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "platform/reportserver/RequestInterfaces.h"
+#include "platform/reportserver/ResultInfoInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "platform/reportserver/models/RowsetInterfaces.h"
+#include "platform/reportserver/models/TablesInterfaces.h"
 #include "reportserver/testing/FakeRemoteAgent.h"
 #include "reportserver/testing/FakeRowsetServer.h"
 #include "tests/shared/lib/sa_errorTestSupport.h"
@@ -59,7 +61,9 @@ public:
                                                CLSID_DatabaseField,  CLSID_Field,
                                                CLSID_Values,         CLSID_DataDefinition,
                                                CLSID_Group,          CLSID_Groups,
-                                               CLSID_Sort,           CLSID_Sorts})
+                                               CLSID_Sort,           CLSID_Sorts,
+                                               CLSID_Table,          CLSID_ResultInfo,
+                                               CLSID_DiscreteValue})
     {
     }
 };
