@@ -312,6 +312,7 @@ HRESULT CRowsetCursor::SetMetaData(sa::IPQXRowsetMetaData* metaData)
         specialFieldIndex_ = -1;
         CRowsetCursorRecord& record = window_.record();
         record.dropSpecial();
+        record.setShownValues(-1);
         if (metaData == nullptr) {
             return S_OK;
         }
@@ -343,6 +344,7 @@ HRESULT CRowsetCursor::SetMetaData(sa::IPQXRowsetMetaData* metaData)
             call([&] { return copied->Remove(i); });
             break;
         }
+        record.setShownValues(specialFieldIndex_ >= 0 ? count - 1 : count);
         workingMetaData_ = working;
         return S_OK;
     });

@@ -67,7 +67,7 @@ LONG CRowsetCursorRecord::innerCount() const
     if (inner_) {
         call([&] { return inner_->get_Count(&count); });
     }
-    return count;
+    return shownValues_ >= 0 && shownValues_ < count ? shownValues_ : count;
 }
 
 HRESULT CRowsetCursorRecord::slotOf(LONG index, Slot& slot) const
@@ -173,15 +173,18 @@ HRESULT CRowsetCursorRecord::InsertValue(LONG index, VARIANT value)
     if (!inner_) {
         return noCurrentRow;
     }
-    if (!hasSpecial_) {
-        return inner_->InsertValue(index, value);
-    }
     // Above the special value the inner record's index is one less; at or below it the value goes
     // in front, and the special value moves up with the rest.
-    const bool above = index > specialIndex_;
-    const HRESULT hr = inner_->InsertValue(above ? index - 1 : index, value);
-    if (SUCCEEDED(hr) && !above) {
-        ++specialIndex_;
+    const bool above = !hasSpecial_ || index > specialIndex_;
+    const LONG at = hasSpecial_ && above ? index - 1 : index;
+    const HRESULT hr = inner_->InsertValue(at, value);
+    if (SUCCEEDED(hr)) {
+        if (!above) {
+            ++specialIndex_;
+        }
+        if (shownValues_ >= 0 && at <= shownValues_) {
+            ++shownValues_;  // one more of the caller's values before the record key
+        }
     }
     return hr;
 }
@@ -191,17 +194,23 @@ HRESULT CRowsetCursorRecord::RemoveValue(LONG index)
     if (!inner_) {
         return noCurrentRow;
     }
-    if (!hasSpecial_) {
-        return inner_->RemoveValue(index);
-    }
-    if (index == specialIndex_) {
+    if (hasSpecial_ && index == specialIndex_) {
         dropSpecial();  // the inner record keeps its values
         return S_OK;
     }
-    const bool above = index > specialIndex_;
-    const HRESULT hr = inner_->RemoveValue(above ? index - 1 : index);
-    if (SUCCEEDED(hr) && !above) {
-        --specialIndex_;
+    const bool above = !hasSpecial_ || index > specialIndex_;
+    const LONG at = hasSpecial_ && above ? index - 1 : index;
+    if (shownValues_ >= 0 && (at < 0 || at >= shownValues_)) {
+        return DISP_E_BADINDEX;  // the record key is not the caller's to remove
+    }
+    const HRESULT hr = inner_->RemoveValue(at);
+    if (SUCCEEDED(hr)) {
+        if (!above) {
+            --specialIndex_;
+        }
+        if (shownValues_ >= 0) {
+            --shownValues_;
+        }
     }
     return hr;
 }

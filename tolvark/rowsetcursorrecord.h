@@ -3,7 +3,8 @@
 // record, none when there is no current row). It may also hold one value of its own, the cursor's
 // special value, at a position of the caller's field list that the server's records lack: indexes
 // at and above that position are mapped around it. Both the rowset cursor and the search result
-// cursor use it. Its Clone is a plain Record of the model.
+// cursor use it. Its Clone is a plain Record of the model. It shows the caller's fields only: the
+// record key the server appends to every record stays inside.
 #pragma once
 
 #include <string_view>
@@ -32,6 +33,9 @@ public:
     // The special value at index (a failed copy is held as VT_ERROR with its code).
     void setSpecial(const VARIANT& value, LONG index);
     void dropSpecial() noexcept;
+    // How many of the inner record's values are the caller's fields: the server appends the
+    // record key after them, which the record does not show. -1: every value.
+    void setShownValues(LONG count) noexcept { shownValues_ = count; }
     bool hasSpecial() const noexcept { return hasSpecial_; }
     LONG specialIndex() const noexcept { return specialIndex_; }
 
@@ -77,6 +81,7 @@ private:
     platform::com::ComVariant special_;
     bool hasSpecial_ = false;
     LONG specialIndex_ = -1;
+    LONG shownValues_ = -1;
 };
 
 }  // namespace tolvark

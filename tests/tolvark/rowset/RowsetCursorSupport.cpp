@@ -74,6 +74,9 @@ std::vector<std::vector<ComVariant>> TestRowsetController::recordsOfBatch(LONG k
         for (LONG f = 0; f < fields; ++f) {
             values.emplace_back(static_cast<std::int64_t>(r * 10 + f));
         }
+        if (appendKeys_) {
+            values.emplace_back(static_cast<std::int32_t>(r + 1));
+        }
     }
     return records;
 }

@@ -121,6 +121,8 @@ public:
     // Only the batch holding this row has records; every other one is a shared empty placeholder.
     void onlyBatchOfRow(LONG row) { onlyRow_ = row; }
     void setSpecialValue(ComVariant value) { special_ = std::move(value); }
+    // Every record ends with its key (row + 1) after the fields asked for, as the server's do.
+    void appendKeys() { appendKeys_ = true; }
     // The last batch does not make the rowset complete: its count stays an estimate.
     void withholdTotal() { withholdTotal_ = true; }
 
@@ -159,6 +161,7 @@ private:
     int failures_ = 0;
     bool failFetch_ = false;
     bool withholdTotal_ = false;
+    bool appendKeys_ = false;
     ComVariant special_;
     ComPtr<sa::IPQXRecordBatch> placeholder_;
 };

@@ -272,6 +272,19 @@ TEST_F(RowsetCursorTest, TheSpecialFieldIsTakenOutAndShownAtItsPlace)
     EXPECT_EQ(values(cursor.get()), (std::vector<std::string>{"10", "11", "12", "special", "13", "14"}));
 }
 
+// The server appends each record's key after the fields asked for; the record shows the caller's
+// fields only, the special one at its place.
+TEST_F(RowsetCursorTest, TheRecordShowsTheCallersFieldsWithoutTheRecordKey)
+{
+    controller_ = TestRowsetController::create(5, 10);
+    controller_->appendKeys();
+    controller_->setSpecialValue(ComVariant(u"S"));
+    auto cursor = openOn(metaDataWithSpecialAt(2, 3).get());
+    EXPECT_EQ(values(cursor.get()), (std::vector<std::string>{"0", "1", "S"}));
+    cursor = openOn(metaDataWithSpecialAt(-1, 2).get());
+    EXPECT_EQ(values(cursor.get()), (std::vector<std::string>{"0", "1"}));
+}
+
 // The record's index mapping around a special value at 1 of a row whose server values are 0, 1, 2.
 TEST_F(RowsetCursorTest, RecordMapsIndexesAroundTheSpecialValue)
 {
