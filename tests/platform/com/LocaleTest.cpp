@@ -322,7 +322,7 @@ TEST(LocaleText, AsciiTextsCompareAsFoldedText)
         {u"Tax", u"tAX", 0x0409, 0},
         {u"Tax", u"Taxes", 0x0409, -1},
         // Turkish folds I to dotless ı, above every ASCII letter.
-        {u"I", u"i", 0x041F, -1},  // ı comes before i
+        {u"I", u"i", 0x041F, 1},
         {u"i", u"I", 0x041F, -1},
         {u"I", u"z", 0x041F, 1},
         {u"I", u"z", 0x0409, -1},
