@@ -391,14 +391,14 @@ TEST(LocaleText, LettersAndDigitsFollowUnicode)
         bool letterOrDigit;
     };
     const Row rows[] = {
-        {U'a', true, true},     {U'Z', true, true},       {0x00E9, true, true},    // é
-        {0x4E2D, true, true},   {0x0130, true, true},     {0x01C5, true, true},    // 中, İ, Dž
-        {0x02B0, true, true},   {0x1D400, true, true},    {0x20000, true, true},   // ʰ, 𝐀, 𠀀
-        {U'0', false, true},    {0x0663, false, true},    {0xFF19, false, true},   // Arabic-Indic, fullwidth 9
-        {U'_', false, false},   {U'-', false, false},     {U' ', false, false},    //
-        {0x00A0, false, false}, {0x00B2, false, false},   {0x2160, false, false},  // no-break, ², Ⅰ
-        {0x0301, false, false}, {0xD800, false, false},   {0xDC00, false, false},  // a combining mark, surrogates
-        {0x2028, false, false}, {0x110000, false, false}, {0xFFFFFFFF, false, false},
+        {U'a', true, true},        {U'Z', true, true},        {0x00E9, true, true},    // é
+        {0x4E2D, true, true},      {0x0130, true, true},      {0x01C5, true, true},    // 中, İ, Dž
+        {0x02B0, true, true},      {0x1D400, true, true},     {0x20000, true, true},   // ʰ, 𝐀, 𠀀
+        {U'0', false, true},       {0x0663, false, true},     {0xFF19, false, true},   // Arabic-Indic, fullwidth 9
+        {U'_', false, false},      {U'-', false, false},      {U' ', false, false},    //
+        {0x00A0, false, false},    {0x00B2, false, false},    {0x2160, false, false},  // no-break, ², Ⅰ
+        {0x0301, false, false},    {0xD800, false, false},    {0xDC00, false, false},  // a combining mark, surrogates
+        {0x2028, false, false},    {0x110000, false, false},  {0xFFFFFFFF, false, false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(isLetter(row.c), row.letter) << std::hex << static_cast<unsigned>(row.c);
@@ -416,12 +416,9 @@ TEST(LocaleText, NextCodePointReadsSurrogatePairsAsOne)
         {u"ab", U"ab"},
         {u"\u00E9\u4E2D", U"\u00E9\u4E2D"},
         {u"a\U00020000b", U"a\U00020000b"},
-        {u"\xD840", U"\xD840"},  // a lead at the end
-        {u"\xD840"
-         u"a",
-         U"\xD840"
-         U"a"},                              // a lead before no trail
-        {u"\xDC00\xD840", U"\xDC00\xD840"},  // a trail before its lead
+        {u"\xD840", U"\xD840"},                    // a lead at the end
+        {u"\xD840" u"a", U"\xD840" U"a"},                 // a lead before no trail
+        {u"\xDC00\xD840", U"\xDC00\xD840"},      // a trail before its lead
         {u"\xD840\xD840\xDC00", U"\xD840\U00020000"},
     };
     for (const Row& row : rows) {
