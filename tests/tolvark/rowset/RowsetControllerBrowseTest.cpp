@@ -46,25 +46,27 @@ protected:
         const std::vector<LONG> ids = sentIds();
         return static_cast<std::size_t>(std::count(ids.begin(), ids.end(), 137));
     }
+    // How many values or records a browse handed out; -1 for none.
+    template <typename Collection>
+    static LONG countIn(const ComPtr<Collection>& collection)
+    {
+        LONG count = -1;
+        if (collection) {
+            collection->get_Count(&count);
+        }
+        return count;
+    }
     LONG browseCity(LONG limit = 0)
     {
         ComPtr<sa::IPQXValues> values;
         EXPECT_EQ(controller->BrowseFieldValues(city.get(), limit, values.put()), S_OK);
-        LONG count = -1;
-        if (values) {
-            values->get_Count(&count);
-        }
-        return count;
+        return countIn(values);
     }
     LONG browseTable(LONG limit = 0)
     {
         ComPtr<sa::IPQXRecords> records;
         EXPECT_EQ(controller->BrowseTableValues(table.get(), limit, records.put()), S_OK);
-        LONG count = -1;
-        if (records) {
-            records->get_Count(&count);
-        }
-        return count;
+        return countIn(records);
     }
 
     ComPtr<sa::IPQXField> city = databaseField(u"City", textKind);
