@@ -367,9 +367,10 @@ TEST_F(RowsetControllerRowsetTest, CreateCursorSetsACursorUpAndFetchesItsFirstBa
     EXPECT_EQ(cached, 4);
     ComPtr<sa::IPQXRecord> record;
     ASSERT_EQ(cursor->get_CurrentRecord(record.put()), S_OK);
-    LONG values = 0;
-    ASSERT_EQ(record->get_Count(&values), S_OK);
-    EXPECT_EQ(values, 2);  // Name and Amount: the record key is the cursor's own
+    ComVariant first;
+    ASSERT_EQ(record->get_Value(0, first.receive()), S_OK);
+    ASSERT_EQ(first.get().vt, VT_BSTR);
+    EXPECT_EQ(platform::com::bstrView(first.get().bstrVal), u"Name 0");  // row 0 of the default metadata
     EXPECT_EQ(server_->requests(108), 1);
 }
 
