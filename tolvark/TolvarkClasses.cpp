@@ -24,6 +24,7 @@
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
+#include "tolvark/sarowsetcontroller.h"
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
@@ -351,7 +352,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSARowsetController::Create},
     // 202
     {{guid("{29AEF66A-38DD-4F32-B323-24AC77A0BCB6}"),
       "DatabaseController Class",

@@ -84,15 +84,15 @@ public:
                             VARIANT_BOOL RecursiveGroupSearch, IPQXRowsetSearchResult** SearchHandle) override;
 
     // The listeners' handlers (their tables in sarowsetcontroller.cpp): data-definition events
-    // OnChanged, OnAdded, OnRemoved, OnMoved and database events OnChanged, OnAdded, OnRemoved,
-    // each (kind, object).
-    HRESULT OnDataDefChanged(LONG kind, IDispatch* object);
-    HRESULT OnDataDefAdded(LONG kind, IDispatch* object);
-    HRESULT OnDataDefRemoved(LONG kind, IDispatch* object);
-    HRESULT OnDataDefMoved(LONG kind, IDispatch* object);
-    HRESULT OnDatabaseChanged(LONG kind, IDispatch* object);
-    HRESULT OnDatabaseAdded(LONG kind, IDispatch* object);
-    HRESULT OnDatabaseRemoved(LONG kind, IDispatch* object);
+    // OnChanged, OnAdded, OnRemoved (kind, index, object), OnMoved (kind, from, to, object) and
+    // database events OnChanged, OnAdded, OnRemoved (kind, index, object), as the sources raise them.
+    HRESULT OnDataDefChanged(LONG kind, LONG index, IDispatch* object);
+    HRESULT OnDataDefAdded(LONG kind, LONG index, IDispatch* object);
+    HRESULT OnDataDefRemoved(LONG kind, LONG index, IDispatch* object);
+    HRESULT OnDataDefMoved(LONG kind, LONG from, LONG to, IDispatch* object);
+    HRESULT OnDatabaseChanged(LONG kind, LONG index, IDispatch* object);
+    HRESULT OnDatabaseAdded(LONG kind, LONG index, IDispatch* object);
+    HRESULT OnDatabaseRemoved(LONG kind, LONG index, IDispatch* object);
 
     // ---- Rowsets, batches, keys, cursors (sarowsetcontroller_rowset.cpp) ----
     HRESULT GetRowset(sa::IPQXGroupPath* GroupPath, sa::IPQXRowsetMetaData* MetaData, sa::IPQXRowset** Rowset) override;
@@ -153,6 +153,14 @@ private:
     // The bodies behind the listeners' handlers.
     void OnDataDefChangedKind(LONG kind, IDispatch* object);
     void OnDatabaseChangedKind(LONG kind, IDispatch* object);
+
+    // ---- The object's own internals (sarowsetcontroller.cpp). Each throws _com_error. ----
+
+    // Whether the sort an event names sorts on a group's condition field (true without a data
+    // definition, whose groups are then unknown).
+    bool sortsOnGroupField(IDispatch* object);
+    // A listener's handler: the body for the kind, in the method frame.
+    HRESULT onNeighbourChange(void (CSARowsetController::*body)(LONG, IDispatch*), LONG kind, IDispatch* object);
 
     // ---- Rowset internals (sarowsetcontroller_rowset.cpp). Each throws _com_error. ----
 

@@ -31,6 +31,7 @@
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/sareportdefcontroller.h"
+#include "tolvark/sarowsetcontroller.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
@@ -106,6 +107,7 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CReportDefController2>(),
     membersOf<CSAReportDefController>(),
     membersOf<CSubreportController>(),
+    membersOf<CSARowsetController>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)

@@ -10,12 +10,14 @@
 //     controller->put_RemoteAgent(agent->asAgent());
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/com/ComVariant.h"
 #include "platform/reportserver/models/GroupPathInterfaces.h"
 #include "platform/reportserver/models/RowsetInterfaces.h"
 #include "reportserver/testing/FakeRemoteAgent.h"
@@ -78,6 +80,17 @@ public:
     // ---- Browsing, totallers, refresh, SQL and the cache: 137, 145, 163, 169, 204, 249
     // (FakeRowsetServerServices.cpp) ----
 
+    // Request 145 answers the totaller node of the request's group path from the groups above: its
+    // name, first key and count, with every group below it (so a node once fetched is filled all
+    // the way down); the report level's numbers are those of every record.
+    // The values request 137 hands out for the field of that name, in order; a field without a
+    // list has one value per record, "<name> <i>".
+    void setBrowseValues(std::u16string fieldName, std::vector<com::ComVariant> values);
+    // What request 169 answers: the statement, and the second text asked for with option 1.
+    void setSqlStatement(std::u16string statement, std::u16string secondText);
+    // Whether the server's cache holds the report's data: set by 204, cleared by 163, told by 249.
+    bool isCacheFilled() const noexcept { return cacheFilled_; }
+
 private:
     FakeRemoteAgent& agent_;
     Records records_;
@@ -99,6 +112,15 @@ private:
 
     // ---- 137, 145, 163, 169, 204, 249 ----
     void installServiceResponders();
+    com::ComPtr<IPQXResultInfo> answerBrowse(IUnknown* request);
+    com::ComPtr<IPQXResultInfo> answerTotallers(IUnknown* request);
+    com::ComPtr<sa::IPQXTotallerNode> totallerNodeOf(const std::u16string& name, LONG first, LONG count,
+                                                     const std::vector<Group>& children, sa::IPQXGroupPath* path) const;
+    com::ComPtr<IPQXResultInfo> answerSqlStatement(LONG option) const;
+    std::map<std::u16string, std::vector<com::ComVariant>> browseValues_;
+    std::u16string sqlStatement_ = u"SELECT *";
+    std::u16string sqlSecondText_;
+    std::atomic<bool> cacheFilled_{false};
 };
 
 }  // namespace platform::reportserver

@@ -86,7 +86,7 @@ void TestRowsetController::appendBatch(sa::IPQXRowset* rowset, LONG k)
     } else {
         EXPECT_EQ(batchesOf(rowset)->Add(placeholder_.get()), S_OK);
     }
-    if (k == batchCountOfRows() - 1) {
+    if (k == batchCountOfRows() - 1 && !withholdTotal_) {
         EXPECT_EQ(rowset->put_TotalRecordCount(rows_), S_OK);
     }
 }

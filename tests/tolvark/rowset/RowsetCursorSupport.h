@@ -121,6 +121,8 @@ public:
     // Only the batch holding this row has records; every other one is a shared empty placeholder.
     void onlyBatchOfRow(LONG row) { onlyRow_ = row; }
     void setSpecialValue(ComVariant value) { special_ = std::move(value); }
+    // The last batch does not make the rowset complete: its count stays an estimate.
+    void withholdTotal() { withholdTotal_ = true; }
 
     std::vector<std::string> log;
     LONG fieldsAsked = -1;
@@ -156,6 +158,7 @@ private:
     LONG onlyRow_ = -1;
     int failures_ = 0;
     bool failFetch_ = false;
+    bool withholdTotal_ = false;
     ComVariant special_;
     ComPtr<sa::IPQXRecordBatch> placeholder_;
 };

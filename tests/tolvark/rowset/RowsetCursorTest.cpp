@@ -444,6 +444,28 @@ TEST_F(RowsetCursorTest, RowNearTheLargestLongWithoutOverflow)
     EXPECT_EQ(row(cursor.get()), target);
 }
 
+// The same rows before the rowset knows its count: the estimate, batches held times the batch
+// size, passes the largest long and is held there.
+TEST_F(RowsetCursorTest, RowNearTheLargestLongWhileTheCountIsAnEstimate)
+{
+    constexpr LONG rows = std::numeric_limits<LONG>::max();
+    constexpr LONG target = rows - 1;
+    controller_ = TestRowsetController::create(rows, 100000);
+    controller_->onlyBatchOfRow(target);
+    controller_->withholdTotal();
+    const auto cursor = openOn();
+    ASSERT_EQ(cursor->MoveTo(target, 0), S_OK);
+    EXPECT_EQ(row(cursor.get()), target);
+    LONG count = 0;
+    EXPECT_EQ(cursor->get_RowCount(&count), S_FALSE);
+    EXPECT_EQ(count, rows);
+    VARIANT_BOOL moved = VARIANT_TRUE;
+    EXPECT_EQ(cursor->MoveNext(&moved), S_OK);
+    EXPECT_EQ(moved, VARIANT_FALSE) << "no row past it";
+    EXPECT_EQ(row(cursor.get()), target);
+    EXPECT_EQ(values(cursor.get()), (std::vector<std::string>{std::to_string(std::int64_t{target} * 10)}));
+}
+
 // Clients reach the cursor and its record through IDispatch as well; its error information is
 // published for the public interfaces only.
 TEST_F(RowsetCursorTest, DispatchTablesAndErrorInfo)
