@@ -367,9 +367,10 @@ TEST_F(RowsetControllerRowsetTest, CreateCursorSetsACursorUpAndFetchesItsFirstBa
     EXPECT_EQ(cached, 4);
     ComPtr<sa::IPQXRecord> record;
     ASSERT_EQ(cursor->get_CurrentRecord(record.put()), S_OK);
-    LONG values = 0;
-    ASSERT_EQ(record->get_Count(&values), S_OK);
-    EXPECT_EQ(values, 2);  // Name and Amount: the record key is the cursor's own
+    ComVariant first;
+    ASSERT_EQ(record->get_Value(0, first.receive()), S_OK);
+    ASSERT_EQ(first.get().vt, VT_BSTR);
+    EXPECT_EQ(platform::com::bstrView(first.get().bstrVal), u"Name 0");  // row 0 of the default metadata
     EXPECT_EQ(server_->requests(108), 1);
 }
 
@@ -391,15 +392,19 @@ std::filesystem::path xmlPath(std::string_view name)
     return path;
 }
 
+// The whole rowset saved to the file, every row and column with the special fields.
+HRESULT saveAll(IPQXRowsetController& controller, sa::IPQXRowset* rowset, const std::filesystem::path& path)
+{
+    return controller.SaveToXML(ComVariant(path.u16string()).get(), nullptr, rowset, 0, 0, -1, -1, VARIANT_TRUE);
+}
+
 TEST_F(RowsetControllerRowsetTest, SaveToXMLFetchesEveryBatchThenWrites)
 {
     const ComPtr<sa::IPQXRowset> rowset = rowsetOf(100);
     ASSERT_TRUE(rowset);
     const std::filesystem::path path = xmlPath("rowset-all.xml");
 
-    EXPECT_EQ(
-        controller_->SaveToXML(ComVariant(path.u16string()).get(), nullptr, rowset.get(), 0, 0, -1, -1, VARIANT_TRUE),
-        S_OK);
+    EXPECT_EQ(saveAll(*controller_, rowset.get(), path), S_OK);
 
     EXPECT_EQ(statesOf(rowset.get()), "1,1,1");
     EXPECT_EQ(server_->requests(108), 3);
@@ -413,9 +418,7 @@ TEST_F(RowsetControllerRowsetTest, SaveToXMLReturnsAFailedFetchAndWritesNothing)
     const std::filesystem::path path = xmlPath("rowset-failed.xml");
     agent_->failAt(platform::reportserver::AgentOperation::ExecuteRequest, 2, E_ACCESSDENIED);
 
-    EXPECT_EQ(
-        controller_->SaveToXML(ComVariant(path.u16string()).get(), nullptr, rowset.get(), 0, 0, -1, -1, VARIANT_TRUE),
-        E_ACCESSDENIED);
+    EXPECT_EQ(saveAll(*controller_, rowset.get(), path), E_ACCESSDENIED);
 
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(statesOf(rowset.get()), "1,1");
@@ -427,9 +430,7 @@ TEST_F(RowsetControllerRowsetTest, SaveToXMLOfOneBatchOfEveryRecordFetchesNothin
     ASSERT_TRUE(rowset);
     const std::filesystem::path path = xmlPath("rowset-one-batch.xml");
 
-    EXPECT_EQ(
-        controller_->SaveToXML(ComVariant(path.u16string()).get(), nullptr, rowset.get(), 0, 0, -1, -1, VARIANT_TRUE),
-        S_OK);
+    EXPECT_EQ(saveAll(*controller_, rowset.get(), path), S_OK);
 
     EXPECT_EQ(server_->requests(108), 1);
     EXPECT_TRUE(std::filesystem::exists(path));

@@ -114,27 +114,49 @@ inline LONG totalOf(sa::IPQXRowset* rowset)
     EXPECT_EQ(rowset->get_TotalRecordCount(&total), S_OK);
     return total;
 }
+// A reader over the batch and the record object that shows its current record.
+struct BatchWalk {
+    explicit BatchWalk(sa::IPQXRecordBatch* batch)
+    {
+        EXPECT_EQ(batch->CreateReader(reader.put()), S_OK);
+        if (reader) {
+            EXPECT_EQ(reader->get_CurrentRecord(record.put()), S_OK);
+        }
+    }
+    // The current record's value at index as text ("" for none; a negative index counts from the end).
+    std::string value(LONG index) const
+    {
+        LONG count = 0;
+        record->get_Count(&count);
+        ComVariant value;
+        record->get_Value(index < 0 ? count + index : index, value.receive());
+        ComVariant asText;
+        VariantChangeType(asText.receive(), &value.get(), 0, VT_BSTR);
+        return asText.get().vt == VT_BSTR ? ComBstr(platform::com::bstrView(asText.get().bstrVal)).toUtf8() : "";
+    }
+    LONG count() const
+    {
+        LONG count = 0;
+        record->get_Count(&count);
+        return count;
+    }
+
+    ComPtr<sa::IPQXRecordReader> reader;
+    ComPtr<sa::IPQXRecord> record;
+};
+
 // Every record of the batch, its values joined by "|", records joined by ",".
 inline std::string recordsText(sa::IPQXRecordBatch* batch)
 {
     if (batch == nullptr) {
         return "no batch";
     }
-    ComPtr<sa::IPQXRecordReader> reader;
-    EXPECT_EQ(batch->CreateReader(reader.put()), S_OK);
-    ComPtr<sa::IPQXRecord> record;
-    EXPECT_EQ(reader->get_CurrentRecord(record.put()), S_OK);
+    const BatchWalk walk(batch);
     std::string text;
-    for (HRESULT moved = reader->MoveFirst(); moved == S_OK; moved = reader->MoveNext()) {
-        LONG count = 0;
-        record->get_Count(&count);
+    for (HRESULT moved = walk.reader->MoveFirst(); moved == S_OK; moved = walk.reader->MoveNext()) {
         text += text.empty() ? "" : ",";
-        for (LONG i = 0; i < count; ++i) {
-            ComVariant value;
-            record->get_Value(i, value.receive());
-            ComVariant asText;
-            VariantChangeType(asText.receive(), &value.get(), 0, VT_BSTR);
-            text += (i > 0 ? "|" : "") + ComBstr(platform::com::bstrView(asText.get().bstrVal)).toUtf8();
+        for (LONG i = 0, count = walk.count(); i < count; ++i) {
+            text += (i > 0 ? "|" : "") + walk.value(i);
         }
     }
     return text;
@@ -145,23 +167,13 @@ inline std::string keyRange(sa::IPQXRecordBatch* batch)
     if (batch == nullptr) {
         return "no batch";
     }
-    ComPtr<sa::IPQXRecordReader> reader;
-    EXPECT_EQ(batch->CreateReader(reader.put()), S_OK);
-    ComPtr<sa::IPQXRecord> record;
-    EXPECT_EQ(reader->get_CurrentRecord(record.put()), S_OK);
-    const auto key = [&] {
-        LONG count = 0;
-        record->get_Count(&count);
-        ComVariant value;
-        record->get_Value(count - 1, value.receive());
-        return value.get().vt == VT_I4 ? std::to_string(value.get().lVal) : "?";
-    };
-    if (reader->MoveFirst() != S_OK) {
+    const BatchWalk walk(batch);
+    if (walk.reader->MoveFirst() != S_OK) {
         return "";
     }
-    const std::string first = key();
-    reader->MoveLast();
-    return first + ".." + key();
+    const std::string first = walk.value(-1);
+    walk.reader->MoveLast();
+    return first + ".." + walk.value(-1);
 }
 
 class RowsetControllerRowsetTest : public sa_error::test::ErrorTest {
