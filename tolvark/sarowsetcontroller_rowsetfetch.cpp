@@ -195,6 +195,20 @@ ComPtr<sa::IPQXRowset> CSARowsetController::ApplyRowsetReply(IPQXResultInfo* rep
     return rowset;
 }
 
+namespace {
+
+// A reply that holds the last record says how many records there are: taking its total saves
+// asking once more only to hear that no record follows, when the records end on a batch's end.
+void takeTheServersTotal(sa::IPQXRowset* answer, sa::IPQXRowset* rowset)
+{
+    const RowsetFacts given = factsOf(answer);
+    if (given.complete && given.total >= 0) {
+        sa_error::Call(CSARowsetController::unitName, [&] { return rowset->put_TotalRecordCount(given.total); });
+    }
+}
+
+}  // namespace
+
 void CSARowsetController::ApplyBatchReply(IPQXResultInfo* reply, sa::IPQXRowset* rowset, LONG k)
 {
     const ComPtr<sa::IPQXRowset> answer = replyRowset(replyObject(reply).get());
@@ -211,6 +225,7 @@ void CSARowsetController::ApplyBatchReply(IPQXResultInfo* reply, sa::IPQXRowset*
             call([&] { return held->PutItem(k + j, batchAt(given.get(), j).get()); });
         }
     }
+    takeTheServersTotal(answer.get(), rowset);
     UpdateTotalRecordCount(rowset, n == 0);
 }
 
@@ -223,6 +238,7 @@ void CSARowsetController::AppendBatchReply(IPQXResultInfo* reply, sa::IPQXGroupP
     for (LONG j = 0; j < n; ++j) {
         call([&] { return held->Add(batchAt(given.get(), j).get()); });
     }
+    takeTheServersTotal(answer.get(), rowset);
     UpdateTotalRecordCount(rowset, n == 0);
 }
 

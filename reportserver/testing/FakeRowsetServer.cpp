@@ -227,7 +227,7 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerRecords(IUnknown* sent)
         }
         batches->Add(batch.get());
     }
-    if (end == run->count) {
+    if (end == run->count && records_.sendsTotal) {
         rowset->put_TotalRecordCount(run->count);
     }
     return FakeRemoteAgent::makeResult(S_OK, rowset.get());

@@ -30,6 +30,9 @@ public:
         LONG records = 0;
         LONG firstKey = 1;
         LONG keyStep = 1;
+        // Whether a reply holding the last record says how many there are (it always does when
+        // asked for the total alone); a server that does not leaves the client to find the end.
+        bool sendsTotal = true;
     };
 
     // Installs the responders on agent, which must outlive this object's use.

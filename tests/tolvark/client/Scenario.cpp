@@ -65,6 +65,10 @@ constexpr std::array table{
              "refused by a sink, added with its areas and sort, undone and redone; the subreport controller's "
              "names, database and a table moved; the server-side controller's style and chart",
              &reportDefCombinedScenario},
+    Scenario{"rowset",
+             "the rowset controller over a fake server of 250,000 records, keys by 1 and by 3: a cursor keeping 4 "
+             "batches walked to the end, to the last row and past it; a site, a negative row, the SQL",
+             &rowsetScenario},
 };
 
 }  // namespace

@@ -407,6 +407,36 @@ const ScenarioRun scenarioRuns[] = {
      }},
 };
 
+// The rowset controller walking a large report, a suite of its own.
+const ScenarioRun rowsetRuns[] = {
+    {"rowset",
+     {
+         // Keys by 1: one request per batch of 100, four batches kept, the last row and the
+         // move past the end found.
+         "c1.create=0x00000000",
+         "c1.cursor=0x00000000",
+         "c1.rows=250000",
+         "c1.ordered=1",
+         "c1.requests108=2500",
+         "c1.held=4",
+         "c1.last=249999",
+         "c1.moveToEnd=0x00000001",
+         // Keys by 3: the rows come from the keys the batches end with, as many requests.
+         "c3.create=0x00000000",
+         "c3.cursor=0x00000000",
+         "c3.rows=250000",
+         "c3.ordered=1",
+         "c3.requests108=2500",
+         "c3.held=4",
+         "c3.last=249999",
+         "c3.moveToEnd=0x00000001",
+         "site.hr=0x00000000",
+         "negative.hr=0x80070057",
+         "sql.hr=0x80004021",
+         "tolvark.unload=0x00000000",
+     }},
+};
+
 // The data-definition controller listening to the database controller, a suite of its own.
 const ScenarioRun listenerRuns[] = {
     {"datadeflisteners",
@@ -512,6 +542,8 @@ TEST_P(TolvarkClientTest, PrintsTheScenarioLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, TolvarkClientTest, ::testing::ValuesIn(scenarioRuns),
+                         [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
+INSTANTIATE_TEST_SUITE_P(RowsetClient, TolvarkClientTest, ::testing::ValuesIn(rowsetRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
 INSTANTIATE_TEST_SUITE_P(DataDefListenersClient, TolvarkClientTest, ::testing::ValuesIn(listenerRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });

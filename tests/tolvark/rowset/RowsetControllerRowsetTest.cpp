@@ -286,9 +286,24 @@ TEST_F(RowsetControllerRowsetTest, AKeyOnlyBatchOfOneRecordIsPartialNotReleased)
     EXPECT_EQ(statesOf(rowset.get()), "1,2");
 }
 
+TEST_F(RowsetControllerRowsetTest, AReplyHoldingTheLastRecordGivesTheTotal)
+{
+    // 200 records end on a batch's end: without the server's total only a third request, answered
+    // with no record, would tell that nothing follows.
+    serve({.records = 200, .firstKey = 1, .keyStep = 1});
+    const ComPtr<sa::IPQXRowset> rowset = rowsetOf(100);
+    ASSERT_TRUE(rowset);
+    ASSERT_EQ(controller_->FetchRowsetBatchByRowN(nullptr, rowset.get(), 150), S_OK);
+    EXPECT_EQ(totalOf(rowset.get()), 200);
+
+    agent_->clearLog();
+    EXPECT_EQ(controller_->FetchRowsetBatchByRowN(nullptr, rowset.get(), 250), S_OK);  // the last row's batch
+    EXPECT_TRUE(agent_->sentIds().empty());
+}
+
 TEST_F(RowsetControllerRowsetTest, AReleasedLastBatchCountsAsFullWhenTheRowsEnd)
 {
-    serve({.records = 200, .firstKey = 1, .keyStep = 1});
+    serve({.records = 200, .firstKey = 1, .keyStep = 1, .sendsTotal = false});
     const ComPtr<sa::IPQXRowset> rowset = rowsetOf(100);
     ASSERT_TRUE(rowset);
     ASSERT_EQ(controller_->FetchRowsetBatchByRowN(nullptr, rowset.get(), 150), S_OK);
