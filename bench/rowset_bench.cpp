@@ -108,6 +108,9 @@ void walkByCursor()
 
 void BM_CursorWalk(benchmark::State& state)
 {
+    // The first walk has the fake server build its batches: once, untimed.
+    static const bool built = (walkByCursor(), true);
+    benchmark::DoNotOptimize(built);
     for (auto _ : state) {
         walkByCursor();
     }
@@ -148,9 +151,9 @@ void BM_CursorWalkBare(benchmark::State& state)
     }
 }
 
-// The walk fetches a million records the first time: both sides run once untimed.
-BENCHMARK(BM_CursorWalk)->MinWarmUpTime(0.1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CursorWalkBare)->MinWarmUpTime(0.1)->Unit(benchmark::kMillisecond);
+// Both sides run for a while untimed, so one run's ratio is steady.
+BENCHMARK(BM_CursorWalk)->MinWarmUpTime(0.5);
+BENCHMARK(BM_CursorWalkBare)->MinWarmUpTime(0.5);
 
 // ---- The bytes of a released batch ----
 
