@@ -82,6 +82,14 @@
 #include "reportserver/requests/RemoveElementRequest.h"
 #include "reportserver/requests/ReplaceFieldRequest.h"
 #include "reportserver/requests/SearchReportRecordRequest.h"
+#include "reportserver/models/ConnectionDirectory.h"
+#include "reportserver/models/ConnectionTables.h"
+#include "reportserver/models/DirectoryCollections.h"
+#include "reportserver/models/DirectoryField.h"
+#include "reportserver/models/DirectoryItem.h"
+#include "reportserver/models/DirectoryItemProperties.h"
+#include "reportserver/models/ServiceContext.h"
+#include "reportserver/requests/DirectoryRequests.h"
 
 namespace platform::reportserver {
 
@@ -196,6 +204,21 @@ const com::ObjectMapEntry classes[] = {
     {FormulaCheckRequest::registration, &FormulaCheckRequest::Create},
     {AddChartObjectRequest::registration, &AddChartObjectRequest::Create},
     {FetchReportObjectInfoRequest::registration, &FetchReportObjectInfoRequest::Create},
+    // The connection directory: its tree, its context, its requests and a client's service context.
+    {ConnectionDirectory::registration, &ConnectionDirectory::Create},
+    {DirectoryContext::registration, &DirectoryContext::Create},
+    {ConnectionDirectoryItems::registration, &ConnectionDirectoryItems::Create},
+    {DirectoryItem::registration, &DirectoryItem::Create},
+    {ConnectionItem::registration, &ConnectionItem::Create},
+    {TableItem::registration, &TableItem::Create},
+    {ConnectionTables::registration, &ConnectionTables::Create},
+    {DirectoryField::registration, &DirectoryField::Create},
+    {DirectoryFields::registration, &DirectoryFields::Create},
+    {DirectoryItemProperties::registration, &DirectoryItemProperties::Create},
+    {ServiceContext::registration, &ServiceContext::Create},
+    {FetchDirectoryItemChildrenRequest::registration, &FetchDirectoryItemChildrenRequest::Create},
+    {FetchConnectionTableDetailInfoRequest::registration, &FetchConnectionTableDetailInfoRequest::Create},
+    {FetchDirectoryItemPropertiesRequest::registration, &FetchDirectoryItemPropertiesRequest::Create},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tolvark/databasecontroller.h"
 #include "tolvark/datadefcontroller.h"
 #include "tolvark/printoutputcontroller.h"
+#include "tolvark/saconnectiondirmanager.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/sareportdefcontroller.h"
@@ -62,7 +63,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSAConnectionDirManager::Create},
     // 102
     {{guid("{90F22DB8-29EA-4554-8D61-F02C0D40A347}"),
       "FetchDirItemSinkMarshaller Class",
