@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComVariant.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
@@ -193,7 +194,7 @@ const platform::com::DispatchTable<CSAConnectionDirManager>& CSAConnectionDirMan
         method(u"GetItemProperties", dispIdDirManagerGetItemProperties, &C::GetItemProperties),
         method(u"GetItemPropertiesAsync", dispIdDirManagerGetItemPropertiesAsync, &C::GetItemPropertiesAsync,
                boolValue),
-        method(u"GetTables", dispIdDirManagerGetTables, &C::GetTables, optionalArgs<1>),
+        method(u"GetTables", dispIdDirManagerGetTables, &C::GetTables),
         method(u"GetTablesAsync", dispIdDirManagerGetTablesAsync, &C::GetTablesAsync, boolValue),
         method(u"Refresh", dispIdDirManagerRefresh, &C::Refresh, defaults<nullptr>),
     };
@@ -439,8 +440,8 @@ void CSAConnectionDirManager::fetchProperties(bool waited, sa::IPQXConnectionDir
     call([&] { return request->put_DirectoryItem(item); });
     for (LONG index = 0; index < properties->GetCount(); ++index) {
         if (!properties->IsSet(index)) {
-            SABstr name = properties->GetName(index);
-            call([&] { return request->AddPropertyName(name.c_str()); });
+            const platform::com::ComBstr name(properties->GetName(index).view());
+            call([&] { return request->AddPropertyName(name.get()); });
         }
     }
     const ComPtr<ISARequestResultSink> sink =
@@ -726,7 +727,7 @@ void CSAConnectionDirManager::onRootFetched(IPQXResultInfo* result, IPQXFetching
     fire(dispIdOnConnectionDirectoryFetched, result);
     if (FAILED(status)) {
         if (client != nullptr) {
-            client->OnDirectoryItemsFetchingFailed(result);
+            client->OnDirectoryItemsFetchingFailed(failedResult(result, status).get());
         }
         return;
     }
@@ -757,7 +758,7 @@ void CSAConnectionDirManager::onChildrenFetched(IPQXResultInfo* result, sa::IPQX
     try {
         if (FAILED(status)) {
             if (client != nullptr) {
-                client->OnDirectoryItemsFetchingFailed(result);
+                client->OnDirectoryItemsFetchingFailed(failedResult(result, status).get());
             }
         } else {
             const ComPtr<sa::IPQXConnectionDirectoryItems> answered = replyOf<sa::IPQXConnectionDirectoryItems>(result);
@@ -793,7 +794,7 @@ void CSAConnectionDirManager::onTablesFetched(IPQXResultInfo* result, sa::IPQXCo
     try {
         if (FAILED(status)) {
             if (client != nullptr) {
-                client->OnDirectoryItemsFetchingFailed(result);
+                client->OnDirectoryItemsFetchingFailed(failedResult(result, status).get());
             }
         } else {
             const ComPtr<sa::IPQXConnectionTables> answered = replyOf<sa::IPQXConnectionTables>(result);
@@ -820,7 +821,7 @@ void CSAConnectionDirManager::onFieldsFetched(IPQXResultInfo* result, sa::IPQXCo
     fire(dispIdOnTableFieldsFetched, items, result);
     if (FAILED(status)) {
         if (client != nullptr) {
-            client->OnDirectoryItemsFetchingFailed(result);
+            client->OnDirectoryItemsFetchingFailed(failedResult(result, status).get());
         }
         return;
     }
@@ -907,13 +908,13 @@ void CSAConnectionDirManager::onPropertiesFetched(IPQXResultInfo* result, CSAPro
         for (LONG index = 0; stored && index < properties->GetCount(); ++index) {
             platform::com::ComVariant value;
             if (properties->GetValue(index, value.receive())) {
-                SABstr name = properties->GetName(index);
-                call([&] { return stored->Put(name.c_str(), value.get()); });
+                const platform::com::ComBstr name(properties->GetName(index).view());
+                call([&] { return stored->Put(name.get(), value.get()); });
             }
         }
         if (!anySet && FAILED(status)) {
             if (client != nullptr) {
-                client->OnItemPropertiesFetchingFailed(result);
+                client->OnItemPropertiesFetchingFailed(failedResult(result, status).get());
             }
             return;
         }

@@ -224,8 +224,9 @@ struct FakeDirectoryServer::Shared {
             }
             com::ComVariant value;
             const ComBstr valueText(text + u" of " + item);
-            value.receive()->vt = VT_BSTR;
-            value.receive()->bstrVal = SysAllocString(valueText.get());
+            VARIANT* slot = value.receive();
+            slot->vt = VT_BSTR;
+            slot->bstrVal = SysAllocString(valueText.get());
             bag->put_Value(name.get(), value.get());
         }
         return answer(195, status, bag.get());

@@ -187,7 +187,7 @@ TEST_F(DirectoryModelTest, TheRequestsLogTheirArgumentsAndThePropertyNamesInOrde
     ASSERT_EQ(agent->ExecuteRequest(195, 0, properties.get(), requestSendMode, result.put()), S_OK);
     const std::vector<AgentCall> calls = agent->calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].requestClass, "ReportServer.FetchDirectoryItemChildrenRequest");
+    EXPECT_EQ(calls[0].requestClass, "FetchDirectoryItemChildrenRequest");
     ASSERT_NE(calls[0].argument("DirectoryItem"), nullptr);
     EXPECT_EQ(calls[0].argument("DirectoryItem")->describe(), "Root2 (kind 0)");
     ASSERT_NE(calls[0].argument("Context"), nullptr);
