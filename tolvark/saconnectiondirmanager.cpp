@@ -82,7 +82,8 @@ ComPtr<I> replyOf(IPQXResultInfo* result)
         reply->QueryInterface(platform::com::iidOf<I>(), typed.putVoid());
     }
     if (!typed) {
-        sa_error::ThrowErrorText(sa_error::userDefaultLangId, E_NOINTERFACE, nullptr, CSAConnectionDirManager::unitName);
+        sa_error::ThrowErrorText(sa_error::userDefaultLangId, E_NOINTERFACE, nullptr,
+                                 CSAConnectionDirManager::unitName);
     }
     return typed;
 }
@@ -101,10 +102,9 @@ ComPtr<IPQXResultInfo> failedResult(IPQXResultInfo* result, HRESULT hr) noexcept
         }
     }
     try {
-        const ComPtr<IErrorInfo> info =
-            sa_error::MakeErrorInfo(hr, sa_error::GetSystemMessage(sa_error::userDefaultLangId, hr),
-                                    CSAConnectionDirManager::unitName,
-                                    static_cast<LONG>(std::source_location::current().line()), S_OK, nullptr);
+        const ComPtr<IErrorInfo> info = sa_error::MakeErrorInfo(
+            hr, sa_error::GetSystemMessage(sa_error::userDefaultLangId, hr), CSAConnectionDirManager::unitName,
+            static_cast<LONG>(std::source_location::current().line()), S_OK, nullptr);
         return info ? info.as<IPQXResultInfo>(IPQXResultInfo::iid) : ComPtr<IPQXResultInfo>();
     } catch (...) {
         return {};
@@ -208,7 +208,7 @@ HRESULT CSAConnectionDirManager::finalConstruct() noexcept
     }
     return quietFrame([&] {
         emptyItems_ = createModelObject<sa::IPQXConnectionDirectoryItems>(CLSID_ConnectionDirectoryItems,
-                                                                         u"DirectoryItems", unitName);
+                                                                          u"DirectoryItems", unitName);
         return S_OK;
     });
 }
@@ -800,8 +800,8 @@ void CSAConnectionDirManager::onTablesFetched(IPQXResultInfo* result, sa::IPQXCo
             const ComPtr<sa::IPQXConnectionTables> answered = replyOf<sa::IPQXConnectionTables>(result);
             keepingDetail(item, [&] { call([&] { return item->put_Tables(answered.get()); }); });
             if (client != nullptr) {
-                const auto holding = createModelObject<sa::IPQXConnectionDirectoryItems>(
-                    CLSID_ConnectionDirectoryItems, u"DirectoryItems", unitName);
+                const auto holding = createModelObject<sa::IPQXConnectionDirectoryItems>(CLSID_ConnectionDirectoryItems,
+                                                                                         u"DirectoryItems", unitName);
                 call([&] { return holding->Add(item); });
                 client->OnDirectoryItemsFetched(holding.get());
             }
@@ -901,8 +901,8 @@ void CSAConnectionDirManager::onPropertiesFetched(IPQXResultInfo* result, CSAPro
             anySet = anySet || properties->IsSet(index);
         }
         ComPtr<sa::IPQXPropertyCollection> stored;
-        if (const auto model = ComPtr<sa::IPQXConnectionDirectoryItem>(item).as<sa::IPQXModelObject>(
-                sa::IPQXModelObject::iid)) {
+        if (const auto model =
+                ComPtr<sa::IPQXConnectionDirectoryItem>(item).as<sa::IPQXModelObject>(sa::IPQXModelObject::iid)) {
             call([&] { return model->get_Properties(stored.put()); });
         }
         for (LONG index = 0; stored && index < properties->GetCount(); ++index) {

@@ -56,7 +56,8 @@ public:
     HRESULT GetItemPropertiesAsync(sa::IPQXConnectionDirectoryItem* DirectoryItem, VARIANT PropertyNames,
                                    IPQXFetchingItemPropertiesSink* propertiesSink, IPQXFetchingStatusSink* statusSink,
                                    VARIANT_BOOL* fetching) override;
-    HRESULT GetTables(sa::IPQXConnectionItem* ConnectionDirectoryItem, sa::IPQXConnectionDirectoryItems** tables) override;
+    HRESULT GetTables(sa::IPQXConnectionItem* ConnectionDirectoryItem,
+                      sa::IPQXConnectionDirectoryItems** tables) override;
     HRESULT GetTablesAsync(sa::IPQXConnectionItem* ConnectionDirectoryItem, IPQXFetchingDirectoryItemSink* itemSink,
                            IPQXFetchingStatusSink* statusSink, VARIANT_BOOL* fetching) override;
     HRESULT Refresh(sa::IPQXConnectionDirectoryItem* Parent) override;
@@ -74,8 +75,8 @@ public:
                          IPQXFetchingDirectoryItemSink* client) noexcept;
     void onFieldsFetched(IPQXResultInfo* result, sa::IPQXConnectionDirectoryItems* items,
                          IPQXFetchingDirectoryItemSink* client) noexcept;
-    void onPropertiesFetched(IPQXResultInfo* result, CSAProperties* properties,
-                             IPQXFetchingItemPropertiesSink* client, sa::IPQXConnectionDirectoryItem* item) noexcept;
+    void onPropertiesFetched(IPQXResultInfo* result, CSAProperties* properties, IPQXFetchingItemPropertiesSink* client,
+                             sa::IPQXConnectionDirectoryItem* item) noexcept;
 
 private:
     friend platform::com::ClassAccess;

@@ -30,6 +30,7 @@
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
+#include "tolvark/saconnectiondirmanager.h"
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
@@ -106,6 +107,7 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CReportDefController2>(),
     membersOf<CSAReportDefController>(),
     membersOf<CSubreportController>(),
+    membersOf<CSAConnectionDirManager>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)

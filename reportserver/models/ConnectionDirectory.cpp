@@ -70,8 +70,8 @@ void DirectoryContextState::load(IXmlDomElement* element, const _xml_util::XmlCo
 
 const com::DispatchTable<DirectoryContext>& DirectoryContext::dispatchTable()
 {
-    static const com::DispatchTable<DirectoryContext> table = modelTable(
-        com::property(u"ContextId", 1, &DirectoryContext::get_ContextId, &DirectoryContext::put_ContextId));
+    static const com::DispatchTable<DirectoryContext> table =
+        modelTable(com::property(u"ContextId", 1, &DirectoryContext::get_ContextId, &DirectoryContext::put_ContextId));
     return table;
 }
 

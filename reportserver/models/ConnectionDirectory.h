@@ -35,8 +35,14 @@ public:
     {
         return readObject(&ConnectionDirectoryState::rootItems, items);
     }
-    HRESULT get_Context(IDispatch** context) override { return readObject(&ConnectionDirectoryState::context, context); }
-    HRESULT put_Context(IDispatch* context) override { return writeObject(&ConnectionDirectoryState::context, context); }
+    HRESULT get_Context(IDispatch** context) override
+    {
+        return readObject(&ConnectionDirectoryState::context, context);
+    }
+    HRESULT put_Context(IDispatch* context) override
+    {
+        return writeObject(&ConnectionDirectoryState::context, context);
+    }
 
 private:
     friend com::ClassAccess;

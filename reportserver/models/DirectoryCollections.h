@@ -21,12 +21,12 @@ class ConnectionDirectoryItems final
     : public ModelCollection<ConnectionDirectoryItems, sa::IPQXConnectionDirectoryItems, DirectoryItemTraits> {
 public:
     static constexpr com::ClassRegistration registration{CLSID_ConnectionDirectoryItems,
-                                                        "ConnectionDirectoryItems Class",
-                                                        "ReportServer.ConnectionDirectoryItems",
-                                                        {},
-                                                        "Both",
-                                                        {},
-                                                        {}};
+                                                         "ConnectionDirectoryItems Class",
+                                                         "ReportServer.ConnectionDirectoryItems",
+                                                         {},
+                                                         "Both",
+                                                         {},
+                                                         {}};
 
     static const com::DispatchTable<ConnectionDirectoryItems>& dispatchTable();
 

@@ -46,8 +46,8 @@ HRESULT DirectoryItemCore::detach(bool deep)
 
 HRESULT DirectoryItemCore::equals(const DirectoryItemCore& other, bool& equal) const
 {
-    equal = name == other.name && kind == other.kind && childrenFetched == other.childrenFetched &&
-            isLeaf == other.isLeaf;
+    equal =
+        name == other.name && kind == other.kind && childrenFetched == other.childrenFetched && isLeaf == other.isLeaf;
     if (!equal) {
         return S_OK;
     }
@@ -121,8 +121,7 @@ HRESULT ConnectionItemState::equals(const ConnectionItemState& other, bool& equa
 
 std::u16string ConnectionItemState::text() const
 {
-    return DirectoryItemCore::text() + u" detail=" + nestedText(detail.get()) + u" tables=" +
-           nestedText(tables.get());
+    return DirectoryItemCore::text() + u" detail=" + nestedText(detail.get()) + u" tables=" + nestedText(tables.get());
 }
 
 void ConnectionItemState::save(IXmlDomElement* element, const _xml_util::XmlContext& context) const
@@ -141,10 +140,10 @@ void ConnectionItemState::load(IXmlDomElement* element, const _xml_util::XmlCont
 
 const com::DispatchTable<ConnectionItem>& ConnectionItem::dispatchTable()
 {
-    static const com::DispatchTable<ConnectionItem> table = itemTable(
-        com::property(u"ConnectionDetail", 7, &ConnectionItem::get_ConnectionDetail,
-                      &ConnectionItem::put_ConnectionDetail),
-        com::property(u"Tables", 8, &ConnectionItem::get_Tables, &ConnectionItem::put_Tables));
+    static const com::DispatchTable<ConnectionItem> table =
+        itemTable(com::property(u"ConnectionDetail", 7, &ConnectionItem::get_ConnectionDetail,
+                                &ConnectionItem::put_ConnectionDetail),
+                  com::property(u"Tables", 8, &ConnectionItem::get_Tables, &ConnectionItem::put_Tables));
     return table;
 }
 
@@ -214,8 +213,7 @@ void TableItemState::load(IXmlDomElement* element, const _xml_util::XmlContext& 
 
 const com::DispatchTable<TableItem>& TableItem::dispatchTable()
 {
-    static const com::DispatchTable<TableItem> table =
-        itemTable(com::property(u"Fields", 7, &TableItem::get_Fields));
+    static const com::DispatchTable<TableItem> table = itemTable(com::property(u"Fields", 7, &TableItem::get_Fields));
     return table;
 }
 

@@ -115,12 +115,12 @@ class DirectoryItem final
     : public DirectoryItemFrame<DirectoryItem, sa::IPQXConnectionDirectoryItem, DirectoryItemState> {
 public:
     static constexpr com::ClassRegistration registration{CLSID_ConnectionDirectoryItem,
-                                                        "ConnectionDirectoryItem Class",
-                                                        "ReportServer.ConnectionDirectoryItem",
-                                                        {},
-                                                        "Both",
-                                                        {},
-                                                        {}};
+                                                         "ConnectionDirectoryItem Class",
+                                                         "ReportServer.ConnectionDirectoryItem",
+                                                         {},
+                                                         "Both",
+                                                         {},
+                                                         {}};
 
     static const com::DispatchTable<DirectoryItem>& dispatchTable();
 
@@ -175,8 +175,7 @@ struct TableItemState : DirectoryItemCore {
 class TableItem final : public DirectoryItemFrame<TableItem, sa::IPQXTableItem, TableItemState> {
 public:
     static constexpr com::ClassRegistration registration{
-        CLSID_ConnectionTableItem, "ConnectionTableItem Class", "ReportServer.ConnectionTableItem", {}, "Both", {},
-        {}};
+        CLSID_ConnectionTableItem, "ConnectionTableItem Class", "ReportServer.ConnectionTableItem", {}, "Both", {}, {}};
 
     static const com::DispatchTable<TableItem>& dispatchTable();
 

@@ -20,12 +20,12 @@ namespace platform::reportserver {
 class DirectoryItemProperties final : public com::ComClass<DirectoryItemProperties, sa::IPQXPropertyCollection> {
 public:
     static constexpr com::ClassRegistration registration{CLSID_DirectoryItemProperties,
-                                                        "DirectoryItemProperties Class",
-                                                        "ReportServer.DirectoryItemProperties",
-                                                        {},
-                                                        "Both",
-                                                        {},
-                                                        {}};
+                                                         "DirectoryItemProperties Class",
+                                                         "ReportServer.DirectoryItemProperties",
+                                                         {},
+                                                         "Both",
+                                                         {},
+                                                         {}};
 
     static const com::DispatchTable<DirectoryItemProperties>& dispatchTable();
 

@@ -16,12 +16,12 @@ class FetchDirectoryItemChildrenRequest final
     : public RequestBase<FetchDirectoryItemChildrenRequest, ISAFetchDirectoryItemChildrenRequest> {
 public:
     static constexpr com::ClassRegistration registration{CLSID_FetchDirectoryItemChildrenRequest,
-                                                        "FetchDirectoryItemChildrenRequest Class",
-                                                        "ReportServer.FetchDirectoryItemChildrenRequest",
-                                                        {},
-                                                        "Both",
-                                                        {},
-                                                        {}};
+                                                         "FetchDirectoryItemChildrenRequest Class",
+                                                         "ReportServer.FetchDirectoryItemChildrenRequest",
+                                                         {},
+                                                         "Both",
+                                                         {},
+                                                         {}};
 
     static const com::DispatchTable<FetchDirectoryItemChildrenRequest>& dispatchTable()
     {
@@ -50,12 +50,12 @@ class FetchConnectionTableDetailInfoRequest final
     : public RequestBase<FetchConnectionTableDetailInfoRequest, ISAFetchConnectionTableDetailInfoRequest> {
 public:
     static constexpr com::ClassRegistration registration{CLSID_FetchConnectionTableDetailInfoRequest,
-                                                        "FetchConnectionTableDetailInfoRequest Class",
-                                                        "ReportServer.FetchConnectionTableDetailInfoRequest",
-                                                        {},
-                                                        "Both",
-                                                        {},
-                                                        {}};
+                                                         "FetchConnectionTableDetailInfoRequest Class",
+                                                         "ReportServer.FetchConnectionTableDetailInfoRequest",
+                                                         {},
+                                                         "Both",
+                                                         {},
+                                                         {}};
 
     static const com::DispatchTable<FetchConnectionTableDetailInfoRequest>& dispatchTable()
     {
@@ -84,12 +84,12 @@ class FetchDirectoryItemPropertiesRequest final
     : public RequestBase<FetchDirectoryItemPropertiesRequest, ISAFetchDirectoryItemPropertiesRequest> {
 public:
     static constexpr com::ClassRegistration registration{CLSID_FetchDirectoryItemPropertiesRequest,
-                                                        "FetchDirectoryItemPropertiesRequest Class",
-                                                        "ReportServer.FetchDirectoryItemPropertiesRequest",
-                                                        {},
-                                                        "Both",
-                                                        {},
-                                                        {}};
+                                                         "FetchDirectoryItemPropertiesRequest Class",
+                                                         "ReportServer.FetchDirectoryItemPropertiesRequest",
+                                                         {},
+                                                         "Both",
+                                                         {},
+                                                         {}};
 
     static const com::DispatchTable<FetchDirectoryItemPropertiesRequest>& dispatchTable()
     {

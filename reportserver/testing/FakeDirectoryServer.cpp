@@ -130,8 +130,8 @@ struct FakeDirectoryServer::Shared {
         ComPtr<sa::IPQXConnectionDirectoryItems> items;
         directory->get_RootItems(items.put());
         for (LONG n = 1; n <= rootCount; ++n) {
-            items->Add(namedItem<sa::IPQXConnectionDirectoryItem>(CLSID_ConnectionDirectoryItem,
-                                                                  numbered(u"Root", n), qxDirectoryItemFolder)
+            items->Add(namedItem<sa::IPQXConnectionDirectoryItem>(CLSID_ConnectionDirectoryItem, numbered(u"Root", n),
+                                                                  qxDirectoryItemFolder)
                            .get());
         }
         return answer(101, S_OK, directory.get());
@@ -144,8 +144,8 @@ struct FakeDirectoryServer::Shared {
         const auto items = make<sa::IPQXConnectionDirectoryItems>(CLSID_ConnectionDirectoryItems);
         for (LONG n = 1; n <= connectionsPerRoot; ++n) {
             const std::u16string name = parent + numbered(u".Conn", n);
-            const auto connection = namedItem<sa::IPQXConnectionItem>(CLSID_ConnectionItem, name,
-                                                                      qxDirectoryItemConnection);
+            const auto connection =
+                namedItem<sa::IPQXConnectionItem>(CLSID_ConnectionItem, name, qxDirectoryItemConnection);
             const auto detail = make<sa::IPQXConnectionInfo>(CLSID_ConnectionInfo);
             detail->put_ServerName(ComBstr(name).get());
             connection->put_ConnectionDetail(detail.get());

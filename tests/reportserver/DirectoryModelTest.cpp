@@ -174,8 +174,7 @@ TEST_F(DirectoryModelTest, TheRequestsLogTheirArgumentsAndThePropertyNamesInOrde
     const auto children = create<ISAFetchDirectoryItemChildrenRequest>(CLSID_FetchDirectoryItemChildrenRequest);
     ASSERT_EQ(children->put_DirectoryItem(directoryItemNamed(u"Root2").get()), S_OK);
     ASSERT_EQ(children->put_Context(context.get()), S_OK);
-    const auto properties =
-        create<ISAFetchDirectoryItemPropertiesRequest>(CLSID_FetchDirectoryItemPropertiesRequest);
+    const auto properties = create<ISAFetchDirectoryItemPropertiesRequest>(CLSID_FetchDirectoryItemPropertiesRequest);
     ASSERT_EQ(properties->AddPropertyName(ComBstr(u"Owner").get()), S_OK);
     ASSERT_EQ(properties->AddPropertyName(ComBstr(u"Created").get()), S_OK);
     ComPtr<sa::IPQXStrings> names;

@@ -109,7 +109,8 @@ struct IPQXConnectionDirManager : IDispatch {
     virtual HRESULT GetRoots(sa::IPQXConnectionDirectoryItems** items) = 0;
     virtual HRESULT GetRootsAsync(IPQXFetchingDirectoryItemSink* itemSink, IPQXFetchingStatusSink* statusSink,
                                   VARIANT_BOOL* fetching) = 0;
-    virtual HRESULT GetChildren(sa::IPQXConnectionDirectoryItem* Parent, sa::IPQXConnectionDirectoryItems** children) = 0;
+    virtual HRESULT GetChildren(sa::IPQXConnectionDirectoryItem* Parent,
+                                sa::IPQXConnectionDirectoryItems** children) = 0;
     virtual HRESULT GetChildrenAsync(sa::IPQXConnectionDirectoryItem* Parent, IPQXFetchingDirectoryItemSink* itemSink,
                                      IPQXFetchingStatusSink* statusSink, VARIANT_BOOL* fetching) = 0;
     // Fills the field detail of the tables in the list.

@@ -19,8 +19,7 @@
 
 // The directory itself, which also travels as the request object that closes it on the server.
 inline constexpr CLSID CLSID_ConnectionDirectory = platform::com::guid("{1913446C-B94D-4CAB-9E0D-75F421A35702}");
-inline constexpr CLSID CLSID_ConnectionDirectoryItems =
-    platform::com::guid("{56376CD8-1425-488D-9D8A-58809EB1D333}");
+inline constexpr CLSID CLSID_ConnectionDirectoryItems = platform::com::guid("{56376CD8-1425-488D-9D8A-58809EB1D333}");
 inline constexpr CLSID CLSID_ConnectionDirectoryItem = platform::com::guid("{6E1C2B40-7A0D-4C5B-9E51-3C8D0A4F1B01}");
 inline constexpr CLSID CLSID_ConnectionItem = platform::com::guid("{6E1C2B40-7A0D-4C5B-9E51-3C8D0A4F1B02}");
 inline constexpr CLSID CLSID_ConnectionTableItem = platform::com::guid("{6E1C2B40-7A0D-4C5B-9E51-3C8D0A4F1B03}");
@@ -28,8 +27,7 @@ inline constexpr CLSID CLSID_ConnectionTables = platform::com::guid("{6E1C2B40-7
 inline constexpr CLSID CLSID_DirectoryField = platform::com::guid("{6E1C2B40-7A0D-4C5B-9E51-3C8D0A4F1B05}");
 inline constexpr CLSID CLSID_DirectoryFields = platform::com::guid("{6E1C2B40-7A0D-4C5B-9E51-3C8D0A4F1B06}");
 inline constexpr CLSID CLSID_DirectoryContext = platform::com::guid("{6E1C2B40-7A0D-4C5B-9E51-3C8D0A4F1B07}");
-inline constexpr CLSID CLSID_DirectoryItemProperties =
-    platform::com::guid("{6E1C2B40-7A0D-4C5B-9E51-3C8D0A4F1B08}");
+inline constexpr CLSID CLSID_DirectoryItemProperties = platform::com::guid("{6E1C2B40-7A0D-4C5B-9E51-3C8D0A4F1B08}");
 inline constexpr CLSID CLSID_ServiceContext = platform::com::guid("{6E1C2B40-7A0D-4C5B-9E51-3C8D0A4F1B09}");
 inline constexpr CLSID CLSID_FetchDirectoryItemChildrenRequest =
     platform::com::guid("{9F420921-CF31-4CC3-9E04-4C772EC0D4EA}");

@@ -65,6 +65,11 @@ constexpr std::array table{
              "refused by a sink, added with its areas and sort, undone and redone; the subreport controller's "
              "names, database and a table moved; the server-side controller's style and chart",
              &reportDefCombinedScenario},
+    Scenario{"directory",
+             "the connection directory manager with a service context and a fake directory server: roots and "
+             "children on the agent's thread, tables and fields, a refresh, a failing answer, a partial properties "
+             "answer, Close",
+             &directoryScenario},
 };
 
 }  // namespace

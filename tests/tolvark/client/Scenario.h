@@ -37,5 +37,6 @@ int clientFixesScenario();
 int reportDefScenario();
 int reportDefEditsScenario();
 int reportDefCombinedScenario();
+int directoryScenario();
 
 }  // namespace tolvark::client

@@ -51,9 +51,9 @@ TEST_F(ConnectionDirManagerAsyncTest, AnswersComeOnTheAgentThreadOnlyOnceRelease
 
     const auto children = testsupport::makeObject<ItemSink, IPQXFetchingDirectoryItemSink>();
     auto* childSink = static_cast<ItemSink*>(children.get());
-    ASSERT_EQ(manager_->GetChildrenAsync(itemAt(itemSink_->lastItems.get(), 0).get(), children.get(), nullptr,
-                                         &fetching),
-              S_OK);
+    ASSERT_EQ(
+        manager_->GetChildrenAsync(itemAt(itemSink_->lastItems.get(), 0).get(), children.get(), nullptr, &fetching),
+        S_OK);
     EXPECT_EQ(fetching, VARIANT_TRUE);
     ASSERT_TRUE(agent_->releaseNext());
     ASSERT_TRUE(childSink->log.waitFor(1));
@@ -187,17 +187,17 @@ TEST_F(ConnectionDirManagerAsyncTest, APartialPropertiesAnswerGivesEveryValueAnd
     EXPECT_EQ(status, qxErrWarning);
 
     // What came is kept by the item: asked again it answers at once.
-    ASSERT_EQ(manager_->GetItemPropertiesAsync(root.get(), namesVariant({u"Owner"}).get(), sink.get(), nullptr,
-                                               &fetching),
-              S_OK);
+    ASSERT_EQ(
+        manager_->GetItemPropertiesAsync(root.get(), namesVariant({u"Owner"}).get(), sink.get(), nullptr, &fetching),
+        S_OK);
     EXPECT_EQ(fetching, VARIANT_FALSE);
     EXPECT_EQ(properties->log.events().back(), "values:Owner of Root1");
 
     // Nothing at all came: the client hears of the failure.
     server_.answerOnlyProperties({});
-    ASSERT_EQ(manager_->GetItemPropertiesAsync(root.get(), namesVariant({u"Created"}).get(), sink.get(), nullptr,
-                                               nullptr),
-              S_OK);
+    ASSERT_EQ(
+        manager_->GetItemPropertiesAsync(root.get(), namesVariant({u"Created"}).get(), sink.get(), nullptr, nullptr),
+        S_OK);
     ASSERT_TRUE(agent_->releaseNext());
     ASSERT_TRUE(properties->log.waitFor(3));
     EXPECT_EQ(properties->log.events().back(), "failed:0x80004005");

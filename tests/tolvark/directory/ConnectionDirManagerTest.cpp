@@ -43,10 +43,18 @@ TEST(ConnectionDirManagerStateTest, EveryNeededStateAgainstEveryCurrentOneGivesI
         std::string message;  // "" for a pass
     };
     const std::vector<Case> cases{
-        {&initialize, 0, ""},         {&initialize, 1, initialized}, {&initialize, 2, opened},
-        {&initialize, 3, closed},     {&open, 0, notInitialized},    {&open, 1, ""},
-        {&open, 2, opened},           {&open, 3, closed},            {&getRoots, 0, notInitialized},
-        {&getRoots, 1, notOpened},    {&getRoots, 2, ""},            {&getRoots, 3, closed},
+        {&initialize, 0, ""},
+        {&initialize, 1, initialized},
+        {&initialize, 2, opened},
+        {&initialize, 3, closed},
+        {&open, 0, notInitialized},
+        {&open, 1, ""},
+        {&open, 2, opened},
+        {&open, 3, closed},
+        {&getRoots, 0, notInitialized},
+        {&getRoots, 1, notOpened},
+        {&getRoots, 2, ""},
+        {&getRoots, 3, closed},
     };
 
     DirectoryClasses classes;
@@ -199,15 +207,14 @@ TEST_F(ConnectionDirManagerTest, RefreshWithoutAParentDropsTheDirectorySoTheRoot
 TEST_F(ConnectionDirManagerTest, AChildrenFetchBeforeTheRootsFailsAsynchronouslyButFetchesTheRootsWaited)
 {
     openManager();
-    const auto root = testsupport::query<sa::IPQXConnectionDirectoryItem>(
-        [] {
-            ComPtr<IUnknown> made;
-            EXPECT_EQ(CoCreateInstance(CLSID_ConnectionDirectoryItem, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                       made.putVoid()),
-                      S_OK);
-            return made;
-        }()
-            .get());
+    const auto root = testsupport::query<sa::IPQXConnectionDirectoryItem>([] {
+        ComPtr<IUnknown> made;
+        EXPECT_EQ(CoCreateInstance(CLSID_ConnectionDirectoryItem, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                   made.putVoid()),
+                  S_OK);
+        return made;
+    }()
+                                                                              .get());
     ASSERT_EQ(root->put_Name(ComBstr(u"Root1").get()), S_OK);
     const auto sink = testsupport::makeObject<ItemSink, IPQXFetchingDirectoryItemSink>();
     VARIANT_BOOL fetching = 7;
@@ -264,8 +271,8 @@ TEST_F(ConnectionDirManagerTest, TheTableDetailMergeStopsAtTheShorterListEitherW
         std::vector<ComPtr<sa::IPQXDirectoryFields>> myFields;
         for (LONG t = 0; t < 3; ++t) {
             ComPtr<sa::IPQXTableItem> table;
-            ASSERT_EQ(CoCreateInstance(CLSID_ConnectionTableItem, nullptr, CLSCTX_INPROC_SERVER,
-                                       sa::IPQXTableItem::iid, table.putVoid()),
+            ASSERT_EQ(CoCreateInstance(CLSID_ConnectionTableItem, nullptr, CLSCTX_INPROC_SERVER, sa::IPQXTableItem::iid,
+                                       table.putVoid()),
                       S_OK);
             ComPtr<sa::IPQXDirectoryFields> fields;
             ASSERT_EQ(table->get_Fields(fields.put()), S_OK);

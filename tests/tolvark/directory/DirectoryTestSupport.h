@@ -46,13 +46,13 @@ inline constexpr auto waitLimit = std::chrono::seconds(10);
 class DirectoryClasses : public testsupport::ServedClasses {
 public:
     DirectoryClasses()
-        : ServedClasses(REPORTSERVER_LIBRARY,
-                        {CLSID_ConnectionDirectory, CLSID_DirectoryContext, CLSID_ConnectionDirectoryItems,
-                         CLSID_ConnectionDirectoryItem, CLSID_ConnectionItem, CLSID_ConnectionTableItem,
-                         CLSID_ConnectionTables, CLSID_DirectoryField, CLSID_DirectoryFields,
-                         CLSID_DirectoryItemProperties, CLSID_ServiceContext, CLSID_FetchDirectoryItemChildrenRequest,
-                         CLSID_FetchConnectionTableDetailInfoRequest, CLSID_FetchDirectoryItemPropertiesRequest,
-                         CLSID_PropertyBag, CLSID_Strings, CLSID_ConnectionInfo})
+        : ServedClasses(
+              REPORTSERVER_LIBRARY,
+              {CLSID_ConnectionDirectory, CLSID_DirectoryContext, CLSID_ConnectionDirectoryItems,
+               CLSID_ConnectionDirectoryItem, CLSID_ConnectionItem, CLSID_ConnectionTableItem, CLSID_ConnectionTables,
+               CLSID_DirectoryField, CLSID_DirectoryFields, CLSID_DirectoryItemProperties, CLSID_ServiceContext,
+               CLSID_FetchDirectoryItemChildrenRequest, CLSID_FetchConnectionTableDetailInfoRequest,
+               CLSID_FetchDirectoryItemPropertiesRequest, CLSID_PropertyBag, CLSID_Strings, CLSID_ConnectionInfo})
     {
     }
 };
