@@ -169,6 +169,14 @@ void keepingDetail(sa::IPQXConnectionItem* item, Change&& change)
     }
 }
 
+// Writes a fetching out-flag when the caller passed one.
+void setFetching(VARIANT_BOOL* fetching, bool value) noexcept
+{
+    if (fetching != nullptr) {
+        *fetching = value ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+}
+
 bool namesGiven(const VARIANT& names) noexcept
 {
     return names.vt != VT_EMPTY && names.vt != VT_NULL && names.vt != VT_ERROR;
@@ -501,15 +509,11 @@ HRESULT CSAConnectionDirManager::GetRootsAsync(IPQXFetchingDirectoryItemSink* it
             if (itemSink != nullptr) {
                 itemSink->OnDirectoryItemsFetched(rootItems().get());
             }
-            if (fetching != nullptr) {
-                *fetching = VARIANT_FALSE;
-            }
+            setFetching(fetching, false);
             return S_OK;
         }
         fetchRoots(false, itemSink, statusSink);
-        if (fetching != nullptr) {
-            *fetching = VARIANT_TRUE;
-        }
+        setFetching(fetching, true);
         return S_OK;
     });
 }
@@ -549,9 +553,7 @@ HRESULT CSAConnectionDirManager::GetChildrenAsync(sa::IPQXConnectionDirectoryIte
         } else {
             fetchChildren(false, Parent, itemSink, statusSink);
         }
-        if (fetching != nullptr) {
-            *fetching = answered ? VARIANT_FALSE : VARIANT_TRUE;
-        }
+        setFetching(fetching, !answered);
         return S_OK;
     });
 }
@@ -583,9 +585,7 @@ HRESULT CSAConnectionDirManager::GetFieldsAsync(sa::IPQXConnectionDirectoryItems
             sa_error::ThrowErrorText(langId(), E_POINTER, nullptr, unitName);
         }
         fetchFields(false, ConnectionDirectoryItems, itemSink, statusSink);
-        if (fetching != nullptr) {
-            *fetching = VARIANT_TRUE;
-        }
+        setFetching(fetching, true);
         return S_OK;
     });
 }
@@ -635,9 +635,7 @@ HRESULT CSAConnectionDirManager::GetItemPropertiesAsync(sa::IPQXConnectionDirect
         } else {
             fetchProperties(false, DirectoryItem, properties.get(), propertiesSink, statusSink);
         }
-        if (fetching != nullptr) {
-            *fetching = answered ? VARIANT_FALSE : VARIANT_TRUE;
-        }
+        setFetching(fetching, !answered);
         return S_OK;
     });
 }
@@ -688,9 +686,7 @@ HRESULT CSAConnectionDirManager::GetTablesAsync(sa::IPQXConnectionItem* Connecti
         } else {
             fetchTables(false, ConnectionDirectoryItem, itemSink, statusSink);
         }
-        if (fetching != nullptr) {
-            *fetching = answered ? VARIANT_FALSE : VARIANT_TRUE;
-        }
+        setFetching(fetching, !answered);
         return S_OK;
     });
 }
@@ -721,110 +717,99 @@ HRESULT CSAConnectionDirManager::Refresh(sa::IPQXConnectionDirectoryItem* Parent
 
 // --- the handlers of the answers --------------------------------------------------------------
 
-void CSAConnectionDirManager::onRootFetched(IPQXResultInfo* result, IPQXFetchingDirectoryItemSink* client) noexcept
+template <typename Apply>
+CSAConnectionDirManager::Applied CSAConnectionDirManager::applyItems(IPQXResultInfo* result,
+                                                                     IPQXFetchingDirectoryItemSink* client,
+                                                                     Apply&& apply) noexcept
 {
     const HRESULT status = statusOf(result);
-    fire(dispIdOnConnectionDirectoryFetched, result);
-    if (FAILED(status)) {
-        if (client != nullptr) {
-            client->OnDirectoryItemsFetchingFailed(failedResult(result, status).get());
-        }
-        return;
-    }
     try {
-        const ComPtr<sa::IPQXConnectionDirectory> answered = replyOf<sa::IPQXConnectionDirectory>(result);
+        if (FAILED(status)) {
+            if (client != nullptr) {
+                client->OnDirectoryItemsFetchingFailed(failedResult(result, status).get());
+            }
+            return Applied::answerFailed;
+        }
+        const ComPtr<sa::IPQXConnectionDirectoryItems> items = std::forward<Apply>(apply)();
+        if (client != nullptr) {
+            client->OnDirectoryItemsFetched(items.get());
+        }
+        return Applied::applied;
+    } catch (...) {
+        // The answer was a success the manager could not apply: the client, which may be waiting
+        // for it, hears of the failure all the same.
+        if (client != nullptr) {
+            client->OnDirectoryItemsFetchingFailed(failedResult(result, caughtCode()).get());
+        }
+        return Applied::applyFailed;
+    }
+}
+
+void CSAConnectionDirManager::onRootFetched(IPQXResultInfo* result, IPQXFetchingDirectoryItemSink* client) noexcept
+{
+    fire(dispIdOnConnectionDirectoryFetched, result);
+    ComPtr<sa::IPQXConnectionDirectory> answered;
+    const Applied applied = applyItems(result, client, [&] {
+        answered = replyOf<sa::IPQXConnectionDirectory>(result);
         ComPtr<IDispatch> context;
         call([&] { return answered->get_Context(context.put()); });
         locked([&] {
             directory_ = answered;
             context_ = context;
         });
-        if (client != nullptr) {
-            client->OnDirectoryItemsFetched(rootItems().get());
-        }
+        return rootItems();
+    });
+    if (applied == Applied::applied) {
         fire(dispIdOnDirectoryStructureChanged, answered);
-    } catch (...) {
-        if (client != nullptr) {
-            client->OnDirectoryItemsFetchingFailed(failedResult(result, caughtCode()).get());
-        }
     }
 }
 
 void CSAConnectionDirManager::onChildrenFetched(IPQXResultInfo* result, sa::IPQXConnectionDirectoryItem* parent,
                                                 IPQXFetchingDirectoryItemSink* client) noexcept
 {
-    const HRESULT status = statusOf(result);
     fire(dispIdOnDirectoryItemChildrenFetched, parent, result);
-    try {
-        if (FAILED(status)) {
-            if (client != nullptr) {
-                client->OnDirectoryItemsFetchingFailed(failedResult(result, status).get());
+    const Applied applied = applyItems(result, client, [&] {
+        const ComPtr<sa::IPQXConnectionDirectoryItems> answered = replyOf<sa::IPQXConnectionDirectoryItems>(result);
+        const ComPtr<sa::IPQXConnectionItem> connection =
+            ComPtr<sa::IPQXConnectionDirectoryItem>(parent).as<sa::IPQXConnectionItem>(sa::IPQXConnectionItem::iid);
+        const ComPtr<sa::IPQXConnectionDirectoryItems> children = childrenOf(parent);
+        keepingDetail(connection.get(), [&] {
+            const LONG count = countOf(answered, unitName);
+            for (LONG index = 0; index < count; ++index) {
+                ComPtr<sa::IPQXConnectionDirectoryItem> child;
+                call([&] { return answered->get_Item(index, child.put()); });
+                call([&] { return children->Add(child.get()); });
             }
-        } else {
-            const ComPtr<sa::IPQXConnectionDirectoryItems> answered = replyOf<sa::IPQXConnectionDirectoryItems>(result);
-            const ComPtr<sa::IPQXConnectionItem> connection =
-                ComPtr<sa::IPQXConnectionDirectoryItem>(parent).as<sa::IPQXConnectionItem>(sa::IPQXConnectionItem::iid);
-            const ComPtr<sa::IPQXConnectionDirectoryItems> children = childrenOf(parent);
-            keepingDetail(connection.get(), [&] {
-                const LONG count = countOf(answered, unitName);
-                for (LONG index = 0; index < count; ++index) {
-                    ComPtr<sa::IPQXConnectionDirectoryItem> child;
-                    call([&] { return answered->get_Item(index, child.put()); });
-                    call([&] { return children->Add(child.get()); });
-                }
-                call([&] { return parent->put_ChildrenFetched(VARIANT_TRUE); });
-            });
-            if (client != nullptr) {
-                client->OnDirectoryItemsFetched(children.get());
-            }
-        }
+            call([&] { return parent->put_ChildrenFetched(VARIANT_TRUE); });
+        });
+        return children;
+    });
+    if (applied != Applied::applyFailed) {
         fire(dispIdOnDirectoryItemStructureChanged, parent);
-    } catch (...) {
-        if (client != nullptr && SUCCEEDED(status)) {
-            client->OnDirectoryItemsFetchingFailed(failedResult(result, caughtCode()).get());
-        }
     }
 }
 
 void CSAConnectionDirManager::onTablesFetched(IPQXResultInfo* result, sa::IPQXConnectionItem* item,
                                               IPQXFetchingDirectoryItemSink* client) noexcept
 {
-    const HRESULT status = statusOf(result);
     fire(dispIdOnTablesFetched, item, result);
-    try {
-        if (FAILED(status)) {
-            if (client != nullptr) {
-                client->OnDirectoryItemsFetchingFailed(failedResult(result, status).get());
-            }
-        } else {
-            const ComPtr<sa::IPQXConnectionTables> answered = replyOf<sa::IPQXConnectionTables>(result);
-            keepingDetail(item, [&] { call([&] { return item->put_Tables(answered.get()); }); });
-            if (client != nullptr) {
-                const auto holding = createModelObject<sa::IPQXConnectionDirectoryItems>(CLSID_ConnectionDirectoryItems,
-                                                                                         u"DirectoryItems", unitName);
-                call([&] { return holding->Add(item); });
-                client->OnDirectoryItemsFetched(holding.get());
-            }
-        }
+    const Applied applied = applyItems(result, client, [&] {
+        const ComPtr<sa::IPQXConnectionTables> answered = replyOf<sa::IPQXConnectionTables>(result);
+        keepingDetail(item, [&] { call([&] { return item->put_Tables(answered.get()); }); });
+        const auto holding = createModelObject<sa::IPQXConnectionDirectoryItems>(CLSID_ConnectionDirectoryItems,
+                                                                                 u"DirectoryItems", unitName);
+        call([&] { return holding->Add(item); });
+        return holding;
+    });
+    if (applied != Applied::applyFailed) {
         fire(dispIdOnDirectoryItemStructureChanged, item);
-    } catch (...) {
-        if (client != nullptr && SUCCEEDED(status)) {
-            client->OnDirectoryItemsFetchingFailed(failedResult(result, caughtCode()).get());
-        }
     }
 }
 
 void CSAConnectionDirManager::onFieldsFetched(IPQXResultInfo* result, sa::IPQXConnectionDirectoryItems* items,
                                               IPQXFetchingDirectoryItemSink* client) noexcept
 {
-    const HRESULT status = statusOf(result);
     fire(dispIdOnTableFieldsFetched, items, result);
-    if (FAILED(status)) {
-        if (client != nullptr) {
-            client->OnDirectoryItemsFetchingFailed(failedResult(result, status).get());
-        }
-        return;
-    }
     // The reply's tables pair with the caller's by position, and so do their fields; each caller's
     // field takes on the reply field's detail and stays the object the caller holds. Either list
     // may be the shorter: pairing stops at its end.
@@ -837,7 +822,7 @@ void CSAConnectionDirManager::onFieldsFetched(IPQXResultInfo* result, sa::IPQXCo
         }
         return fields;
     };
-    try {
+    applyItems(result, client, [&] {
         const ComPtr<sa::IPQXConnectionDirectoryItems> answered = replyOf<sa::IPQXConnectionDirectoryItems>(result);
         const LONG tables = std::min(countOf(items, unitName), countOf(answered, unitName));
         for (LONG table = 0; table < tables; ++table) {
@@ -863,14 +848,8 @@ void CSAConnectionDirManager::onFieldsFetched(IPQXResultInfo* result, sa::IPQXCo
                 call([&] { return target->put_Description(description.get()); });
             }
         }
-        if (client != nullptr) {
-            client->OnDirectoryItemsFetched(items);
-        }
-    } catch (...) {
-        if (client != nullptr) {
-            client->OnDirectoryItemsFetchingFailed(failedResult(result, caughtCode()).get());
-        }
-    }
+        return ComPtr<sa::IPQXConnectionDirectoryItems>(items);
+    });
 }
 
 void CSAConnectionDirManager::onPropertiesFetched(IPQXResultInfo* result, CSAProperties* properties,

@@ -90,6 +90,13 @@ private:
     template <typename Body>
     HRESULT quietFrame(Body&& body) noexcept;
 
+    // How a handler's answer went: failed at the server, applied, or failed while being applied.
+    enum class Applied { answerFailed, applied, applyFailed };
+    // The frame of the handlers that answer with items: a failed answer, or a successful one that
+    // apply (returning the items for the client) could not apply, goes to the client's failure.
+    template <typename Apply>
+    Applied applyItems(IPQXResultInfo* result, IPQXFetchingDirectoryItemSink* client, Apply&& apply) noexcept;
+
     // Raises qxErrConnectionDirManagerInvalidState with the message for needed × current.
     void requireState(State needed);
     platform::com::ComPtr<sa::IPQXConnectionDirectory> directory();

@@ -50,8 +50,7 @@ HRESULT ConnectionDirectory::finalConstruct() noexcept
         return S_OK;
     }
     com::ComPtr<sa::IPQXConnectionDirectoryItems> items;
-    if (HRESULT hr = ConnectionDirectoryItems::Create(nullptr, sa::IPQXConnectionDirectoryItems::iid, items.putVoid());
-        FAILED(hr)) {
+    if (HRESULT hr = makeDirectoryItems(items); FAILED(hr)) {
         return hr;
     }
     locked([&](ConnectionDirectoryState& state) { state.rootItems.swap(items); });

@@ -51,8 +51,7 @@ HRESULT ConnectionTables::finalConstruct() noexcept
         return S_OK;
     }
     com::ComPtr<sa::IPQXConnectionDirectoryItems> items;
-    if (HRESULT hr = ConnectionDirectoryItems::Create(nullptr, sa::IPQXConnectionDirectoryItems::iid, items.putVoid());
-        FAILED(hr)) {
+    if (HRESULT hr = makeDirectoryItems(items); FAILED(hr)) {
         return hr;
     }
     locked([&](ConnectionTablesState& state) { state.items.swap(items); });

@@ -25,6 +25,11 @@ HRESULT ConnectionDirectoryItems::Clear()
     return S_OK;
 }
 
+HRESULT makeDirectoryItems(com::ComPtr<sa::IPQXConnectionDirectoryItems>& items)
+{
+    return ConnectionDirectoryItems::Create(nullptr, sa::IPQXConnectionDirectoryItems::iid, items.putVoid());
+}
+
 const com::DispatchTable<DirectoryFields>& DirectoryFields::dispatchTable()
 {
     static const com::DispatchTable<DirectoryFields> table =

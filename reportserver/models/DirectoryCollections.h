@@ -38,6 +38,9 @@ private:
     ~ConnectionDirectoryItems() override = default;
 };
 
+// A new, empty list of directory items.
+HRESULT makeDirectoryItems(com::ComPtr<sa::IPQXConnectionDirectoryItems>& items);
+
 struct DirectoryFieldTraits {
     using Item = sa::IPQXDirectoryField;
     static HRESULT equal(Item* a, Item* b, bool& equal) { return itemsEqual(a, b, equal); }

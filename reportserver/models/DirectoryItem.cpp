@@ -19,7 +19,7 @@ HRESULT makeNew(com::ComPtr<I>& object)
 
 HRESULT DirectoryItemCore::makeParts()
 {
-    if (HRESULT hr = makeNew<ConnectionDirectoryItems>(children); FAILED(hr)) {
+    if (HRESULT hr = makeDirectoryItems(children); FAILED(hr)) {
         return hr;
     }
     properties = DirectoryItemProperties::create();

@@ -287,7 +287,10 @@ TEST_F(ConnectionDirManagerTest, TheTableDetailMergeStopsAtTheShorterListEitherW
             ASSERT_EQ(mine->Add(table.get()), S_OK);
         }
 
-        ASSERT_EQ(manager_->GetFields(mine.get()), S_OK);
+        const auto sink = testsupport::makeObject<ItemSink, IPQXFetchingDirectoryItemSink>();
+        ASSERT_EQ(manager_->GetFieldsAsync(mine.get(), sink.get(), nullptr, nullptr), S_OK);
+        EXPECT_EQ(static_cast<ItemSink*>(sink.get())->log.events(), Texts{"fetched:3"})
+            << "pairing within both lists is a success";
 
         for (LONG t = 0; t < 3; ++t) {
             for (LONG f = 0; f < 4; ++f) {
