@@ -28,6 +28,7 @@ namespace tolvark::client {
 namespace {
 
 using platform::com::ComBstr;
+using platform::com::ComPtr;
 using platform::com::ComVariant;
 using platform::reportserver::AgentCall;
 using platform::reportserver::FakeDirectoryServer;
