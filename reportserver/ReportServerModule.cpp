@@ -13,8 +13,10 @@
 #include "reportserver/models/Area.h"
 #include "reportserver/models/ByteArray.h"
 #include "reportserver/models/ChartDefinition.h"
+#include "reportserver/models/ConnectionDirectory.h"
 #include "reportserver/models/ConnectionInfo.h"
 #include "reportserver/models/ConnectionInfos.h"
+#include "reportserver/models/ConnectionTables.h"
 #include "reportserver/models/CustomFunction.h"
 #include "reportserver/models/CustomFunctions.h"
 #include "reportserver/models/DataDefinition.h"
@@ -26,6 +28,10 @@
 #include "reportserver/models/Database.h"
 #include "reportserver/models/DatabaseField.h"
 #include "reportserver/models/DateGroupOptions.h"
+#include "reportserver/models/DirectoryCollections.h"
+#include "reportserver/models/DirectoryField.h"
+#include "reportserver/models/DirectoryItem.h"
+#include "reportserver/models/DirectoryItemProperties.h"
 #include "reportserver/models/DiscreteValue.h"
 #include "reportserver/models/Field.h"
 #include "reportserver/models/FieldRangeFilterItem.h"
@@ -57,6 +63,7 @@
 #include "reportserver/models/ReportPartIDs.h"
 #include "reportserver/models/RowsetMetaData.h"
 #include "reportserver/models/Section.h"
+#include "reportserver/models/ServiceContext.h"
 #include "reportserver/models/Sort.h"
 #include "reportserver/models/Sorts.h"
 #include "reportserver/models/SpecialField.h"
@@ -75,6 +82,7 @@
 #include "reportserver/requests/AddChartObjectRequest.h"
 #include "reportserver/requests/AddElementRequest.h"
 #include "reportserver/requests/ConnectionInfoRequest.h"
+#include "reportserver/requests/DirectoryRequests.h"
 #include "reportserver/requests/ElementRequest.h"
 #include "reportserver/requests/FetchReportObjectInfoRequest.h"
 #include "reportserver/requests/FetchReportPartRequest.h"
@@ -214,6 +222,21 @@ const com::ObjectMapEntry classes[] = {
     {RowsetRequest::registration, &RowsetRequest::Create},
     {RefreshRequest::registration, &RefreshRequest::Create},
     {SQLStatementReply::registration, &SQLStatementReply::Create},
+    // The connection directory: its tree, its context, its requests and a client's service context.
+    {ConnectionDirectory::registration, &ConnectionDirectory::Create},
+    {DirectoryContext::registration, &DirectoryContext::Create},
+    {ConnectionDirectoryItems::registration, &ConnectionDirectoryItems::Create},
+    {DirectoryItem::registration, &DirectoryItem::Create},
+    {ConnectionItem::registration, &ConnectionItem::Create},
+    {TableItem::registration, &TableItem::Create},
+    {ConnectionTables::registration, &ConnectionTables::Create},
+    {DirectoryField::registration, &DirectoryField::Create},
+    {DirectoryFields::registration, &DirectoryFields::Create},
+    {DirectoryItemProperties::registration, &DirectoryItemProperties::Create},
+    {ServiceContext::registration, &ServiceContext::Create},
+    {FetchDirectoryItemChildrenRequest::registration, &FetchDirectoryItemChildrenRequest::Create},
+    {FetchConnectionTableDetailInfoRequest::registration, &FetchConnectionTableDetailInfoRequest::Create},
+    {FetchDirectoryItemPropertiesRequest::registration, &FetchDirectoryItemPropertiesRequest::Create},
 };
 
 }  // namespace

@@ -24,8 +24,9 @@
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
-#include "tolvark/sarowsetcontroller.h"
+#include "tolvark/saconnectiondirmanager.h"
 #include "tolvark/sareportdefcontroller.h"
+#include "tolvark/sarowsetcontroller.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
@@ -63,7 +64,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSAConnectionDirManager::Create},
     // 102
     {{guid("{90F22DB8-29EA-4554-8D61-F02C0D40A347}"),
       "FetchDirItemSinkMarshaller Class",

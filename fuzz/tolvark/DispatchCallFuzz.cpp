@@ -30,6 +30,7 @@
 #include "tolvark/printoutputcontroller.h"
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
+#include "tolvark/saconnectiondirmanager.h"
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/sarowsetcontroller.h"
 #include "tolvark/subreportcontroller.h"
@@ -108,6 +109,7 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CSAReportDefController>(),
     membersOf<CSubreportController>(),
     membersOf<CSARowsetController>(),
+    membersOf<CSAConnectionDirManager>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)

@@ -13,6 +13,7 @@
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "platform/reportserver/RequestInterfaces.h"
 #include "platform/reportserver/ResultInfoInterfaces.h"
+#include "platform/reportserver/models/ConnectionDirectoryInterfaces.h"
 #include "platform/reportserver/models/ModelXmlClasses.h"
 #include "tolvark/TolvarkClasses.h"
 
@@ -37,6 +38,12 @@ const CLSID otherServerClasses[] = {
     CLSID_FetchReportPartRequest,
     CLSID_SearchReportRecordRequest,
     CLSID_FormulaCheckRequest,
+    // What the connection directory manager makes: its empty item list, the close object, requests.
+    CLSID_ConnectionDirectoryItems,
+    CLSID_ConnectionDirectory,
+    CLSID_FetchDirectoryItemChildrenRequest,
+    CLSID_FetchConnectionTableDetailInfoRequest,
+    CLSID_FetchDirectoryItemPropertiesRequest,
 };
 
 [[noreturn]] void cannotServe(const char* what)

@@ -127,6 +127,8 @@ struct IPQXPropertyCollection : IDispatch {
 
     // S_OK with a copy of the value when the name is there; S_FALSE (value untouched) when not.
     virtual HRESULT Lookup(BSTR name, VARIANT* value) = 0;
+    // Stores a copy of the value under the name, replacing the one held (names compared as given).
+    virtual HRESULT Put(BSTR name, VARIANT value) = 0;
 
 protected:
     ~IPQXPropertyCollection() = default;

@@ -166,6 +166,8 @@ struct FakeRemoteAgent::DeliveryQueue {
     std::condition_variable ready;
     std::condition_variable done;
     std::deque<std::unique_ptr<Delivering>> waiting;
+    // Sends the test has not released yet (held delivery).
+    std::deque<std::unique_ptr<Delivering>> held;
     bool busy = false;
     bool stopping = false;
     std::thread thread;
@@ -288,7 +290,7 @@ void FakeRemoteAgent::setDelivery(Delivery delivery)
         std::lock_guard lock(mutex_);
         delivery_ = delivery;
     }
-    if (delivery == Delivery::OnAgentThread) {
+    if (delivery != Delivery::OnCallingThread) {
         std::lock_guard lock(queue_->mutex);
         if (!queue_->thread.joinable()) {
             queue_->thread = std::thread(&DeliveryQueue::run, queue_);
@@ -304,6 +306,61 @@ void FakeRemoteAgent::waitForDeliveries()
         return;
     }
     queue_->done.wait(lock, [&] { return queue_->waiting.empty() && !queue_->busy; });
+}
+
+bool FakeRemoteAgent::waitForDeliveries(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(queue_->mutex);
+    if (queue_->thread.get_id() == std::this_thread::get_id()) {
+        return queue_->waiting.empty();
+    }
+    return queue_->done.wait_for(lock, limit, [&] { return queue_->waiting.empty() && !queue_->busy; });
+}
+
+std::size_t FakeRemoteAgent::heldCount() const
+{
+    std::lock_guard lock(queue_->mutex);
+    return queue_->held.size();
+}
+
+bool FakeRemoteAgent::releaseNext()
+{
+    {
+        std::lock_guard lock(queue_->mutex);
+        if (queue_->held.empty()) {
+            return false;
+        }
+        queue_->waiting.push_back(std::move(queue_->held.front()));
+        queue_->held.pop_front();
+    }
+    queue_->ready.notify_one();
+    return true;
+}
+
+std::size_t FakeRemoteAgent::releaseAll()
+{
+    std::size_t released = 0;
+    while (releaseNext()) {
+        ++released;
+    }
+    return released;
+}
+
+bool FakeRemoteAgent::dropNext()
+{
+    std::unique_ptr<Delivering> dropped;
+    {
+        std::lock_guard lock(queue_->mutex);
+        if (queue_->held.empty()) {
+            return false;
+        }
+        dropped = std::move(queue_->held.front());
+        queue_->held.pop_front();
+    }
+    // The sinks, the request and the agent it holds are released here, outside the queue's lock:
+    // a sink's last release may run anything, the agent's own end included.
+    dropped.reset();
+    return true;
 }
 
 void FakeRemoteAgent::setProgressStatuses(std::vector<LONG> statuses)
@@ -674,7 +731,7 @@ HRESULT FakeRemoteAgent::ExecuteRequestAsync(LONG id, LONG option, IUnknown* req
         } else {
             {
                 std::lock_guard lock(queue_->mutex);
-                queue_->waiting.push_back(std::move(delivering));
+                (delivery == Delivery::Held ? queue_->held : queue_->waiting).push_back(std::move(delivering));
             }
             queue_->ready.notify_one();
         }

@@ -32,6 +32,9 @@
 // Results are ResultInfo objects made by CLSID, so the process must be able to create
 // CLSID_ResultInfo (libreportserver.so registered, as the report server tests do).
 //
+// Held delivery keeps each asynchronous send until the test releases it (on the agent's thread) or
+// drops it; a held send holds the agent, so a test releases or drops every one before it ends.
+//
 // Every operation may be called from any thread. The agent's lock is never held while it calls
 // out (an action, a request, a responder, a hook or a sink), so any of them may call the agent
 // again.
@@ -39,6 +42,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -149,6 +153,7 @@ public:
     enum class Delivery {
         OnCallingThread,  // before ExecuteRequestAsync returns
         OnAgentThread,    // later, in order, on the agent's own thread
+        Held,             // on the agent's own thread, each once the test releases it
     };
 
     // A new agent; empty when it could not be made.
@@ -180,6 +185,15 @@ public:
     void setDelivery(Delivery delivery);
     // Blocks until every asynchronous delivery handed to the agent's thread has been made.
     void waitForDeliveries();
+    // The same with a time limit: false when deliveries were still waiting or running at its end.
+    bool waitForDeliveries(std::chrono::milliseconds limit);
+    // Held delivery: the sends waiting for the test, oldest first. Releasing hands the oldest one
+    // (or all) to the agent's thread, in order; dropping lets the oldest go undelivered, its sinks
+    // released on the calling thread. Each answers whether there was one (release all: how many).
+    std::size_t heldCount() const;
+    bool releaseNext();
+    std::size_t releaseAll();
+    bool dropNext();
     // The statuses each asynchronous send reports before its result (default 1, 2, 4: started,
     // processing, completed). A failing result reports the first of them, then OnStatusFailed.
     void setProgressStatuses(std::vector<LONG> statuses);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <initializer_list>
@@ -1017,6 +1018,62 @@ TEST_F(FakeAgentCloseTest, AfterCloseEveryOperationIsUnexpected)
               "Close,Prepare,BeginTransaction,EndTransaction,GetOpenTransactionCount,ExecuteRequest:114,"
               "ExecuteRequestAsync:114,ExecuteForward,Close");
     EXPECT_TRUE(agent->sentIds().empty());
+}
+
+// Held delivery: the test decides when, and on which thread, each asynchronous answer comes.
+class DirectoryModelHeldDeliveryTest : public FakeAgentAsyncTest {
+protected:
+    void SetUp() override
+    {
+        FakeAgentAsyncTest::SetUp();
+        agent->setDelivery(FakeRemoteAgent::Delivery::Held);
+    }
+    // Waits, with a time limit, until the record holds n events.
+    bool eventsReach(std::size_t n)
+    {
+        for (int tries = 0; tries < 2000 && record->all().size() < n; ++tries) {
+            agent->waitForDeliveries(std::chrono::milliseconds(5));
+        }
+        return record->all().size() >= n;
+    }
+};
+
+TEST_F(DirectoryModelHeldDeliveryTest, NothingComesBeforeReleaseThenEachReleaseDeliversOneOnTheAgentThread)
+{
+    agent->setProgressStatuses({4});
+    ASSERT_EQ(sendAsync(401), S_OK);
+    ASSERT_EQ(sendAsync(402), S_OK);
+    EXPECT_EQ(agent->heldCount(), 2u);
+    EXPECT_TRUE(agent->waitForDeliveries(std::chrono::milliseconds(20)));
+    EXPECT_TRUE(record->all().empty()) << "held sends wait for the test";
+
+    ASSERT_TRUE(agent->releaseNext());
+    ASSERT_TRUE(eventsReach(2));
+    EXPECT_EQ(record->all(), (std::vector<std::string>{"status:4@100/100", "result:0"}));
+    EXPECT_EQ(agent->heldCount(), 1u);
+
+    EXPECT_EQ(agent->releaseAll(), 1u);
+    ASSERT_TRUE(eventsReach(4));
+    for (const std::thread::id thread : record->threads) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
+    EXPECT_FALSE(agent->releaseNext());
+    EXPECT_FALSE(agent->dropNext());
+}
+
+TEST_F(DirectoryModelHeldDeliveryTest, ADroppedSendIsNeverDeliveredAndLetsGoOfItsSinks)
+{
+    ASSERT_EQ(sendAsync(403), S_OK);
+    std::future<void> gone = record->resultSinkGone.get_future();
+    resultSink.reset();
+
+    ASSERT_TRUE(agent->dropNext());
+
+    EXPECT_EQ(gone.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "the held send held the last reference to the result sink";
+    EXPECT_TRUE(agent->waitForDeliveries(std::chrono::seconds(5)));
+    EXPECT_TRUE(record->all().empty());
+    EXPECT_EQ(agent->heldCount(), 0u);
 }
 
 }  // namespace

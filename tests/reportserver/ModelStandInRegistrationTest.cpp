@@ -14,6 +14,7 @@
 #include "platform/com/XmlDom.h"
 #include "platform/reportserver/models/AlertsInterfaces.h"
 #include "platform/reportserver/models/ByteArrayInterfaces.h"
+#include "platform/reportserver/models/ConnectionDirectoryInterfaces.h"
 #include "platform/reportserver/models/ConnectionInfosInterfaces.h"
 #include "platform/reportserver/models/CustomFunctionsInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
@@ -130,6 +131,22 @@ const StandInClass standIns[] = {
     {"SpecialField", CLSID_SpecialField, u"ReportServer.SpecialField", sa::IPQXSpecialField::iid},
     {"TotallerNode", CLSID_TotallerNode, u"ReportServer.TotallerNode", sa::IPQXTotallerNode::iid},
     {"TotallerNodes", CLSID_TotallerNodes, u"ReportServer.TotallerNodes", sa::IPQXTotallerNodes::iid},
+    // The connection directory.
+    {"ConnectionDirectory", CLSID_ConnectionDirectory, u"ReportServer.ConnectionDirectory",
+     sa::IPQXConnectionDirectory::iid},
+    {"DirectoryContext", CLSID_DirectoryContext, u"ReportServer.DirectoryContext", sa::IPQXDirectoryContext::iid},
+    {"ConnectionDirectoryItems", CLSID_ConnectionDirectoryItems, u"ReportServer.ConnectionDirectoryItems",
+     sa::IPQXConnectionDirectoryItems::iid},
+    {"ConnectionDirectoryItem", CLSID_ConnectionDirectoryItem, u"ReportServer.ConnectionDirectoryItem",
+     sa::IPQXConnectionDirectoryItem::iid},
+    {"ConnectionItem", CLSID_ConnectionItem, u"ReportServer.ConnectionItem", sa::IPQXConnectionItem::iid},
+    {"ConnectionTableItem", CLSID_ConnectionTableItem, u"ReportServer.ConnectionTableItem", sa::IPQXTableItem::iid},
+    {"ConnectionTables", CLSID_ConnectionTables, u"ReportServer.ConnectionTables", sa::IPQXConnectionTables::iid},
+    {"DirectoryField", CLSID_DirectoryField, u"ReportServer.DirectoryField", sa::IPQXDirectoryField::iid},
+    {"DirectoryFields", CLSID_DirectoryFields, u"ReportServer.DirectoryFields", sa::IPQXDirectoryFields::iid},
+    {"DirectoryItemProperties", CLSID_DirectoryItemProperties, u"ReportServer.DirectoryItemProperties",
+     sa::IPQXPropertyCollection::iid},
+    {"ServiceContext", CLSID_ServiceContext, u"ReportServer.ServiceContext", ISOrvexServiceContext::iid},
 };
 
 std::string threadingModelOf(const CLSID& clsid)

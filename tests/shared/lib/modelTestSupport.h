@@ -368,6 +368,10 @@ public:
         }
         return VariantCopy(value, &found->second.get());
     }
+    HRESULT Put(BSTR name, VARIANT value) override
+    {
+        return entries[std::u16string(platform::com::bstrView(name))].copyFrom(value);
+    }
 
     std::map<std::u16string, ComVariant> entries;
     std::map<std::u16string, HRESULT> lookupResults;

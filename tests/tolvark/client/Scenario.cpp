@@ -69,6 +69,11 @@ constexpr std::array table{
              "the rowset controller over a fake server of 250,000 records, keys by 1 and by 3: a cursor keeping 4 "
              "batches walked to the end, to the last row and past it; a site, a negative row, the SQL",
              &rowsetScenario},
+    Scenario{"directory",
+             "the connection directory manager with a service context and a fake directory server: roots and "
+             "children on the agent's thread, tables and fields, a refresh, a failing answer, a partial properties "
+             "answer, Close",
+             &directoryScenario},
 };
 
 }  // namespace

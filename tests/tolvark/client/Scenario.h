@@ -38,5 +38,6 @@ int reportDefScenario();
 int reportDefEditsScenario();
 int reportDefCombinedScenario();
 int rowsetScenario();
+int directoryScenario();
 
 }  // namespace tolvark::client

@@ -478,6 +478,30 @@ const ScenarioRun listenerRuns[] = {
      }},
 };
 
+// The connection directory manager, a suite of its own.
+const ScenarioRun directoryRuns[] = {
+    {"directory",
+     {
+         "create=0x00000000",
+         "initialize=0x00000000",
+         "open=0x00000000",
+         "roots=2",
+         "children=3",
+         // The asynchronous answers came on the agent's own thread.
+         "otherThread=1",
+         "tables=3",
+         "fields=4",
+         // Emptied before fetched again: each child once.
+         "refreshed=3",
+         // An answer the manager could not apply still reaches the client, as a failure.
+         "failed=1",
+         "partial.status=0x00041001",
+         "close.log=ExecuteRequest:136,Close",
+         "afterclose.hr=0x80042026",
+         "tolvark.unload=0x00000000",
+     }},
+};
+
 struct ClientRun {
     int exitCode = -1;
     std::vector<std::string> lines;
@@ -546,6 +570,8 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, TolvarkClientTest, ::testing::ValuesIn(scena
 INSTANTIATE_TEST_SUITE_P(RowsetClient, TolvarkClientTest, ::testing::ValuesIn(rowsetRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
 INSTANTIATE_TEST_SUITE_P(DataDefListenersClient, TolvarkClientTest, ::testing::ValuesIn(listenerRuns),
+                         [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
+INSTANTIATE_TEST_SUITE_P(DirectoryClient, TolvarkClientTest, ::testing::ValuesIn(directoryRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
 
 class TolvarkClientUsageTest : public ::testing::Test {
