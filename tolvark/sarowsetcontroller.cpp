@@ -384,12 +384,6 @@ HRESULT CSARowsetController::get_RefreshOptions(LONG* options)
     return S_OK;
 }
 
-HRESULT CSARowsetController::GetSearchResult(sa::IPQXGroupPath*, sa::IPQXFilter*, sa::IPQXFields*, VARIANT_BOOL,
-                                             IPQXRowsetSearchResult**)
-{
-    return E_NOTIMPL;  // searches come with their own handle and cursor
-}
-
 // ---- Listening ----
 
 HRESULT CSARowsetController::Advise(IUnknown* pUnk)

@@ -79,9 +79,6 @@ public:
     HRESULT get_NumOfCachedBatches(LONG* count) override;
     HRESULT put_RefreshOptions(LONG options) override;
     HRESULT get_RefreshOptions(LONG* options) override;
-    // Until the searches come: E_NOTIMPL.
-    HRESULT GetSearchResult(sa::IPQXGroupPath* GroupPath, sa::IPQXFilter* Filter, sa::IPQXFields* SelectedFields,
-                            VARIANT_BOOL RecursiveGroupSearch, IPQXRowsetSearchResult** SearchHandle) override;
 
     // The listeners' handlers (their tables in sarowsetcontroller.cpp): data-definition events
     // OnChanged, OnAdded, OnRemoved (kind, index, object), OnMoved (kind, from, to, object) and
@@ -115,6 +112,14 @@ public:
     // ---- Browsing values (sarowsetcontroller_browse.cpp) ----
     HRESULT BrowseFieldValues(sa::IPQXField* Field, LONG Limit, sa::IPQXValues** FieldValues) override;
     HRESULT BrowseTableValues(sa::IPQXTable* Table, LONG Limit, sa::IPQXRecords** Records) override;
+
+    // ---- Searches (sarowsetcontroller_search.cpp) ----
+    HRESULT GetSearchResult(sa::IPQXGroupPath* GroupPath, sa::IPQXFilter* Filter, sa::IPQXFields* SelectedFields,
+                            VARIANT_BOOL RecursiveGroupSearch, IPQXRowsetSearchResult** SearchHandle) override;
+    // The next batch of a search's matching records (request 138), called by the search handle:
+    // *rowset is the handle's result rowset, made on the first call; *more false once no further
+    // records come.
+    HRESULT FetchNextSearchBatch(IPQXRowsetSearchResult* handle, sa::IPQXRowset** rowset, VARIANT_BOOL* more);
 
     // ---- The server: SQL, refresh, its cache (sarowsetcontroller_server.cpp) ----
     HRESULT Refresh() override;

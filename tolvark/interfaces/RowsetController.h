@@ -21,12 +21,35 @@ inline constexpr CLSID CLSID_RowsetController = platform::com::guid("{B6FACC61-A
 inline constexpr CLSID CLSID_RowsetCursor = platform::com::guid("{4B917927-A3BE-4A79-9C95-BB6B57D8E0CF}");
 inline constexpr CLSID CLSID_RowsetCursorRecord = platform::com::guid("{F63C2D33-FA0A-4BF3-B2D2-3F561D29C0E1}");
 
-// A search's result, which the searches complete.
+inline constexpr CLSID CLSID_RowsetSearchResult = platform::com::guid("{5CA6775F-8049-445C-9D09-BCC9CF67676C}");
+
+struct ISARowsetRequest;
+
+// A search's result: the rowset of the matching records fetched so far, and the next batch of
+// them fetched on request.
 struct IPQXRowsetSearchResult : IDispatch {
-    static constexpr IID iid = platform::com::guid("{D4487330-6DAF-11D4-8D35-00A0C9E71919}");
+    static constexpr IID iid = platform::com::guid("{D4487330-6DA9-11D4-8D35-00A0C9E71919}");
+
+    // Null until the first batch.
+    virtual HRESULT get_Rowset(sa::IPQXRowset** rowset) = 0;
+    // *more is false once the server has no further matching records.
+    virtual HRESULT FetchNextBatch(VARIANT_BOOL* more) = 0;
 
 protected:
     ~IPQXRowsetSearchResult() = default;
+};
+
+// What the rowset controller reads of a search it prepared.
+struct IPQXRowsetSearchResultInternal : IUnknown {
+    static constexpr IID iid = platform::com::guid("{EC38D210-6DAF-11D4-8D35-00A0C9E71919}");
+
+    // The prepared RowsetRequest.
+    virtual HRESULT get_Request(ISARowsetRequest** request) = 0;
+    // The send flags: 1 for a search through the groups below, 3 for the group's own records.
+    virtual HRESULT get_SearchMode(LONG* mode) = 0;
+
+protected:
+    ~IPQXRowsetSearchResultInternal() = default;
 };
 
 struct IPQXRowsetCursor;
@@ -53,14 +76,14 @@ struct IPQXRowsetController : IDispatch {
     virtual HRESULT GetSQLStatement(sa::IPQXGroupPath* GroupPath, VARIANT* Reserved, BSTR* Statement) = 0;
     virtual HRESULT BrowseFieldValues(sa::IPQXField* Field, LONG Limit, sa::IPQXValues** FieldValues) = 0;
     virtual HRESULT BrowseTableValues(sa::IPQXTable* Table, LONG Limit, sa::IPQXRecords** Records) = 0;
-    virtual HRESULT GetSearchResult(sa::IPQXGroupPath* GroupPath, sa::IPQXFilter* Filter, sa::IPQXFields* SelectedFields,
-                                    VARIANT_BOOL RecursiveGroupSearch, IPQXRowsetSearchResult** SearchHandle) = 0;
+    virtual HRESULT GetSearchResult(sa::IPQXGroupPath* GroupPath, sa::IPQXFilter* Filter,
+                                    sa::IPQXFields* SelectedFields, VARIANT_BOOL RecursiveGroupSearch,
+                                    IPQXRowsetSearchResult** SearchHandle) = 0;
     // S_OK when browsable, S_FALSE when not.
     virtual HRESULT CanBrowseField(sa::IPQXField* Field, VARIANT_BOOL* CanBrowse) = 0;
     // Defaults: 0, 0, -1, -1, true.
-    virtual HRESULT SaveToXML(VARIANT Destination, sa::IPQXGroupPath* GroupPath, sa::IPQXRowset* pRowset,
-                              LONG StartRow, LONG StartCol, LONG NumOfRows, LONG NumOfCols,
-                              VARIANT_BOOL WithSpecialFields) = 0;
+    virtual HRESULT SaveToXML(VARIANT Destination, sa::IPQXGroupPath* GroupPath, sa::IPQXRowset* pRowset, LONG StartRow,
+                              LONG StartCol, LONG NumOfRows, LONG NumOfCols, VARIANT_BOOL WithSpecialFields) = 0;
     virtual HRESULT get_RemoteAgent(IUnknown** agent) = 0;
     virtual HRESULT put_RemoteAgent(IUnknown* agent) = 0;
     // Listens to a data-definition controller's and a database controller's events (the same
@@ -212,11 +235,11 @@ inline constexpr LONG totalRecordNumber = 1;  // OnRowsetChanged's flags
 inline constexpr LONG totalRecordKnown = 2;
 inline constexpr LONG metaData = 4;
 inline constexpr LONG newRowset = 0xFFFF;
-inline constexpr LONG moreBatch = 0;      // OnRowsetBatchChanged
-inline constexpr LONG nodeChildren = 4;   // OnTotallerChanged
-inline constexpr LONG browseTable = 1;    // OnBrowseValuesChanged
+inline constexpr LONG moreBatch = 0;     // OnRowsetBatchChanged
+inline constexpr LONG nodeChildren = 4;  // OnTotallerChanged
+inline constexpr LONG browseTable = 1;   // OnBrowseValuesChanged
 inline constexpr LONG browseFields = 2;
-inline constexpr LONG moreResult = 0;     // OnSearchResultChanged
+inline constexpr LONG moreResult = 0;  // OnSearchResultChanged
 }  // namespace tolvark::rowset_event
 
 // RefreshOptions flags.
