@@ -136,13 +136,15 @@ protected:
     EventSource() = default;
     ~EventSource() = default;
 
-    // The position of an event interface in the list; a wrong IID does not compile.
+    // The position of an event interface in the list; a wrong IID does not compile. The IIDs are
+    // compared by value: the addresses of two distinct objects are no constant to compare in
+    // every build (the address sanitizer's, for one).
     template <const IID& Iid>
     static constexpr std::size_t eventIndex() noexcept
     {
         std::size_t index = 0;
         std::size_t found = sizeof...(EventIids);
-        static_cast<void>(((&Iid == &EventIids ? (found = index, true) : (++index, false)) || ...));
+        static_cast<void>(((Iid == EventIids ? (found = index, true) : (++index, false)) || ...));
         return found;
     }
     template <const IID& Iid>
