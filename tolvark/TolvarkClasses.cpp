@@ -27,6 +27,7 @@
 #include "tolvark/saconnectiondirmanager.h"
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/sarowsetcontroller.h"
+#include "tolvark/sasearchresultvaluegrid.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
@@ -110,7 +111,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSASearchResultValueGrid::Create},
     // 109
     {{guid("{1F309029-73BC-455D-B9F0-3A34F6573936}"),
       "ReportSource Class",
