@@ -236,8 +236,8 @@ HRESULT CSASearchResultValueGrid::Refresh()
             sa_error::RethrowWithLocation(unitName, sa_error::ComErrorFromHResult(searched));
         }
         searchHandle_ = std::move(handle);
-        // The search stands even when its first batch does not come: the grid then shows no rows,
-        // and a later read fetches again.
+        // The search stands even when its first batch does not come: the grid then shows no rows
+        // (the listeners heard the fetch end), as a search without matches does.
         try {
             fetchBatch(true);
         } catch (const _com_error&) {

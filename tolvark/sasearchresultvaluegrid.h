@@ -18,10 +18,9 @@
 
 namespace tolvark {
 
-class CSASearchResultValueGrid final
-    : public Controller<CSASearchResultValueGrid, IPQXSearchResultValueGrid,
-                        platform::com::WithoutErrorInfo<ISAValueGrid>>,
-      private SARowset_ValueGrid {
+class CSASearchResultValueGrid final : public Controller<CSASearchResultValueGrid, IPQXSearchResultValueGrid,
+                                                         platform::com::WithoutErrorInfo<ISAValueGrid>>,
+                                       private SARowset_ValueGrid {
 public:
     static constexpr CLSID clsid = CLSID_SearchResultValueGrid;
     static constexpr std::string_view unitName = "sasearchresultvaluegrid";

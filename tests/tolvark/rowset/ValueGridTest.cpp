@@ -81,8 +81,8 @@ public:
         const LONG last = std::min(first + script_.batchSize, script_.rows);
         const auto batch = makeModel<sa::IPQXRecordBatch>(CLSID_RecordBatch);
         for (LONG r = first; r < last; ++r) {
-            EXPECT_EQ(batch->AddRecord(rowsetcursortest::recordOf({ComVariant(r * 10), ComVariant(r * 10 + 1),
-                                                                    ComVariant(r * 10 + 2)})
+            EXPECT_EQ(batch->AddRecord(rowsetcursortest::recordOf(
+                                           {ComVariant(r * 10), ComVariant(r * 10 + 1), ComVariant(r * 10 + 2)})
                                            .get()),
                       S_OK);
         }
@@ -150,7 +150,10 @@ public:
             return searchHr;
         }
         handle = GridSearchHandle::create(script, *log_);
-        return handle.copyTo(reinterpret_cast<GridSearchHandle**>(SearchHandle)) == S_OK ? S_OK : E_FAIL;
+        IPQXRowsetSearchResult* const out = handle.get();
+        out->AddRef();
+        *SearchHandle = out;
+        return S_OK;
     }
 
     GridSearchHandle::Script script;
