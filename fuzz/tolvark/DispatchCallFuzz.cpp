@@ -33,6 +33,7 @@
 #include "tolvark/saconnectiondirmanager.h"
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/sarowsetcontroller.h"
+#include "tolvark/searchcontroller.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
@@ -110,6 +111,7 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CSubreportController>(),
     membersOf<CSARowsetController>(),
     membersOf<CSAConnectionDirManager>(),
+    membersOf<CSearchController>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)
