@@ -189,6 +189,52 @@ bool RowsetWindow::moveToRow(RowsetWindowSource& source, LONG row, LCID localeId
     return found;
 }
 
+void RowsetWindow::moveLast(const RowMover& move)
+{
+    if (!rowCountKnown_) {
+        move(endRow);
+    } else if (rowCount_ > 0) {
+        move(rowCount_ - 1);
+    }
+}
+
+HRESULT RowsetWindow::moveNext(const RowMover& move, VARIANT_BOOL* moved)
+{
+    if (currentRow_ < 0 || (rowCountKnown_ && currentRow_ >= rowCount_ - 1)) {
+        currentRow_ = rowCount_;
+        return S_FALSE;
+    }
+    const bool found = move(saturate(std::int64_t{currentRow_} + 1));
+    if (moved != nullptr) {
+        *moved = found ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT RowsetWindow::movePrevious(const RowMover& move, VARIANT_BOOL* moved)
+{
+    if (currentRow_ <= 0) {
+        currentRow_ = -1;
+        return S_FALSE;
+    }
+    const bool found = move(currentRow_ - 1);
+    if (moved != nullptr) {
+        *moved = found ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT RowsetWindow::moveTo(const RowMover& move, LONG row)
+{
+    const bool found = move(row);
+    if (currentRow_ >= row) {
+        return found ? S_OK : S_FALSE;
+    }
+    // The rowset ended before the row: no current row rather than the last one.
+    clearPosition();
+    return S_FALSE;
+}
+
 void RowsetWindow::noteBatchUsed(RowsetWindowSource& source, LONG k) noexcept
 {
     if (numOfCachedBatches_ <= 0) {

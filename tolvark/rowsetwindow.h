@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "platform/com/ComPtr.h"
@@ -65,6 +66,15 @@ public:
     LONG indexInBatch() const noexcept { return indexInBatch_; }
     LONG recordsInBatch() const noexcept { return recordsInBatch_; }
     const platform::com::ComPtr<sa::IPQXRowset>& rowset() const noexcept { return rowset_; }
+
+    // The cursor moves both cursors make the same way once their requery is done; move is the
+    // owner's own moveToRow. Failures are raised; a moved flag is written only by a move that
+    // succeeded (the caller sets it false first).
+    using RowMover = std::function<bool(LONG)>;
+    void moveLast(const RowMover& move);
+    HRESULT moveNext(const RowMover& move, VARIANT_BOOL* moved);
+    HRESULT movePrevious(const RowMover& move, VARIANT_BOOL* moved);
+    HRESULT moveTo(const RowMover& move, LONG row);
 
     // The cache bound: n below 1 is unlimited (-1). See the cursor's NumOfCachedBatches.
     void putNumOfCachedBatches(RowsetWindowSource& source, LONG n);
