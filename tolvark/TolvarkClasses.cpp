@@ -28,6 +28,7 @@
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/sarowsetcontroller.h"
 #include "tolvark/sasearchresultvaluegrid.h"
+#include "tolvark/searchcontroller.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
@@ -273,7 +274,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSearchController::Create},
     // 149
     {{guid("{B979F255-DBF1-423C-9E67-518DF2985A44}"),
       "ReportInfo Class",

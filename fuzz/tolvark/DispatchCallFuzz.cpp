@@ -34,6 +34,7 @@
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/sarowsetcontroller.h"
 #include "tolvark/sasearchresultvaluegrid.h"
+#include "tolvark/searchcontroller.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
@@ -112,6 +113,7 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CSARowsetController>(),
     membersOf<CSAConnectionDirManager>(),
     membersOf<CSASearchResultValueGrid>(),
+    membersOf<CSearchController>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)
