@@ -12,6 +12,7 @@
 
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComClass.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
 #include "platform/reportserver/ValueGridInterfaces.h"
@@ -20,6 +21,7 @@
 #include "shared/lib/processingcursor.h"
 #include "tests/tolvark/rowset/RowsetCursorSupport.h"
 #include "tests/tolvark/support/FakeControllers.h"
+#include "tolvark/TolvarkClasses.h"
 #include "tolvark/interfaces/SearchResultValueGrid.h"
 #include "tolvark/sasearchresultvaluegrid.h"
 
@@ -541,6 +543,43 @@ TEST_F(ValueGridTest, PropertiesRoundTripAndClearDropsThem)
     EXPECT_EQ(search_->get_SearchFields(fields.put()), S_OK);
     EXPECT_FALSE(fields);
     EXPECT_EQ(grid_->Refresh(), E_POINTER);
+}
+
+// An outer object that aggregates nothing of its own: enough to hold an inner one.
+class GridOuter final : public platform::com::ComObject<GridOuter, IUnknown> {};
+
+IUnknown* identityOf(IUnknown* object)
+{
+    ComPtr<IUnknown> identity;
+    EXPECT_EQ(object->QueryInterface(IID_IUnknown, identity.putVoid()), S_OK);
+    return identity.get();
+}
+
+// The class table's row 106 makes the grid; its errors are reported for the dual interface only,
+// and it can be aggregated.
+TEST_F(ValueGridTest, TheClassTableMakesTheGrid)
+{
+    const auto entries = tolvark::objectMapEntries();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [](const auto& e) { return e.registration.clsid == CLSID_SearchResultValueGrid; });
+    ASSERT_NE(entry, entries.end());
+    ASSERT_NE(entry->create, nullptr);
+    EXPECT_EQ(std::string(entry->registration.progId), "OmbrelReports.SearchResultValueGrid.2");
+    ComPtr<IUnknown> made;
+    ASSERT_EQ(entry->create(nullptr, IID_IUnknown, made.putVoid()), S_OK);
+    EXPECT_TRUE(made.as<ISAValueGrid>(ISAValueGrid::iid));
+    const ComPtr<ISupportErrorInfo> errors = made.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IPQXSearchResultValueGrid::iid), S_OK);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(ISAValueGrid::iid), S_FALSE);
+
+    ComPtr<IUnknown> outer;
+    ASSERT_EQ(GridOuter::Create(nullptr, IID_IUnknown, outer.putVoid()), S_OK);
+    ComPtr<IUnknown> inner;
+    ASSERT_EQ(entry->create(outer.get(), IID_IUnknown, inner.putVoid()), S_OK);
+    ComPtr<ISAValueGrid> aggregated;
+    ASSERT_EQ(inner->QueryInterface(ISAValueGrid::iid, aggregated.putVoid()), S_OK);
+    EXPECT_EQ(identityOf(aggregated.get()), identityOf(outer.get()));
 }
 
 }  // namespace valuegridtest
