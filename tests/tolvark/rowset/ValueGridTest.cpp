@@ -582,4 +582,31 @@ TEST_F(ValueGridTest, TheClassTableMakesTheGrid)
     EXPECT_EQ(identityOf(aggregated.get()), identityOf(outer.get()));
 }
 
+// Nested scopes put back what each found; a scope opened without a hook leaves alone one
+// installed while it was open.
+TEST(ValueGridBusyPointerTest, ScopesRestoreWhatTheyFound)
+{
+    CountingHook hook;
+    sa_processing::BusyPointerHook* const before = sa_processing::installBusyPointerHook(nullptr);
+    {
+        const CProcessingCursor withoutHook;
+        sa_processing::installBusyPointerHook(&hook);
+    }
+    EXPECT_EQ(hook.shown, 0);
+    EXPECT_EQ(hook.restored, 0);
+    {
+        const CProcessingCursor outer;
+        EXPECT_EQ(hook.current, 2);
+        {
+            const CProcessingCursor inner;
+            EXPECT_EQ(hook.current, 2);
+        }
+        EXPECT_EQ(hook.current, 2);
+    }
+    EXPECT_EQ(hook.current, 1);
+    EXPECT_EQ(hook.shown, 2);
+    EXPECT_EQ(hook.restored, 2);
+    EXPECT_EQ(sa_processing::installBusyPointerHook(before), &hook);
+}
+
 }  // namespace valuegridtest
