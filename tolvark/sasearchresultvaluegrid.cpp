@@ -236,12 +236,9 @@ HRESULT CSASearchResultValueGrid::Refresh()
             sa_error::RethrowWithLocation(unitName, sa_error::ComErrorFromHResult(searched));
         }
         searchHandle_ = std::move(handle);
-        // The search stands even when its first batch does not come: the grid then shows no rows
-        // (the listeners heard the fetch end), as a search without matches does.
-        try {
-            fetchBatch(true);
-        } catch (const _com_error&) {
-        }
+        // A first batch that does not come is Refresh's failure, as a later batch's is the read's:
+        // a grid left empty without a word would pass for a search without matches.
+        fetchBatch(true);
         return S_OK;
     });
 }

@@ -89,4 +89,18 @@ TEST_F(ValueGridOnServerTest, TheGridReadsEveryMatchAndShowsTheRecordKeyLast)
     EXPECT_EQ(sends138(), 4);  // nothing asked again
 }
 
+// The server refuses an unknown filter text when the first batch is asked for: Refresh fails,
+// where an empty grid would pass for a search without matches.
+TEST_F(ValueGridOnServerTest, ARefusedSearchIsRefreshsFailure)
+{
+    const auto search = grid_.as<IPQXSearchResultValueGrid>(IPQXSearchResultValueGrid::iid);
+    const auto filter = rowsettest::newModel<sa::IPQXFilter>(CLSID_Filter);
+    ASSERT_EQ(filter->put_FormulaText(ComBstr(u"no such text").get()), S_OK);
+    ASSERT_EQ(search->put_SearchFilter(filter.get()), S_OK);
+    EXPECT_TRUE(FAILED(grid_->Refresh()));
+    EXPECT_EQ(sends138(), 1);
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(number(0, 0, S_FALSE), -1);
+}
+
 }  // namespace valuegridservertest

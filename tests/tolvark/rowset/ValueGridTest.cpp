@@ -461,8 +461,8 @@ TEST_F(ValueGridTest, TheBusyPointerIsRestoredAfterAFailure)
     EXPECT_EQ(hook_.shown, hook_.restored);
     EXPECT_EQ(hook_.current, 1);
 
-    controller_->script.failFrom = 1;  // the first batch of a search fails too
-    ASSERT_EQ(grid_->Refresh(), S_OK);
+    controller_->script.failFrom = 1;  // the first batch of a search fails: Refresh's failure
+    EXPECT_EQ(grid_->Refresh(), fetchFailure);
     EXPECT_EQ(hook_.shown, hook_.restored);
     EXPECT_EQ(hook_.current, 1);
     EXPECT_EQ(rowCount(), 0);
