@@ -278,7 +278,7 @@ void CSASearchResultValueGrid::fetchBatch(bool first)
         call([&] { return handle->FetchNextBatch(&more); });
         ComPtr<sa::IPQXRowset> rowset;
         call([&] { return handle->get_Rowset(rowset.put()); });
-        // A first batch that failed leaves the grid detached; the next one that comes attaches it.
+        // The grid is attached by the first batch that comes.
         if (first || !attached()) {
             LONG level = 0;
             if (path) {
