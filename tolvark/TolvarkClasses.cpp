@@ -27,6 +27,8 @@
 #include "tolvark/saconnectiondirmanager.h"
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/sarowsetcontroller.h"
+#include "tolvark/sasearchresultvaluegrid.h"
+#include "tolvark/searchcontroller.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
@@ -110,7 +112,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSASearchResultValueGrid::Create},
     // 109
     {{guid("{1F309029-73BC-455D-B9F0-3A34F6573936}"),
       "ReportSource Class",
@@ -272,7 +274,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSearchController::Create},
     // 149
     {{guid("{B979F255-DBF1-423C-9E67-518DF2985A44}"),
       "ReportInfo Class",

@@ -126,11 +126,7 @@ HRESULT CRowsetCursor::MoveLast()
 {
     return lockFreeFrame([&] {
         requeryIfPending();
-        if (!window_.rowCountKnown()) {
-            moveToRow(RowsetWindow::endRow);
-        } else if (window_.rowCount() > 0) {
-            moveToRow(window_.rowCount() - 1);
-        }
+        window_.moveLast([this](LONG row) { return moveToRow(row); });
         return S_OK;
     });
 }
@@ -143,16 +139,7 @@ HRESULT CRowsetCursor::MoveNext(VARIANT_BOOL* moved)
     }
     return lockFreeFrame([&] {
         requeryIfPending();
-        const LONG current = window_.currentRow();
-        if (current < 0 || (window_.rowCountKnown() && current >= window_.rowCount() - 1)) {
-            window_.setCurrentRow(window_.rowCount());
-            return S_FALSE;
-        }
-        const bool found = moveToRow(RowsetWindow::saturate(std::int64_t{current} + 1));
-        if (moved != nullptr) {
-            *moved = found ? VARIANT_TRUE : VARIANT_FALSE;
-        }
-        return S_OK;
+        return window_.moveNext([this](LONG row) { return moveToRow(row); }, moved);
     });
 }
 
@@ -163,16 +150,7 @@ HRESULT CRowsetCursor::MovePrevious(VARIANT_BOOL* moved)
     }
     return lockFreeFrame([&] {
         requeryIfPending();
-        const LONG current = window_.currentRow();
-        if (current <= 0) {
-            window_.setCurrentRow(-1);
-            return S_FALSE;
-        }
-        const bool found = moveToRow(current - 1);
-        if (moved != nullptr) {
-            *moved = found ? VARIANT_TRUE : VARIANT_FALSE;
-        }
-        return S_OK;
+        return window_.movePrevious([this](LONG row) { return moveToRow(row); }, moved);
     });
 }
 
@@ -183,13 +161,7 @@ HRESULT CRowsetCursor::MoveTo(LONG row, LONG)
     }
     return lockFreeFrame([&] {
         requeryIfPending();
-        const bool found = moveToRow(row);
-        if (window_.currentRow() >= row) {
-            return found ? S_OK : S_FALSE;
-        }
-        // The rowset ended before the row: no current row rather than the last one.
-        window_.clearPosition();
-        return S_FALSE;
+        return window_.moveTo([this](LONG row) { return moveToRow(row); }, row);
     });
 }
 

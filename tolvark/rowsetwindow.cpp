@@ -82,20 +82,61 @@ void RowsetWindow::clearPosition() noexcept
     recordsInBatch_ = -1;
 }
 
+bool RowsetWindow::moveInOpenBatch(LONG target)
+{
+    if (recordsInBatch_ <= 0 || isEOF() || !openBatch_) {
+        return false;
+    }
+    const std::int64_t i = std::int64_t{target} - currentRow_ + indexInBatch_;
+    if (i < 0 || i >= recordsInBatch_) {
+        return false;
+    }
+    // The record keeps its inner record: the reader's current record changes under it.
+    sa_error::Call(unit_, [&] { return openBatch_->MoveTo(static_cast<LONG>(i)); });
+    indexInBatch_ = static_cast<LONG>(i);
+    currentRow_ = target;
+    return true;
+}
+
+ComPtr<sa::IPQXRecordBatch> RowsetWindow::batchAt(LONG k) const
+{
+    ComPtr<sa::IPQXRecordBatch> batch;
+    if (k >= 0 && k < batchCount()) {
+        sa_error::Call(unit_, [&] { return batches_->get_Item(k, batch.put()); });
+    }
+    return batch;
+}
+
+void RowsetWindow::place(LONG target, LONG i, LONG records) noexcept
+{
+    currentRow_ = target;
+    indexInBatch_ = i;
+    recordsInBatch_ = records;
+    openBatch_.reset();
+    show(nullptr);
+}
+
+void RowsetWindow::openReader(sa::IPQXRecordBatch& batch)
+{
+    ComPtr<sa::IPQXRecordReader> reader;
+    sa_error::Call(unit_, [&] { return batch.CreateReader(reader.put()); });
+    if (!reader) {
+        return;
+    }
+    ComPtr<sa::IPQXRecord> current;
+    sa_error::Call(unit_, [&] { return reader->get_CurrentRecord(current.put()); });
+    sa_error::Call(unit_, [&] { return reader->MoveTo(indexInBatch_); });
+    openBatch_ = reader;
+    show(current);
+}
+
 bool RowsetWindow::moveToRow(RowsetWindowSource& source, LONG row, LCID localeId)
 {
     if (!rowset_) {
         return false;
     }
-    // Inside the open batch only the reader moves; the record shows its current record.
-    if (recordsInBatch_ > 0 && row != endRow && !isEOF() && openBatch_) {
-        const std::int64_t i = std::int64_t{row} - currentRow_ + indexInBatch_;
-        if (i >= 0 && i < recordsInBatch_) {
-            sa_error::Call(unit_, [&] { return openBatch_->MoveTo(static_cast<LONG>(i)); });
-            indexInBatch_ = static_cast<LONG>(i);
-            currentRow_ = row;
-            return true;
-        }
+    if (row != endRow && moveInOpenBatch(row)) {
+        return true;
     }
 
     source.fetchBatchForRow(rowset_.get(), row);
@@ -133,35 +174,65 @@ bool RowsetWindow::moveToRow(RowsetWindowSource& source, LONG row, LCID localeId
     const std::int64_t k = target / batchSize;
     const std::int64_t i = target % batchSize;
     LONG records = 0;
-    ComPtr<sa::IPQXRecordBatch> batch;
-    if (k < batches) {
-        sa_error::Call(unit_, [&] { return batches_->get_Item(static_cast<LONG>(k), batch.put()); });
-        if (batch) {
-            sa_error::Call(unit_, [&] { return batch->get_RecordCount(&records); });
-        }
+    const ComPtr<sa::IPQXRecordBatch> batch = batchAt(static_cast<LONG>(k));
+    if (batch) {
+        sa_error::Call(unit_, [&] { return batch->get_RecordCount(&records); });
     }
 
-    currentRow_ = saturate(target);
-    indexInBatch_ = static_cast<LONG>(i);
-    recordsInBatch_ = records;
-    openBatch_.reset();
-    show(nullptr);
-
+    place(saturate(target), static_cast<LONG>(i), records);
     if (k >= 0 && rowCount_ > 0) {
         if (batch) {
-            ComPtr<sa::IPQXRecordReader> reader;
-            sa_error::Call(unit_, [&] { return batch->CreateReader(reader.put()); });
-            if (reader) {
-                ComPtr<sa::IPQXRecord> current;
-                sa_error::Call(unit_, [&] { return reader->get_CurrentRecord(current.put()); });
-                sa_error::Call(unit_, [&] { return reader->MoveTo(static_cast<LONG>(i)); });
-                openBatch_ = reader;
-                show(current);
-            }
+            openReader(*batch);
         }
         noteBatchUsed(source, static_cast<LONG>(k));
     }
     return found;
+}
+
+void RowsetWindow::moveLast(const RowMover& move)
+{
+    if (!rowCountKnown_) {
+        move(endRow);
+    } else if (rowCount_ > 0) {
+        move(rowCount_ - 1);
+    }
+}
+
+HRESULT RowsetWindow::moveNext(const RowMover& move, VARIANT_BOOL* moved)
+{
+    if (currentRow_ < 0 || (rowCountKnown_ && currentRow_ >= rowCount_ - 1)) {
+        currentRow_ = rowCount_;
+        return S_FALSE;
+    }
+    const bool found = move(saturate(std::int64_t{currentRow_} + 1));
+    if (moved != nullptr) {
+        *moved = found ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT RowsetWindow::movePrevious(const RowMover& move, VARIANT_BOOL* moved)
+{
+    if (currentRow_ <= 0) {
+        currentRow_ = -1;
+        return S_FALSE;
+    }
+    const bool found = move(currentRow_ - 1);
+    if (moved != nullptr) {
+        *moved = found ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT RowsetWindow::moveTo(const RowMover& move, LONG row)
+{
+    const bool found = move(row);
+    if (currentRow_ >= row) {
+        return found ? S_OK : S_FALSE;
+    }
+    // The rowset ended before the row: no current row rather than the last one.
+    clearPosition();
+    return S_FALSE;
 }
 
 void RowsetWindow::noteBatchUsed(RowsetWindowSource& source, LONG k) noexcept

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "platform/com/ComPtr.h"
@@ -66,6 +67,15 @@ public:
     LONG recordsInBatch() const noexcept { return recordsInBatch_; }
     const platform::com::ComPtr<sa::IPQXRowset>& rowset() const noexcept { return rowset_; }
 
+    // The cursor moves both cursors make the same way once their requery is done; move is the
+    // owner's own moveToRow. Failures are raised; a moved flag is written only by a move that
+    // succeeded (the caller sets it false first).
+    using RowMover = std::function<bool(LONG)>;
+    void moveLast(const RowMover& move);
+    HRESULT moveNext(const RowMover& move, VARIANT_BOOL* moved);
+    HRESULT movePrevious(const RowMover& move, VARIANT_BOOL* moved);
+    HRESULT moveTo(const RowMover& move, LONG row);
+
     // The cache bound: n below 1 is unlimited (-1). See the cursor's NumOfCachedBatches.
     void putNumOfCachedBatches(RowsetWindowSource& source, LONG n);
     LONG numOfCachedBatches() const noexcept { return numOfCachedBatches_; }
@@ -74,10 +84,28 @@ public:
     // 64-bit row arithmetic stored as a row: at most 2147483647, at least -1.
     static LONG saturate(std::int64_t row) noexcept;
 
+    // The pieces moveToRow is made of, for a cursor that grows its rowset its own way (the search
+    // result cursor). Failures are raised.
+    // Moves to target when it lies in the open batch (and a row is current): only the reader moves.
+    bool moveInOpenBatch(LONG target);
+    // The number of batches the rowset holds (0 without a rowset).
+    LONG batchCount() const;
+    // Batch k, null when k lies outside the rowset's batches.
+    platform::com::ComPtr<sa::IPQXRecordBatch> batchAt(LONG k) const;
+    // Stands on row target, index i of a batch of records records, nothing open yet.
+    void place(LONG target, LONG i, LONG records) noexcept;
+    // Opens a reader over batch, moved to the index in batch, and shows its record.
+    void openReader(sa::IPQXRecordBatch& batch);
+    // The row count as the owner reckons it; attach and detach make it unknown again.
+    void setRowCount(LONG count, bool known) noexcept
+    {
+        rowCount_ = count;
+        rowCountKnown_ = known;
+    }
+
 private:
     void noteBatchUsed(RowsetWindowSource& source, LONG k) noexcept;
     void trimCache(RowsetWindowSource& source, LONG keep) noexcept;
-    LONG batchCount() const;
     void show(platform::com::ComPtr<sa::IPQXRecord> inner) noexcept;
 
     std::string_view unit_;

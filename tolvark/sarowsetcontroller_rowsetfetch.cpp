@@ -83,6 +83,25 @@ LONG firstKeyOf(sa::IPQXRecordBatch* batch, Where where)
     return key;
 }
 
+bool fieldsEndWithRecordKey(sa::IPQXFields* fields, Where where)
+{
+    const LONG count = countOf(fields, unit, where);
+    if (count == 0) {
+        return false;
+    }
+    ComPtr<sa::IPQXField> last;
+    sa_error::Call(
+        unit, [&] { return fields->get_Item(count - 1, last.put()); }, where);
+    ComPtr<sa::IPQXSpecialField> special;
+    if (!last || FAILED(last->QueryInterface(sa::IPQXSpecialField::iid, special.putVoid())) || !special) {
+        return false;
+    }
+    LONG type = -1;
+    sa_error::Call(
+        unit, [&] { return special->get_SpecialFieldType(&type); }, where);
+    return type == sa::special_field::recordKey;
+}
+
 ComPtr<sa::IPQXRowset> replyRowset(IUnknown* object, Where where)
 {
     ComPtr<sa::IPQXRowset> rowset;
@@ -117,29 +136,12 @@ ComPtr<sa::IPQXRowsetMetaData> metaDataOf(sa::IPQXFields* fields, std::string_vi
     return metaData;
 }
 
-// Whether the last field of the rowset's metadata is the record-key special field, so that every
-// record's last value is its key.
+// Whether the rowset's metadata ends with the record-key special field.
 bool endsWithRecordKey(sa::IPQXRowset* rowset, std::string_view unit)
 {
     ComPtr<sa::IPQXRowsetMetaData> metaData;
     sa_error::Call(unit, [&] { return rowset->get_MetaData(metaData.put()); });
-    if (!metaData) {
-        return false;
-    }
-    const ComPtr<sa::IPQXFields> fields = fieldsOf(metaData.get(), unit);
-    const LONG count = countOf(fields, unit);
-    if (count == 0) {
-        return false;
-    }
-    ComPtr<sa::IPQXField> last;
-    sa_error::Call(unit, [&] { return fields->get_Item(count - 1, last.put()); });
-    ComPtr<sa::IPQXSpecialField> special;
-    if (!last || FAILED(last->QueryInterface(sa::IPQXSpecialField::iid, special.putVoid())) || !special) {
-        return false;
-    }
-    LONG type = -1;
-    sa_error::Call(unit, [&] { return special->get_SpecialFieldType(&type); });
-    return type == sa::special_field::recordKey;
+    return metaData && fieldsEndWithRecordKey(fieldsOf(metaData.get(), unit).get());
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ platform::com::ComPtr<sa::IPQXRecordBatch> batchAt(sa::IPQXRecordBatches* batche
                                                    Where where = Where::current());
 LONG recordCount(sa::IPQXRecordBatch* batch, Where where = Where::current());
 LONG firstKeyOf(sa::IPQXRecordBatch* batch, Where where = Where::current());
+// Whether the last of the fields is the record-key special field, so that every record's last
+// value is its key.
+bool fieldsEndWithRecordKey(sa::IPQXFields* fields, Where where = Where::current());
 // The rowset a reply carries: its status tested, then its object seen as a rowset.
 platform::com::ComPtr<sa::IPQXRowset> replyRowset(IUnknown* object, Where where = Where::current());
 

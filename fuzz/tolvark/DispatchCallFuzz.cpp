@@ -33,6 +33,8 @@
 #include "tolvark/saconnectiondirmanager.h"
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/sarowsetcontroller.h"
+#include "tolvark/sasearchresultvaluegrid.h"
+#include "tolvark/searchcontroller.h"
 #include "tolvark/subreportcontroller.h"
 #include "tolvark/valueobjects/DrillDownRequestContext.h"
 #include "tolvark/valueobjects/DrillReportPartRequestContext.h"
@@ -110,6 +112,8 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CSubreportController>(),
     membersOf<CSARowsetController>(),
     membersOf<CSAConnectionDirManager>(),
+    membersOf<CSASearchResultValueGrid>(),
+    membersOf<CSearchController>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)

@@ -41,16 +41,11 @@ ComPtr<IPQXResultInfo> failure(HRESULT hr)
 
 }  // namespace
 
-// What record i holds for one field asked for.
-struct FakeRowsetServer::FieldSpec {
-    enum class Kind { key, number, text } kind = Kind::text;
-    std::u16string name;
-};
-
 FakeRowsetServer::FakeRowsetServer(FakeRemoteAgent& agent, Records records) : agent_(agent), records_(records)
 {
     installRecordResponders();
     installServiceResponders();
+    installSearchResponders();
 }
 
 FakeRowsetServer::~FakeRowsetServer() = default;
@@ -153,32 +148,8 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerRecords(IUnknown* sent)
     }
 
     // The fields asked for, and a text naming them, under which their batches are kept.
-    std::vector<FieldSpec> specs;
     std::string signature;
-    LONG fieldCount = 0;
-    fields->get_Count(&fieldCount);
-    for (LONG f = 0; f < fieldCount; ++f) {
-        ComPtr<sa::IPQXField> field;
-        fields->get_Item(f, field.put());
-        FieldSpec spec;
-        ComBstr name;
-        LONG valueKind = -1;
-        if (field) {
-            field->get_Name(name.receive());
-            field->get_ValueKind(&valueKind);
-            spec.name = std::u16string(name.view());
-            ComPtr<sa::IPQXSpecialField> special;
-            LONG type = -1;
-            if (SUCCEEDED(field->QueryInterface(sa::IPQXSpecialField::iid, special.putVoid())) && special &&
-                SUCCEEDED(special->get_SpecialFieldType(&type)) && type == sa::special_field::recordKey) {
-                spec.kind = FieldSpec::Kind::key;
-            } else if (valueKind >= 0 && valueKind <= 7) {
-                spec.kind = FieldSpec::Kind::number;
-            }
-        }
-        signature += std::to_string(static_cast<int>(spec.kind)) + name.toUtf8() + ";";
-        specs.push_back(std::move(spec));
-    }
+    const std::vector<FieldSpec> specs = fieldSpecsOf(fields.get(), signature);
     const bool range = specs.size() == 1 && specs.front().kind == FieldSpec::Kind::key;
 
     const ComPtr<sa::IPQXRowset> rowset = makeModel<sa::IPQXRowset>(CLSID_Rowset);
@@ -233,6 +204,60 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerRecords(IUnknown* sent)
     return FakeRemoteAgent::makeResult(S_OK, rowset.get());
 }
 
+std::vector<FakeRowsetServer::FieldSpec> FakeRowsetServer::fieldSpecsOf(sa::IPQXFields* fields,
+                                                                        std::string& signature) const
+{
+    std::vector<FieldSpec> specs;
+    LONG fieldCount = 0;
+    fields->get_Count(&fieldCount);
+    for (LONG f = 0; f < fieldCount; ++f) {
+        ComPtr<sa::IPQXField> field;
+        fields->get_Item(f, field.put());
+        FieldSpec spec;
+        ComBstr name;
+        LONG valueKind = -1;
+        if (field) {
+            field->get_Name(name.receive());
+            field->get_ValueKind(&valueKind);
+            spec.name = std::u16string(name.view());
+            ComPtr<sa::IPQXSpecialField> special;
+            LONG type = -1;
+            if (SUCCEEDED(field->QueryInterface(sa::IPQXSpecialField::iid, special.putVoid())) && special &&
+                SUCCEEDED(special->get_SpecialFieldType(&type)) && type == sa::special_field::recordKey) {
+                spec.kind = FieldSpec::Kind::key;
+            } else if (valueKind >= 0 && valueKind <= 7) {
+                spec.kind = FieldSpec::Kind::number;
+            }
+        }
+        signature += std::to_string(static_cast<int>(spec.kind)) + name.toUtf8() + ";";
+        specs.push_back(std::move(spec));
+    }
+    return specs;
+}
+
+ComPtr<sa::IPQXRecord> FakeRowsetServer::recordOf(const std::vector<FieldSpec>& fields, LONG i) const
+{
+    const ComPtr<sa::IPQXRecord> record = makeModel<sa::IPQXRecord>(CLSID_Record);
+    if (!record) {
+        return nullptr;
+    }
+    record->Reserve(static_cast<LONG>(fields.size()));
+    for (const FieldSpec& field : fields) {
+        switch (field.kind) {
+            case FieldSpec::Kind::key:
+                record->Append(ComVariant(static_cast<std::int32_t>(keyOf(i))).get());
+                break;
+            case FieldSpec::Kind::number:
+                record->Append(ComVariant(static_cast<std::int32_t>(i)).get());
+                break;
+            case FieldSpec::Kind::text:
+                record->Append(ComVariant(std::u16string_view(field.name + u" " + digits(i))).get());
+                break;
+        }
+    }
+    return record;
+}
+
 ComPtr<sa::IPQXRecordBatch> FakeRowsetServer::batchOf(const std::vector<FieldSpec>& fields,
                                                       const std::string& signature, LONG first, LONG count)
 {
@@ -249,23 +274,9 @@ ComPtr<sa::IPQXRecordBatch> FakeRowsetServer::batchOf(const std::vector<FieldSpe
     }
     batch->put_FirstRecordKey(keyOf(first));
     for (LONG i = first; i < first + count; ++i) {
-        const ComPtr<sa::IPQXRecord> record = makeModel<sa::IPQXRecord>(CLSID_Record);
+        const ComPtr<sa::IPQXRecord> record = recordOf(fields, i);
         if (!record) {
             return nullptr;
-        }
-        record->Reserve(static_cast<LONG>(fields.size()));
-        for (const FieldSpec& field : fields) {
-            switch (field.kind) {
-                case FieldSpec::Kind::key:
-                    record->Append(ComVariant(static_cast<std::int32_t>(keyOf(i))).get());
-                    break;
-                case FieldSpec::Kind::number:
-                    record->Append(ComVariant(static_cast<std::int32_t>(i)).get());
-                    break;
-                case FieldSpec::Kind::text:
-                    record->Append(ComVariant(std::u16string_view(field.name + u" " + digits(i))).get());
-                    break;
-            }
         }
         batch->AddRecord(record.get());
     }

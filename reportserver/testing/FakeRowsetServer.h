@@ -3,7 +3,7 @@
 // n records (record i has the key first + i × step and, for each field asked for, a value made
 // from the field's name and i) and groups (a group path's records and the totaller tree), and
 // answers the requests for records (108), browsed values (137), totallers (145), a refresh (163),
-// the SQL statement (169) and the server cache (204, 249).
+// the SQL statement (169), the server cache (204, 249) and searches (138).
 //
 //     ComPtr<FakeRemoteAgent> agent = FakeRemoteAgent::create();
 //     FakeRowsetServer server(*agent, {.records = 250, .firstKey = 1, .keyStep = 1});
@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -94,6 +95,17 @@ public:
     // Whether the server's cache holds the report's data: set by 204, cleared by 163, told by 249.
     bool isCacheFilled() const noexcept { return cacheFilled_; }
 
+    // ---- Searches: request 138 (FakeRowsetSearch.cpp) ----
+    //
+    // 138 answers the records of the request's group path whose keys lie above its start key and
+    // that pass the predicate registered for the request's filter text, in one batch of at most the
+    // request's batch size (0 or less: all of them); none passing: no batch. A filter text without
+    // a predicate gets the failure status E_INVALIDARG. The reply never sets a total: a search
+    // learns its end from a batch shorter than asked for. The predicate sees the record's index
+    // (from 0, over every record) and its key.
+    using SearchPredicate = std::function<bool(LONG index, LONG key)>;
+    void setSearchFilter(std::u16string filterText, SearchPredicate predicate);
+
 private:
     FakeRemoteAgent& agent_;
     Records records_;
@@ -104,7 +116,11 @@ private:
     void countRequest(LONG id);
     com::ComPtr<IPQXResultInfo> answerRecords(IUnknown* request);
     // The batch of `count` records from record `first` with the fields of `signature`, built once.
-    struct FieldSpec;
+    // What record i holds for one field asked for.
+    struct FieldSpec {
+        enum class Kind { key, number, text } kind = Kind::text;
+        std::u16string name;
+    };
     com::ComPtr<sa::IPQXRecordBatch> batchOf(const std::vector<FieldSpec>& fields, const std::string& signature,
                                              LONG first, LONG count);
 
@@ -124,6 +140,14 @@ private:
     std::u16string sqlStatement_ = u"SELECT *";
     std::u16string sqlSecondText_;
     std::atomic<bool> cacheFilled_{false};
+
+    // ---- Searches: 138, and the record making it shares with 108 ----
+    void installSearchResponders();
+    com::ComPtr<IPQXResultInfo> answerSearch(IUnknown* request);
+    // The fields of a request, and (appended to signature) a text naming them.
+    std::vector<FieldSpec> fieldSpecsOf(sa::IPQXFields* fields, std::string& signature) const;
+    com::ComPtr<sa::IPQXRecord> recordOf(const std::vector<FieldSpec>& fields, LONG i) const;
+    std::map<std::u16string, SearchPredicate> searchFilters_;  // guarded by mutex_
 };
 
 }  // namespace platform::reportserver

@@ -213,9 +213,9 @@ TEST_F(RowsetControllerObjectTest, LateBoundPropertiesAndSpecialFieldsGoThroughT
     ASSERT_EQ(value.type(), VT_BSTR);
     EXPECT_EQ(platform::com::bstrView(value.get().bstrVal), u"key");
 
-    // The searches are not there yet: said so, not faked.
+    // A search needs the fields it selects.
     ComPtr<IPQXRowsetSearchResult> search;
-    EXPECT_EQ(controller->GetSearchResult(nullptr, nullptr, nullptr, VARIANT_FALSE, search.put()), E_NOTIMPL);
+    EXPECT_EQ(controller->GetSearchResult(nullptr, nullptr, nullptr, VARIANT_FALSE, search.put()), E_POINTER);
 }
 
 TEST_F(RowsetControllerObjectTest, CacheEventsTellWhatChanged)
