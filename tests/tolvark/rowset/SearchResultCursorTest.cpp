@@ -500,5 +500,22 @@ TEST_F(SearchResultCursorTest, SettersStartTheSearchAnew)
     EXPECT_EQ(std::count(script_.log.begin(), script_.log.end(), "LocaleID"), 0);
 }
 
+TEST_F(SearchResultCursorTest, DispatchTableAndErrorInfo)
+{
+    testsupport::expectSoundTable(tolvark::CSearchResultCursor::dispatchTable());
+    const auto cursor = open(12, 5);
+    ComVariant result;
+    ASSERT_EQ(testsupport::callByName(cursor.get(), u"MoveTo", DISPATCH_METHOD, {ComVariant(std::int32_t{6})}), S_OK);
+    ASSERT_EQ(testsupport::callByName(cursor.get(), u"CurrentRowNumber", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(textOf(result.get()), "6");
+    ASSERT_EQ(testsupport::callByName(cursor.get(), u"MoveNext", DISPATCH_METHOD, {}, &result), S_OK);
+    EXPECT_EQ(result.type(), VT_BOOL);
+    const auto errors = cursor.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IPQXSearchResultCursor::iid), S_OK);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IPQXSearchResultCursorInternal::iid), S_FALSE);
+    EXPECT_TRUE(cursor.as<sa::IPQXCursor>(sa::IPQXCursor::iid));
+}
+
 }  // namespace
 }  // namespace searchcursortest
