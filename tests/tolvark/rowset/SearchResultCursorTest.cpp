@@ -261,33 +261,9 @@ protected:
         EXPECT_EQ(metaData->get_Fields(list.put()), S_OK);
         return SearchTestController::typesOf(list.get());
     }
-    static LONG row(IPQXSearchResultCursor* cursor)
-    {
-        LONG current = -2;
-        EXPECT_EQ(cursor->get_CurrentRowNumber(&current), S_OK);
-        return current;
-    }
-    static bool eof(IPQXSearchResultCursor* cursor)
-    {
-        VARIANT_BOOL value = VARIANT_FALSE;
-        EXPECT_EQ(cursor->get_IsEOF(&value), S_OK);
-        return value != VARIANT_FALSE;
-    }
-    // The current record's values as texts.
-    static Texts values(IPQXSearchResultCursor* cursor)
-    {
-        ComPtr<sa::IPQXRecord> record;
-        EXPECT_EQ(cursor->get_CurrentRecord(record.put()), S_OK);
-        Texts texts;
-        LONG count = 0;
-        EXPECT_EQ(record->get_Count(&count), S_OK);
-        for (LONG i = 0; i < count; ++i) {
-            ComVariant value;
-            EXPECT_EQ(record->get_Value(i, value.receive()), S_OK);
-            texts.push_back(textOf(value.get()));
-        }
-        return texts;
-    }
+    static LONG row(IPQXSearchResultCursor* cursor) { return rowsetcursortest::currentRowOf(cursor); }
+    static bool eof(IPQXSearchResultCursor* cursor) { return rowsetcursortest::isEOF(cursor); }
+    static Texts values(IPQXSearchResultCursor* cursor) { return rowsetcursortest::valuesOf(cursor); }
     // The last value of the current record: its key.
     static std::string key(IPQXSearchResultCursor* cursor)
     {
