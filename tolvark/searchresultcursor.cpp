@@ -100,6 +100,7 @@ void CSearchResultCursor::requeryIfPending()
     window_.detach();
     window_.setRowCount(0, true);
     search_.reset();
+    rowsetBatchSize_ = 0;
     ComPtr<sa::IPQXFields> fields;
     if (workingMetaData_) {
         call([&] { return workingMetaData_->get_Fields(fields.put()); });
@@ -115,6 +116,9 @@ void CSearchResultCursor::requeryIfPending()
 
 LONG CSearchResultCursor::searchBatchSize()
 {
+    if (rowsetBatchSize_ > 0) {
+        return rowsetBatchSize_;
+    }
     ComPtr<sa::IPQXRowset> rowset = window_.rowset();
     if (!rowset) {
         call([&] { return search_->get_Rowset(rowset.put()); });
@@ -122,6 +126,8 @@ LONG CSearchResultCursor::searchBatchSize()
     LONG size = 0;
     if (rowset) {
         call([&] { return rowset->get_BatchSize(&size); });
+        // The rowset's size is the search's for good: read once, not at every move.
+        rowsetBatchSize_ = rowset == window_.rowset() ? size : 0;
         return size;
     }
     const auto internal = search_.as<IPQXRowsetSearchResultInternal>(IPQXRowsetSearchResultInternal::iid);

@@ -92,6 +92,7 @@ private:
     platform::com::ComPtr<sa::IPQXFilter> filter_;
     platform::com::ComPtr<IPQXRowsetSearchResult> search_;
     RowsetWindow window_{unitName};  // owns the current-row record
+    LONG rowsetBatchSize_ = 0;       // the held rowset's batch size once read; 0 before
     bool recursive_ = true;
     bool requeryPending_ = true;
     LONG specialFieldIndex_ = -1;

@@ -37,6 +37,35 @@ std::vector<std::string> textsOf(sa::IPQXValues* values)
     return texts;
 }
 
+LONG currentRowOf(sa::IPQXCursor* cursor)
+{
+    LONG current = -2;
+    EXPECT_EQ(cursor->get_CurrentRowNumber(&current), S_OK);
+    return current;
+}
+
+bool isEOF(sa::IPQXCursor* cursor)
+{
+    VARIANT_BOOL value = VARIANT_FALSE;
+    EXPECT_EQ(cursor->get_IsEOF(&value), S_OK);
+    return value != VARIANT_FALSE;
+}
+
+std::vector<std::string> valuesOf(sa::IPQXCursor* cursor)
+{
+    ComPtr<sa::IPQXRecord> record;
+    EXPECT_EQ(cursor->get_CurrentRecord(record.put()), S_OK);
+    std::vector<std::string> texts;
+    LONG count = 0;
+    EXPECT_EQ(record->get_Count(&count), S_OK);
+    for (LONG i = 0; i < count; ++i) {
+        ComVariant value;
+        EXPECT_EQ(record->get_Value(i, value.receive()), S_OK);
+        texts.push_back(textOf(value.get()));
+    }
+    return texts;
+}
+
 ComPtr<TestRowsetController> TestRowsetController::create(LONG rows, LONG batchSize)
 {
     ComPtr<IPQXRowsetController> controller;

@@ -94,6 +94,12 @@ inline LONG countOf(sa::IPQXValues* values)
 std::vector<std::string> textsOf(sa::IPQXValues* values);
 std::string textOf(const VARIANT& value);
 
+// What a cursor shows, through the cursor interface the rowset and search cursors share: the
+// current row, whether it stands past the end, the current record's values as texts.
+LONG currentRowOf(sa::IPQXCursor* cursor);
+bool isEOF(sa::IPQXCursor* cursor);
+std::vector<std::string> valuesOf(sa::IPQXCursor* cursor);
+
 // ---- The cursor's controller
 
 // A rowset of rows rows, batch size batchSize; row r's record holds, for each of the fields the

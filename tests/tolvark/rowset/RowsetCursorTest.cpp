@@ -51,33 +51,9 @@ protected:
         EXPECT_EQ(cursor->get_Rowset(rowset.put()), expected);
         return cursor;
     }
-    static LONG row(IPQXRowsetCursor* cursor)
-    {
-        LONG current = -2;
-        EXPECT_EQ(cursor->get_CurrentRowNumber(&current), S_OK);
-        return current;
-    }
-    static bool eof(IPQXRowsetCursor* cursor)
-    {
-        VARIANT_BOOL value = VARIANT_FALSE;
-        EXPECT_EQ(cursor->get_IsEOF(&value), S_OK);
-        return value != VARIANT_FALSE;
-    }
-    // The current record's values as texts.
-    static std::vector<std::string> values(IPQXRowsetCursor* cursor)
-    {
-        ComPtr<sa::IPQXRecord> record;
-        EXPECT_EQ(cursor->get_CurrentRecord(record.put()), S_OK);
-        std::vector<std::string> texts;
-        LONG count = 0;
-        EXPECT_EQ(record->get_Count(&count), S_OK);
-        for (LONG i = 0; i < count; ++i) {
-            ComVariant value;
-            EXPECT_EQ(record->get_Value(i, value.receive()), S_OK);
-            texts.push_back(textOf(value.get()));
-        }
-        return texts;
-    }
+    static LONG row(IPQXRowsetCursor* cursor) { return currentRowOf(cursor); }
+    static bool eof(IPQXRowsetCursor* cursor) { return isEOF(cursor); }
+    static std::vector<std::string> values(IPQXRowsetCursor* cursor) { return valuesOf(cursor); }
     Log fetches() const
     {
         Log picked;

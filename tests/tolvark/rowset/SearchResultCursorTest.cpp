@@ -261,33 +261,9 @@ protected:
         EXPECT_EQ(metaData->get_Fields(list.put()), S_OK);
         return SearchTestController::typesOf(list.get());
     }
-    static LONG row(IPQXSearchResultCursor* cursor)
-    {
-        LONG current = -2;
-        EXPECT_EQ(cursor->get_CurrentRowNumber(&current), S_OK);
-        return current;
-    }
-    static bool eof(IPQXSearchResultCursor* cursor)
-    {
-        VARIANT_BOOL value = VARIANT_FALSE;
-        EXPECT_EQ(cursor->get_IsEOF(&value), S_OK);
-        return value != VARIANT_FALSE;
-    }
-    // The current record's values as texts.
-    static Texts values(IPQXSearchResultCursor* cursor)
-    {
-        ComPtr<sa::IPQXRecord> record;
-        EXPECT_EQ(cursor->get_CurrentRecord(record.put()), S_OK);
-        Texts texts;
-        LONG count = 0;
-        EXPECT_EQ(record->get_Count(&count), S_OK);
-        for (LONG i = 0; i < count; ++i) {
-            ComVariant value;
-            EXPECT_EQ(record->get_Value(i, value.receive()), S_OK);
-            texts.push_back(textOf(value.get()));
-        }
-        return texts;
-    }
+    static LONG row(IPQXSearchResultCursor* cursor) { return rowsetcursortest::currentRowOf(cursor); }
+    static bool eof(IPQXSearchResultCursor* cursor) { return rowsetcursortest::isEOF(cursor); }
+    static Texts values(IPQXSearchResultCursor* cursor) { return rowsetcursortest::valuesOf(cursor); }
     // The last value of the current record: its key.
     static std::string key(IPQXSearchResultCursor* cursor)
     {
@@ -498,6 +474,23 @@ TEST_F(SearchResultCursorTest, SettersStartTheSearchAnew)
     EXPECT_EQ(row(cursor.get()), 0);
     // The controller's language is not the cursor's business.
     EXPECT_EQ(std::count(script_.log.begin(), script_.log.end(), "LocaleID"), 0);
+}
+
+TEST_F(SearchResultCursorTest, DispatchTableAndErrorInfo)
+{
+    testsupport::expectSoundTable(tolvark::CSearchResultCursor::dispatchTable());
+    const auto cursor = open(12, 5);
+    ComVariant result;
+    ASSERT_EQ(testsupport::callByName(cursor.get(), u"MoveTo", DISPATCH_METHOD, {ComVariant(std::int32_t{6})}), S_OK);
+    ASSERT_EQ(testsupport::callByName(cursor.get(), u"CurrentRowNumber", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(textOf(result.get()), "6");
+    ASSERT_EQ(testsupport::callByName(cursor.get(), u"MoveNext", DISPATCH_METHOD, {}, &result), S_OK);
+    EXPECT_EQ(result.type(), VT_BOOL);
+    const auto errors = cursor.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IPQXSearchResultCursor::iid), S_OK);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IPQXSearchResultCursorInternal::iid), S_FALSE);
+    EXPECT_TRUE(cursor.as<sa::IPQXCursor>(sa::IPQXCursor::iid));
 }
 
 }  // namespace
