@@ -163,8 +163,8 @@ TEST_F(TolvarkRegistrationTest, RegistrationWritesEveryClassAndUnregistrationRem
 TEST_F(TolvarkRegistrationTest, AClassNotBuiltYetHasNoClassObject)
 {
     platform::com::ComPtr<IClassFactory> factory;
-    const CLSID searchController = platform::com::guid("{2682C95A-5D3B-43F3-8EB7-3D0D42B1C70C}");
-    EXPECT_EQ(library().getClassObject(searchController, IID_IClassFactory, factory.putVoid()),
+    const CLSID cubeDefController = platform::com::guid("{521E8A8E-CC81-487C-918D-23E27B698BC7}");
+    EXPECT_EQ(library().getClassObject(cubeDefController, IID_IClassFactory, factory.putVoid()),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_FALSE(factory);
     EXPECT_EQ(library().getClassObject(CLSID_NULL, IID_IClassFactory, factory.putVoid()), CLASS_E_CLASSNOTAVAILABLE);

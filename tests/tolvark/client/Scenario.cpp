@@ -74,6 +74,10 @@ constexpr std::array table{
              "children on the agent's thread, tables and fields, a refresh, a failing answer, a partial properties "
              "answer, Close",
              &directoryScenario},
+    Scenario{"search",
+             "the search and rowset controllers over a fake server of 100,000 records: a search cursor over the "
+             "keys that are multiples of 7 walked to its end",
+             &searchScenario},
 };
 
 }  // namespace

@@ -39,5 +39,6 @@ int reportDefEditsScenario();
 int reportDefCombinedScenario();
 int rowsetScenario();
 int directoryScenario();
+int searchScenario();
 
 }  // namespace tolvark::client

@@ -437,6 +437,26 @@ const ScenarioRun rowsetRuns[] = {
      }},
 };
 
+// The search controller walking a search over a large report, a suite of its own.
+const ScenarioRun searchRuns[] = {
+    {"search",
+     {
+         "rowset.create=0x00000000",
+         "search.create=0x00000000",
+         "cursor=0x00000000",
+         // One key in seven matches: 143 batches of 100, the last one short, end the search.
+         "matches=14286",
+         "expected=14286",
+         "ordered=1",
+         "requests138=143",
+         "rowcount=14286",
+         "eof=1",
+         // The search asked for the record key after the fields; the caller's list shows it last.
+         "keylast=1",
+         "tolvark.unload=0x00000000",
+     }},
+};
+
 // The data-definition controller listening to the database controller, a suite of its own.
 const ScenarioRun listenerRuns[] = {
     {"datadeflisteners",
@@ -568,6 +588,8 @@ TEST_P(TolvarkClientTest, PrintsTheScenarioLines)
 INSTANTIATE_TEST_SUITE_P(Scenarios, TolvarkClientTest, ::testing::ValuesIn(scenarioRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
 INSTANTIATE_TEST_SUITE_P(RowsetClient, TolvarkClientTest, ::testing::ValuesIn(rowsetRuns),
+                         [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
+INSTANTIATE_TEST_SUITE_P(SearchClient, TolvarkClientTest, ::testing::ValuesIn(searchRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
 INSTANTIATE_TEST_SUITE_P(DataDefListenersClient, TolvarkClientTest, ::testing::ValuesIn(listenerRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
