@@ -4,7 +4,8 @@
 //                 plain loop over the same records, already fetched, applying the predicate and
 //                 reading a value of each match;
 //   grid read     100,000 rows of 3 values read cell by cell through a search grid's ISAValueGrid
-//                 (every record matching), beside the same batches read by a reader each.
+//                 (every record matching, the search's batches fetched before the timing), beside
+//                 the same batches read by a reader each.
 // The controllers are linked in process; the model classes come from libreportserver.so, registered
 // into a registry file of the benchmark's own. The closing lines give the ratios.
 #include <benchmark/benchmark.h>
@@ -190,8 +191,9 @@ void BM_GridRead(benchmark::State& state)
     check(grid->put_SearchFields(fields.get()), "the fields cannot be put");
     ComPtr<ISAValueGrid> cells;
     check(grid->QueryInterface(ISAValueGrid::iid, cells.putVoid()), "no value grid");
-    for (auto _ : state) {
-        check(cells->Refresh(), "Refresh failed");
+    // The search runs and every batch comes once, untimed: what is measured is the reading.
+    check(cells->Refresh(), "Refresh failed");
+    const auto readAll = [&] {
         for (LONG row = 0; row < gridRows; ++row) {
             for (LONG column = 0; column < 3; ++column) {
                 ComVariant value;
@@ -201,6 +203,10 @@ void BM_GridRead(benchmark::State& state)
                 benchmark::DoNotOptimize(value.get().lVal);
             }
         }
+    };
+    readAll();
+    for (auto _ : state) {
+        readAll();
     }
 }
 

@@ -42,8 +42,7 @@ void SARowset_ValueGrid::reset() noexcept
     metaData_.reset();
     batches_.reset();
     batchSize_ = 0;
-    openPage_ = -1;
-    openBatch_.reset();
+    open_ = {};
     morePossible_ = true;
 }
 
@@ -63,8 +62,7 @@ void SARowset_ValueGrid::attach(LONG state, sa::IPQXRowset* rowset)
     metaData_ = std::move(metaData);
     batches_ = std::move(batches);
     batchSize_ = batchSize;
-    openPage_ = -1;
-    openBatch_.reset();
+    open_ = {};
 }
 
 LONG SARowset_ValueGrid::RowCount() const noexcept
@@ -125,20 +123,23 @@ void SARowset_ValueGrid::ColumnHeading(LONG column, VARIANT* heading) const
     heading->bstrVal = text.detach();
 }
 
-sa::IPQXRecordBatch* SARowset_ValueGrid::openPage(LONG page)
+const SARowset_ValueGrid::OpenPage* SARowset_ValueGrid::openPage(LONG page)
 {
-    if (page == openPage_ && openBatch_) {
-        return openBatch_.get();
+    if (page == open_.page && open_.batch) {
+        return &open_;
     }
     const CProcessingCursor busy;
     if (page < 0 || page >= countOf(batches_.get())) {
         return nullptr;
     }
-    ComPtr<sa::IPQXRecordBatch> batch;
-    check([&] { return batches_->get_Item(page, batch.put()); });
-    openPage_ = page;
-    openBatch_ = std::move(batch);
-    return openBatch_.get();
+    OpenPage opened;
+    opened.page = page;
+    check([&] { return batches_->get_Item(page, opened.batch.put()); });
+    check([&] { return opened.batch->CreateReader(opened.reader.put()); });
+    check([&] { return opened.reader->get_CurrentRecord(opened.record.put()); });
+    check([&] { return opened.batch->get_RecordCount(&opened.records); });
+    open_ = std::move(opened);
+    return &open_;
 }
 
 HRESULT SARowset_ValueGrid::GetValue(LONG row, LONG column, VARIANT* value)
@@ -157,20 +158,11 @@ HRESULT SARowset_ValueGrid::GetValue(LONG row, LONG column, VARIANT* value)
         return S_FALSE;
     }
     const LONG index = row % batchSize_;
-    sa::IPQXRecordBatch* batch = openPage(row / batchSize_);
-    if (batch == nullptr) {
+    const OpenPage* open = openPage(row / batchSize_);
+    if (open == nullptr || open->records < 1 || index >= open->records || !open->record) {
         return S_FALSE;
     }
-    ComPtr<sa::IPQXRecordReader> reader;
-    check([&] { return batch->CreateReader(reader.put()); });
-    ComPtr<sa::IPQXRecord> record;
-    check([&] { return reader->get_CurrentRecord(record.put()); });
-    LONG records = 0;
-    check([&] { return batch->get_RecordCount(&records); });
-    if (records < 1 || index >= records || !record) {
-        return S_FALSE;
-    }
-    check([&] { return reader->MoveTo(index); });
-    check([&] { return record->get_Value(column, value); });
+    check([&] { return open->reader->MoveTo(index); });
+    check([&] { return open->record->get_Value(column, value); });
     return S_OK;
 }

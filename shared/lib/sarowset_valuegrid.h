@@ -48,16 +48,25 @@ protected:
     virtual ~SARowset_ValueGrid() = default;
 
 private:
-    // The batch that holds page, opened (and kept open) when it is in the collection; null else.
-    sa::IPQXRecordBatch* openPage(LONG page);
+    // The page last read: its batch, a reader over it and the reader's record, kept open so that
+    // reading the cells of one page makes no object per cell.
+    struct OpenPage {
+        LONG page = -1;
+        platform::com::ComPtr<sa::IPQXRecordBatch> batch;
+        platform::com::ComPtr<sa::IPQXRecordReader> reader;
+        platform::com::ComPtr<sa::IPQXRecord> record;
+        LONG records = 0;
+    };
+
+    // The page, opened (and kept open) when its batch is in the collection; null else.
+    const OpenPage* openPage(LONG page);
 
     LONG attachState_ = -1;
     platform::com::ComPtr<sa::IPQXRowset> rowset_;
     platform::com::ComPtr<sa::IPQXRowsetMetaData> metaData_;
     platform::com::ComPtr<sa::IPQXRecordBatches> batches_;
     LONG batchSize_ = 0;
-    LONG openPage_ = -1;
-    platform::com::ComPtr<sa::IPQXRecordBatch> openBatch_;
+    OpenPage open_;
     LONG localeId_ = 1024;
     bool morePossible_ = true;
     bool displayFlag_ = true;  // handed to the field's display text for headings
