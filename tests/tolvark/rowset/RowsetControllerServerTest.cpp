@@ -126,7 +126,8 @@ TEST_F(RowsetControllerServerTest, RefreshTellsBeforeAndAfterAndClearsTheClient)
     ASSERT_EQ(controller->put_MaxNumOfRecords(500), S_OK);
     ASSERT_EQ(controller->Refresh(), S_OK);
     EXPECT_EQ(agent->logText(), "Prepare,ExecuteRequest:163");
-    const platform::reportserver::RequestValue* maximum = agent->calls().back().argument("MaxNumOfRecords");
+    const std::vector<platform::reportserver::AgentCall> calls = agent->calls();  // the argument lives in it
+    const platform::reportserver::RequestValue* maximum = calls.back().argument("MaxNumOfRecords");
     ASSERT_NE(maximum, nullptr);
     EXPECT_EQ(maximum->text, "500");
     EXPECT_EQ(eventsOf(*sink), (std::vector<std::string>{"10:4", "4:4", "10:3", "4:3"}));
