@@ -21,6 +21,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
+#include "bench/RowsetBenchSupport.h"
 #include "bench/ServerRegistration.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
@@ -35,6 +36,7 @@ namespace {
 
 using bench::check;
 using bench::fail;
+using bench::metaDataOf;
 using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::com::ComVariant;
@@ -43,21 +45,6 @@ using platform::reportserver::FakeRowsetServer;
 
 constexpr LONG rowCount = 1'000'000;
 constexpr LONG batchSize = 100;
-
-// A metadata of the named whole-number fields.
-ComPtr<sa::IPQXRowsetMetaData> metaDataOf(std::initializer_list<const char16_t*> names)
-{
-    const auto metaData = bench::createByClsid<sa::IPQXRowsetMetaData>(CLSID_RowsetMetaData, "a metadata");
-    ComPtr<sa::IPQXFields> fields;
-    check(metaData->get_Fields(fields.put()), "the metadata has no fields");
-    for (const char16_t* name : names) {
-        const auto field = bench::createByClsid<sa::IPQXModelField>(CLSID_Field, "a field");
-        check(field->put_Name(ComBstr(name).get()), "a field cannot be named");
-        check(field->put_ValueKind(3), "a field cannot take its kind");
-        check(fields->Add(field.get()), "a field cannot be added");
-    }
-    return metaData;
-}
 
 // A controller on a fake server of rowCount records, batches of 100.
 struct Fixture {

@@ -78,7 +78,7 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerSearch(IUnknown* sent)
         return searchFailure(u"no group or no fields");
     }
     std::string signature;
-    const std::vector<FieldSpec> specs = fieldSpecsOf(fields.get(), signature);
+    const std::vector<FieldShape> shapes = fieldShapesOf(fields.get(), signature);
 
     const ComPtr<sa::IPQXRowset> rowset = makeSearchModel<sa::IPQXRowset>(CLSID_Rowset);
     const ComPtr<sa::IPQXRecordBatch> batch = makeSearchModel<sa::IPQXRecordBatch>(CLSID_RecordBatch);
@@ -100,7 +100,7 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerSearch(IUnknown* sent)
         if (!predicate(i, keyOf(i))) {
             continue;
         }
-        const ComPtr<sa::IPQXRecord> record = recordOf(specs, i);
+        const ComPtr<sa::IPQXRecord> record = recordOf(shapes, i);
         if (!record) {
             return searchFailure(u"no record");
         }

@@ -149,8 +149,8 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerRecords(IUnknown* sent)
 
     // The fields asked for, and a text naming them, under which their batches are kept.
     std::string signature;
-    const std::vector<FieldSpec> specs = fieldSpecsOf(fields.get(), signature);
-    const bool range = specs.size() == 1 && specs.front().kind == FieldSpec::Kind::key;
+    const std::vector<FieldShape> shapes = fieldShapesOf(fields.get(), signature);
+    const bool range = shapes.size() == 1 && shapes.front().kind == FieldShape::Kind::key;
 
     const ComPtr<sa::IPQXRowset> rowset = makeModel<sa::IPQXRowset>(CLSID_Rowset);
     if (!rowset) {
@@ -192,7 +192,7 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerRecords(IUnknown* sent)
     const std::int64_t step = batchSize > 0 ? batchSize : std::max<std::int64_t>(end - begin, 1);
     for (std::int64_t at = begin; at < end; at += step) {
         const LONG count = static_cast<LONG>(std::min(step, end - at));
-        const ComPtr<sa::IPQXRecordBatch> batch = batchOf(specs, signature, static_cast<LONG>(run->first + at), count);
+        const ComPtr<sa::IPQXRecordBatch> batch = batchOf(shapes, signature, static_cast<LONG>(run->first + at), count);
         if (!batch) {
             return failure(E_FAIL);
         }
@@ -204,53 +204,53 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerRecords(IUnknown* sent)
     return FakeRemoteAgent::makeResult(S_OK, rowset.get());
 }
 
-std::vector<FakeRowsetServer::FieldSpec> FakeRowsetServer::fieldSpecsOf(sa::IPQXFields* fields,
-                                                                        std::string& signature) const
+std::vector<FakeRowsetServer::FieldShape> FakeRowsetServer::fieldShapesOf(sa::IPQXFields* fields,
+                                                                          std::string& signature) const
 {
-    std::vector<FieldSpec> specs;
+    std::vector<FieldShape> shapes;
     LONG fieldCount = 0;
     fields->get_Count(&fieldCount);
     for (LONG f = 0; f < fieldCount; ++f) {
         ComPtr<sa::IPQXField> field;
         fields->get_Item(f, field.put());
-        FieldSpec spec;
+        FieldShape shape;
         ComBstr name;
         LONG valueKind = -1;
         if (field) {
             field->get_Name(name.receive());
             field->get_ValueKind(&valueKind);
-            spec.name = std::u16string(name.view());
+            shape.name = std::u16string(name.view());
             ComPtr<sa::IPQXSpecialField> special;
             LONG type = -1;
             if (SUCCEEDED(field->QueryInterface(sa::IPQXSpecialField::iid, special.putVoid())) && special &&
                 SUCCEEDED(special->get_SpecialFieldType(&type)) && type == sa::special_field::recordKey) {
-                spec.kind = FieldSpec::Kind::key;
+                shape.kind = FieldShape::Kind::key;
             } else if (valueKind >= 0 && valueKind <= 7) {
-                spec.kind = FieldSpec::Kind::number;
+                shape.kind = FieldShape::Kind::number;
             }
         }
-        signature += std::to_string(static_cast<int>(spec.kind)) + name.toUtf8() + ";";
-        specs.push_back(std::move(spec));
+        signature += std::to_string(static_cast<int>(shape.kind)) + name.toUtf8() + ";";
+        shapes.push_back(std::move(shape));
     }
-    return specs;
+    return shapes;
 }
 
-ComPtr<sa::IPQXRecord> FakeRowsetServer::recordOf(const std::vector<FieldSpec>& fields, LONG i) const
+ComPtr<sa::IPQXRecord> FakeRowsetServer::recordOf(const std::vector<FieldShape>& fields, LONG i) const
 {
     const ComPtr<sa::IPQXRecord> record = makeModel<sa::IPQXRecord>(CLSID_Record);
     if (!record) {
         return nullptr;
     }
     record->Reserve(static_cast<LONG>(fields.size()));
-    for (const FieldSpec& field : fields) {
+    for (const FieldShape& field : fields) {
         switch (field.kind) {
-            case FieldSpec::Kind::key:
+            case FieldShape::Kind::key:
                 record->Append(ComVariant(static_cast<std::int32_t>(keyOf(i))).get());
                 break;
-            case FieldSpec::Kind::number:
+            case FieldShape::Kind::number:
                 record->Append(ComVariant(static_cast<std::int32_t>(i)).get());
                 break;
-            case FieldSpec::Kind::text:
+            case FieldShape::Kind::text:
                 record->Append(ComVariant(std::u16string_view(field.name + u" " + digits(i))).get());
                 break;
         }
@@ -258,7 +258,7 @@ ComPtr<sa::IPQXRecord> FakeRowsetServer::recordOf(const std::vector<FieldSpec>& 
     return record;
 }
 
-ComPtr<sa::IPQXRecordBatch> FakeRowsetServer::batchOf(const std::vector<FieldSpec>& fields,
+ComPtr<sa::IPQXRecordBatch> FakeRowsetServer::batchOf(const std::vector<FieldShape>& fields,
                                                       const std::string& signature, LONG first, LONG count)
 {
     const std::string key = signature + "|" + std::to_string(first) + "|" + std::to_string(count);

@@ -117,11 +117,11 @@ private:
     com::ComPtr<IPQXResultInfo> answerRecords(IUnknown* request);
     // The batch of `count` records from record `first` with the fields of `signature`, built once.
     // What record i holds for one field asked for.
-    struct FieldSpec {
+    struct FieldShape {
         enum class Kind { key, number, text } kind = Kind::text;
         std::u16string name;
     };
-    com::ComPtr<sa::IPQXRecordBatch> batchOf(const std::vector<FieldSpec>& fields, const std::string& signature,
+    com::ComPtr<sa::IPQXRecordBatch> batchOf(const std::vector<FieldShape>& fields, const std::string& signature,
                                              LONG first, LONG count);
 
     std::vector<Group> groups_;
@@ -145,8 +145,8 @@ private:
     void installSearchResponders();
     com::ComPtr<IPQXResultInfo> answerSearch(IUnknown* request);
     // The fields of a request, and (appended to signature) a text naming them.
-    std::vector<FieldSpec> fieldSpecsOf(sa::IPQXFields* fields, std::string& signature) const;
-    com::ComPtr<sa::IPQXRecord> recordOf(const std::vector<FieldSpec>& fields, LONG i) const;
+    std::vector<FieldShape> fieldShapesOf(sa::IPQXFields* fields, std::string& signature) const;
+    com::ComPtr<sa::IPQXRecord> recordOf(const std::vector<FieldShape>& fields, LONG i) const;
     std::map<std::u16string, SearchPredicate> searchFilters_;  // guarded by mutex_
 };
 
