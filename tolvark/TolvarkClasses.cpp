@@ -25,6 +25,8 @@
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/saconnectiondirmanager.h"
+#include "tolvark/sacubedefcontroller.h"
+#include "tolvark/sacubedrillthrucontroller.h"
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/sarowsetcontroller.h"
 #include "tolvark/sasearchresultvaluegrid.h"
@@ -94,7 +96,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSACubeDefController::Create},
     // 105
     {{guid("{0F24612A-C78E-401C-8D85-2FEE83692CC0}"),
       "CubeDrillThruController Class",
@@ -103,7 +105,7 @@ constexpr platform::com::ObjectMapEntry classes[] = {
       "Both",
       LIBID_OmbrelReportsControllersLib,
       {}},
-     nullptr},
+     &CSACubeDrillThruController::Create},
     // 106
     {{guid("{DC351090-0B4A-4DB3-B255-C6A45B57BE3E}"),
       "SearchResultValueGrid Class",

@@ -31,6 +31,8 @@
 #include "tolvark/qxreportsource.h"
 #include "tolvark/reportdefcontroller2.h"
 #include "tolvark/saconnectiondirmanager.h"
+#include "tolvark/sacubedefcontroller.h"
+#include "tolvark/sacubedrillthrucontroller.h"
 #include "tolvark/sareportdefcontroller.h"
 #include "tolvark/sarowsetcontroller.h"
 #include "tolvark/sasearchresultvaluegrid.h"
@@ -114,6 +116,8 @@ constexpr ClassMembers classMembers[] = {
     membersOf<CSAConnectionDirManager>(),
     membersOf<CSASearchResultValueGrid>(),
     membersOf<CSearchController>(),
+    membersOf<CSACubeDefController>(),
+    membersOf<CSACubeDrillThruController>(),
 };
 
 const ClassMembers* membersFor(CreateInstanceFunction create)

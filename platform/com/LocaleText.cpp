@@ -211,4 +211,9 @@ std::u16string_view trimWhiteSpace(std::u16string_view text)
     return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
+std::array<std::u16string, 12> userMonthNames()
+{
+    return {};  // placeholder until it is built
+}
+
 }  // namespace platform::com

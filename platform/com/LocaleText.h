@@ -2,7 +2,9 @@
 // white space and letters, all through ICU so every component agrees on what they mean.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/com/ComApi.h"
@@ -19,6 +21,11 @@ PLATFORM_COM_API int compareNoCase(std::u16string_view a, std::u16string_view b,
 // language at secondary strength: accents count, case does not), as a sorted list shows texts to
 // a user of that language.
 PLATFORM_COM_API int compareText(std::u16string_view a, std::u16string_view b, LCID lcid = LOCALE_USER_DEFAULT);
+
+// The full names of the twelve months (January first) in the user's language, as a date picture
+// "MMMM" shows them: the locale of LC_ALL, else LC_TIME, else LANG (the POSIX order), read on each
+// call; "C", "POSIX" or none give the root locale's English names.
+PLATFORM_COM_API std::array<std::u16string, 12> userMonthNames();
 
 // ICU's white space: space separators (except the no-break ones, which are meant to keep text
 // together), line and paragraph separators, and the ASCII controls TAB, LF, VT, FF, CR, FS-US.

@@ -160,11 +160,11 @@ TEST_F(TolvarkRegistrationTest, RegistrationWritesEveryClassAndUnregistrationRem
     EXPECT_TRUE(store.keyExists("HKCR\\CLSID"));
 }
 
-TEST_F(TolvarkRegistrationTest, AClassNotBuiltYetHasNoClassObject)
+TEST_F(TolvarkRegistrationTest, AClassTheLibraryDoesNotHaveHasNoClassObject)
 {
     platform::com::ComPtr<IClassFactory> factory;
-    const CLSID cubeDefController = platform::com::guid("{521E8A8E-CC81-487C-918D-23E27B698BC7}");
-    EXPECT_EQ(library().getClassObject(cubeDefController, IID_IClassFactory, factory.putVoid()),
+    const CLSID unknownClass = platform::com::guid("{3B89E723-7319-476E-B9DA-2DCEB3C83CC5}");
+    EXPECT_EQ(library().getClassObject(unknownClass, IID_IClassFactory, factory.putVoid()),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_FALSE(factory);
     EXPECT_EQ(library().getClassObject(CLSID_NULL, IID_IClassFactory, factory.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
