@@ -118,7 +118,7 @@ TEST_F(CubeDefControllerEdgeTest, AVetoOfAnAdditionLeavesTheMeasuresAndReturnsTh
 {
     addMeasure(databaseField(u"Qty").get());
     constexpr LONG refused = static_cast<LONG>(0x80040999);
-    sink_->vetoOn(dispid::cube_events::OnAdding, refused);
+    sink_->vetoOn(cube_events::OnAdding, refused);
     LONG index = -1;
     EXPECT_EQ(controller_->AddMeasure(databaseField(u"Price").get(), qxSummarySum, &index), refused);
     EXPECT_EQ(measureNames(), (Names{"Sum of Qty"}));

@@ -101,8 +101,8 @@ TEST_F(CubeDefControllerEventsTest, EveryChangeFiresItsPairWithKindIndexAndObjec
         EXPECT_EQ(takeEvents(), step.events);
     }
     for (const testsupport::SinkCall& call : sink_->calls()) {
-        EXPECT_NE(call.dispId, dispid::cube_events::OnMoved);
-        EXPECT_NE(call.dispId, dispid::cube_events::OnMoving);
+        EXPECT_NE(call.dispId, cube_events::OnMoved);
+        EXPECT_NE(call.dispId, cube_events::OnMoving);
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(CubeDefControllerEventsTest, AVetoedRenameKeepsTheNameAndHandsBackTheSink
     addDimension(databaseField(u"Region", textKind));
     constexpr HRESULT refused = static_cast<HRESULT>(0x80041234);
     const ComPtr<IErrorInfo> reason = sa_error::MakeErrorInfo(refused, u"not now", "sink", 1, S_OK, nullptr);
-    sink_->vetoOn(dispid::cube_events::OnChanging, refused, reason.get());
+    sink_->vetoOn(cube_events::OnChanging, refused, reason.get());
     takeEvents();
 
     EXPECT_EQ(controller_->ModifyDimensionName(dimensionAt(0).get(), ComBstr(u"Area").get()), refused);
@@ -158,12 +158,12 @@ TEST_F(CubeDefControllerEventsTest, ADimensionWithoutHierarchyGetsOneOnlyWhenThe
     ASSERT_EQ(bare->put_Name(ComBstr(u"Bare").get()), S_OK);
     ASSERT_EQ(dimensionsOf(cube_.get())->Add(bare.get()), S_OK);
     constexpr LONG refused = static_cast<LONG>(0x80040888);
-    sink_->vetoOn(dispid::cube_events::OnAdding, refused);
+    sink_->vetoOn(cube_events::OnAdding, refused);
     LONG index = -1;
     EXPECT_EQ(controller_->AddHierarchyLevel(bare.get(), 0, newLevel(u"L", nullptr).get(), &index), refused);
     EXPECT_EQ(countOf(hierarchiesOf(bare.get()).get()), 0);
 
-    sink_->vetoOn(dispid::cube_events::OnAdding, 0);
+    sink_->vetoOn(cube_events::OnAdding, 0);
     ASSERT_EQ(controller_->AddHierarchyLevel(bare.get(), 0, newLevel(u"L", nullptr).get(), &index), S_OK);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(countOf(hierarchiesOf(bare.get()).get()), 1);

@@ -33,6 +33,7 @@ using platform::com::ComBstr;
 using platform::com::ComPtr;
 using platform::com::ComVariant;
 using Names = std::vector<std::string>;
+namespace cube_events = tolvark::dispid::cube_events;
 
 // Value kinds the tests use.
 inline constexpr LONG numberKind = 7;
@@ -302,6 +303,7 @@ protected:
         EXPECT_EQ(controller_->AddMeasure(field, operation, &index), S_OK) << takeErrorText();
         return index;
     }
+    LONG addDimension(const ComPtr<sa::IPQXField>& field) { return addDimension(field.get()); }
     LONG addDimension(sa::IPQXField* field)
     {
         LONG index = -1;
