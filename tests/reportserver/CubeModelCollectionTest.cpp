@@ -21,64 +21,41 @@ using platform::reportserver::test::ModelStandInFixture;
 
 // Each kind names its collection and item interfaces, the item's class and how its owner hands the
 // collection out. The owner is released on return: the collection outlives it on its own count.
-struct DimensionsKind {
-    using Collection = cube::ICubeDimensions;
-    using Item = cube::ICubeDimension;
-    static const CLSID& itemClass() { return CLSID_CubeDimension; }
+template <typename C, typename I, const CLSID& itemClsid, typename Owner, const CLSID& ownerClsid,
+          HRESULT (Owner::*collectionOf)(C**)>
+struct CollectionKind {
+    using Collection = C;
+    using Item = I;
+    static const CLSID& itemClass() { return itemClsid; }
     static ComPtr<Collection> make()
     {
         ComPtr<Collection> collection;
-        EXPECT_EQ(create<cube::ICubeDefinition>(CLSID_CubeDefinition)->get_Dimensions(collection.put()), S_OK);
+        EXPECT_EQ((create<Owner>(ownerClsid).get()->*collectionOf)(collection.put()), S_OK);
         return collection;
     }
 };
 
-struct MeasuresKind {
-    using Collection = cube::ICubeMeasures;
-    using Item = cube::ICubeMeasure;
-    static const CLSID& itemClass() { return CLSID_CubeMeasure; }
-    static ComPtr<Collection> make()
-    {
-        ComPtr<Collection> collection;
-        EXPECT_EQ(create<cube::ICubeDefinition>(CLSID_CubeDefinition)->get_Measures(collection.put()), S_OK);
-        return collection;
-    }
-};
+using DimensionsKind =
+    CollectionKind<cube::ICubeDimensions, cube::ICubeDimension, CLSID_CubeDimension, cube::ICubeDefinition,
+                   CLSID_CubeDefinition, &cube::ICubeDefinition::get_Dimensions>;
+using MeasuresKind = CollectionKind<cube::ICubeMeasures, cube::ICubeMeasure, CLSID_CubeMeasure, cube::ICubeDefinition,
+                                    CLSID_CubeDefinition, &cube::ICubeDefinition::get_Measures>;
+using HierarchiesKind =
+    CollectionKind<cube::ICubeHierarchies, cube::ICubeHierarchy, CLSID_CubeHierarchy, cube::ICubeDimension,
+                   CLSID_CubeDimension, &cube::ICubeDimension::get_Hierarchies>;
+using LevelsKind = CollectionKind<cube::ICubeHierarchyLevels, cube::ICubeHierarchyLevel, CLSID_CubeHierarchyLevel,
+                                  cube::ICubeHierarchy, CLSID_CubeHierarchy, &cube::ICubeHierarchy::get_Levels>;
 
-struct HierarchiesKind {
-    using Collection = cube::ICubeHierarchies;
-    using Item = cube::ICubeHierarchy;
-    static const CLSID& itemClass() { return CLSID_CubeHierarchy; }
-    static ComPtr<Collection> make()
-    {
-        ComPtr<Collection> collection;
-        EXPECT_EQ(create<cube::ICubeDimension>(CLSID_CubeDimension)->get_Hierarchies(collection.put()), S_OK);
-        return collection;
-    }
-};
-
-struct LevelsKind {
-    using Collection = cube::ICubeHierarchyLevels;
-    using Item = cube::ICubeHierarchyLevel;
-    static const CLSID& itemClass() { return CLSID_CubeHierarchyLevel; }
-    static ComPtr<Collection> make()
-    {
-        ComPtr<Collection> collection;
-        EXPECT_EQ(create<cube::ICubeHierarchy>(CLSID_CubeHierarchy)->get_Levels(collection.put()), S_OK);
-        return collection;
-    }
-};
-
-template <typename Kind>
+template <typename K>
 class CubeModelCollectionTest : public ModelStandInFixture {
 protected:
-    using Collection = typename Kind::Collection;
-    using Item = typename Kind::Item;
+    using Collection = typename K::Collection;
+    using Item = typename K::Item;
 
     void SetUp() override
     {
         ModelStandInFixture::SetUp();
-        collection = Kind::make();
+        collection = K::make();
         ASSERT_TRUE(collection);
     }
     void TearDown() override
@@ -87,7 +64,7 @@ protected:
         ModelStandInFixture::TearDown();
     }
 
-    static ComPtr<Item> newItem() { return create<Item>(Kind::itemClass()); }
+    static ComPtr<Item> newItem() { return create<Item>(K::itemClass()); }
 
     // n new items, added in order.
     std::vector<ComPtr<Item>> addItems(int n)
@@ -181,8 +158,8 @@ TYPED_TEST(CubeModelCollectionTest, ConcurrentAddsAreAllKept)
 }
 
 // The collections that declare Remove.
-template <typename Kind>
-class CubeModelRemoveTest : public CubeModelCollectionTest<Kind> {
+template <typename K>
+class CubeModelRemoveTest : public CubeModelCollectionTest<K> {
 };
 using RemovableCollections = ::testing::Types<DimensionsKind, MeasuresKind, LevelsKind>;
 TYPED_TEST_SUITE(CubeModelRemoveTest, RemovableCollections);
@@ -222,8 +199,8 @@ TYPED_TEST(CubeModelRemoveTest, RemovingTheLastItemLeavesAnEmptyCollection)
 }
 
 // The collections that declare IndexOf.
-template <typename Kind>
-class CubeModelIndexOfTest : public CubeModelCollectionTest<Kind> {
+template <typename K>
+class CubeModelIndexOfTest : public CubeModelCollectionTest<K> {
 };
 using IndexedCollections = ::testing::Types<DimensionsKind, MeasuresKind>;
 TYPED_TEST_SUITE(CubeModelIndexOfTest, IndexedCollections);
