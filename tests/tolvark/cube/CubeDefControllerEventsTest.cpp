@@ -3,6 +3,7 @@
 // sink's code and error object to the caller; levels go where AtLevel says; and the controller
 // listens to a data-definition controller without being kept alive by it.
 #include <functional>
+#include <utility>
 
 #include "platform/com/ServerModule.h"
 #include "shared/lib/rescommodule.h"
@@ -163,7 +164,8 @@ TEST_F(CubeDefControllerEventsTest, ADimensionWithoutHierarchyGetsOneOnlyWhenThe
     EXPECT_EQ(controller_->AddHierarchyLevel(bare.get(), 0, newLevel(u"L", nullptr).get(), &index), refused);
     EXPECT_EQ(countOf(hierarchiesOf(bare.get()).get()), 0);
 
-    sink_->vetoOn(cube_events::OnAdding, 0);
+    // The refusing sink gone, the addition goes through.
+    testsupport::unadvise(controller_.get(), DIID__IPQXCubeDefControllerEvents, std::exchange(cookie_, 0));
     ASSERT_EQ(controller_->AddHierarchyLevel(bare.get(), 0, newLevel(u"L", nullptr).get(), &index), S_OK);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(countOf(hierarchiesOf(bare.get()).get()), 1);
