@@ -91,6 +91,22 @@ TEST_F(CubeDefControllerBuildTest, TheDefaultCubeGoesIntoTheHeldCubeWithEventsAn
     EXPECT_EQ(dimensionNames(), (Names{"Customer", "Customer1"}));
 }
 
+TEST_F(CubeDefControllerBuildTest, ADefaultCubeStoppedPartWayKeepsWhatWasAdded)
+{
+    constexpr LONG refused = static_cast<LONG>(0x80040777);
+    // The first addition goes through; every one after it is refused.
+    sink_->onInvoke([](testsupport::RecordingSink& sink, const testsupport::SinkCall& call) {
+        if (call.dispId == cube_events::OnAdded) {
+            sink.vetoOn(cube_events::OnAdding, refused);
+        }
+    });
+    const auto customer = databaseField(u"Customer", textKind);
+    const auto definition = dataDefinition({customer, databaseField(u"Qty")}, {groupOn(customer.get())});
+    EXPECT_EQ(controller_->MakeDefaultCubeDefinition(definition.get()), refused);
+    EXPECT_EQ(dimensionNames(), (Names{"Customer"}));
+    EXPECT_TRUE(measureNames().empty());
+}
+
 struct FixCase {
     const char* what;
     std::function<ComPtr<sa::IPQXDataDefinition>()> after;
