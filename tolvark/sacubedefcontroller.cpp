@@ -443,176 +443,96 @@ LONG CSACubeDefController::findMeasureOf(const Cube& cube, sa::IPQXField* field,
 
 HRESULT CSACubeDefController::CanUseAsMeasureField(sa::IPQXField* Field, VARIANT_BOOL* canUse)
 {
-    if (HRESULT hr = checkPointer(Field); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(canUse); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        *canUse = canUseAsMeasure(Field) ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    });
+    return answer(canUse, {Field}, [&] { return canUseAsMeasure(Field) ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 HRESULT CSACubeDefController::CanUseAsHierarchyLevelField(sa::IPQXField* Field, VARIANT_BOOL* canUse)
 {
-    if (HRESULT hr = checkPointer(Field); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(canUse); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        *canUse = canUseAsHierarchyLevel(Field) ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    });
+    return answer(canUse, {Field}, [&] { return canUseAsHierarchyLevel(Field) ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 HRESULT CSACubeDefController::FindMeasure(cube::ICubeMeasure* Measure, LONG* index)
 {
-    if (HRESULT hr = checkPointer(Measure); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(index); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        *index = findMeasure(requireCube(), Measure);
-        return S_OK;
-    });
+    return answer(index, {Measure}, [&] { return findMeasure(requireCube(), Measure); });
 }
 
 HRESULT CSACubeDefController::FindMeasureByName(BSTR Name, LONG* index)
 {
-    if (HRESULT hr = checkPointer(index); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        *index = indexOfName(measureNames(requireCube()), platform::com::bstrView(Name));
-        return S_OK;
-    });
+    return answer(index, {}, [&] { return indexOfName(measureNames(requireCube()), platform::com::bstrView(Name)); });
 }
 
 HRESULT CSACubeDefController::FindDimension(cube::ICubeDimension* Dimension, LONG* index)
 {
-    if (HRESULT hr = checkPointer(Dimension); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(index); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        *index = findDimension(requireCube(), Dimension);
-        return S_OK;
-    });
+    return answer(index, {Dimension}, [&] { return findDimension(requireCube(), Dimension); });
 }
 
 HRESULT CSACubeDefController::FindDimensionByName(BSTR Name, LONG* index)
 {
-    if (HRESULT hr = checkPointer(index); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        *index = indexOfName(dimensionNames(requireCube()), platform::com::bstrView(Name));
-        return S_OK;
-    });
+    return answer(index, {}, [&] { return indexOfName(dimensionNames(requireCube()), platform::com::bstrView(Name)); });
 }
+
+namespace {
+
+// The index of the first level of the hierarchy that matches, or -1.
+template <typename Match>
+LONG findLevel(cube::ICubeHierarchy& hierarchy, Match&& match)
+{
+    const auto levels = objectOf<cube::ICubeHierarchyLevels>(hierarchy, &cube::ICubeHierarchy::get_Levels);
+    const LONG count = countOf(levels, unit);
+    for (LONG i = 0; i < count; ++i) {
+        if (match(*itemAt<cube::ICubeHierarchyLevel>(*levels, i))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
 
 HRESULT CSACubeDefController::FindHierarchyLevel(cube::ICubeDimension* Dimension,
                                                  cube::ICubeHierarchyLevel* HierarchyLevel, LONG* index)
 {
-    if (HRESULT hr = checkPointer(Dimension); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(HierarchyLevel); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(index); FAILED(hr)) {
-        return hr;
-    }
-    *index = -1;
-    return lockFreeFrame([&] {
+    return answer(index, {Dimension, HierarchyLevel}, [&] {
         requireCube();
         // A dimension without a hierarchy has no level to find.
         const auto hierarchies = objectOf<cube::ICubeHierarchies>(*Dimension, &cube::ICubeDimension::get_Hierarchies);
         if (countOf(hierarchies, unitName) == 0) {
-            return S_OK;
+            return LONG{-1};
         }
-        const auto hierarchy = itemAt<cube::ICubeHierarchy>(*hierarchies, 0);
-        const auto levels = objectOf<cube::ICubeHierarchyLevels>(*hierarchy, &cube::ICubeHierarchy::get_Levels);
-        const LONG count = countOf(levels, unitName);
-        for (LONG i = 0; i < count; ++i) {
-            if (sameObject(itemAt<cube::ICubeHierarchyLevel>(*levels, i).get(), HierarchyLevel)) {
-                *index = i;
-                break;
-            }
-        }
-        return S_OK;
+        return findLevel(*itemAt<cube::ICubeHierarchy>(*hierarchies, 0),
+                         [&](cube::ICubeHierarchyLevel& level) { return sameObject(&level, HierarchyLevel); });
     });
 }
 
 HRESULT CSACubeDefController::FindDateTimeHierarchyLevel(cube::ICubeDimension* Dimension, LONG Options, LONG* index)
 {
-    if (HRESULT hr = checkPointer(Dimension); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(index); FAILED(hr)) {
-        return hr;
-    }
-    *index = -1;
-    return lockFreeFrame([&] {
+    return answer(index, {Dimension}, [&] {
         const Cube cube = requireCube();
         VARIANT_BOOL isDateTime = VARIANT_FALSE;
         call([&] { return Dimension->get_IsDateTime(&isDateTime); });
         if (isDateTime == VARIANT_FALSE) {
-            return S_OK;
+            return LONG{-1};
         }
-        const auto hierarchy = firstHierarchy(cube, Dimension);
-        const auto levels = objectOf<cube::ICubeHierarchyLevels>(*hierarchy, &cube::ICubeHierarchy::get_Levels);
-        const LONG count = countOf(levels, unitName);
-        for (LONG i = 0; i < count; ++i) {
+        return findLevel(*firstHierarchy(cube, Dimension), [&](cube::ICubeHierarchyLevel& level) {
             LONG option = 0;
-            call([&] { return itemAt<cube::ICubeHierarchyLevel>(*levels, i)->get_DateTimeOption(&option); });
-            if (option == Options) {
-                *index = i;
-                break;
-            }
-        }
-        return S_OK;
+            call([&] { return level.get_DateTimeOption(&option); });
+            return option == Options;
+        });
     });
 }
 
 HRESULT CSACubeDefController::FindHierarchyLevelByName(cube::ICubeDimension* Dimension, BSTR Name, LONG* index)
 {
-    if (HRESULT hr = checkPointer(Dimension); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(index); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        const auto hierarchy = firstHierarchy(requireCube(), Dimension);
-        *index =
-            indexOfName(namesIn(*objectOf<cube::ICubeHierarchyLevels>(*hierarchy, &cube::ICubeHierarchy::get_Levels)),
-                        platform::com::bstrView(Name));
-        return S_OK;
+    return answer(index, {Dimension}, [&] {
+        return findLevel(*firstHierarchy(requireCube(), Dimension), [&](cube::ICubeHierarchyLevel& level) {
+            return equalNoCase(nameOf(level).view(), platform::com::bstrView(Name));
+        });
     });
 }
 
 HRESULT CSACubeDefController::MakeMeasureDefaultName(LONG SummaryOperation, sa::IPQXField* Field, BSTR* name)
 {
-    if (HRESULT hr = checkPointer(Field); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(name); FAILED(hr)) {
-        return hr;
-    }
-    *name = nullptr;
-    return lockFreeFrame([&] {
-        *name = defaultMeasureName(requireCube(), SummaryOperation, Field).toBstr();
-        return S_OK;
-    });
+    return answer(name, {Field}, [&] { return defaultMeasureName(requireCube(), SummaryOperation, Field).toBstr(); });
 }
 
 }  // namespace tolvark

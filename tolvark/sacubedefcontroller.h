@@ -10,6 +10,8 @@
 // same cube at once are not guarded against: the client owns the cube it hands over.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <source_location>
 #include <string_view>
 #include <vector>
@@ -105,6 +107,27 @@ private:
     CSACubeDefController() = default;
     ~CSACubeDefController() override;
 
+    // The frame of a member that answers one value: each pointer argument and out checked
+    // (E_POINTER, published without an exception), then *out = body() in the lock-free frame.
+    template <typename Out, typename Body>
+    HRESULT answer(Out* out, std::initializer_list<const void*> arguments, Body&& body, Where where = Where::current())
+    {
+        for (const void* argument : arguments) {
+            if (argument == nullptr) {
+                return reportError(E_POINTER, where);
+            }
+        }
+        if (out == nullptr) {
+            return reportError(E_POINTER, where);
+        }
+        return lockFreeFrame(
+            [&] {
+                *out = body();
+                return S_OK;
+            },
+            where);
+    }
+
     // Each throws _com_error.
     Cube requireCube(Where where = Where::current());
     [[noreturn]] void raiseCube(UINT messageId, const SABstr& insert, Where where = Where::current()) const;
@@ -141,6 +164,11 @@ private:
     Hierarchy newHierarchyWithLevelAll() const;
     void removeMeasure(const Cube& cube, LONG index);
     void removeDimension(const Cube& cube, LONG index);
+    // Renames item (index of its kind) unless newName is its name in another case; a name that
+    // one of `taken` has already is usedMessage. put sets the name.
+    void renameItem(IDispatch* item, QxCubeDefTypeEnum type, LONG index, const platform::com::ComBstr& oldName,
+                    BSTR newName, const std::vector<platform::com::ComBstr>& taken, UINT usedMessage,
+                    const std::function<HRESULT()>& put);
     void removeHierarchyLevel(const Cube& cube, cube::ICubeDimension* dimension, LONG atLevel);
     void makeDefaultCube(const Cube& cube, sa::IPQXDataDefinition& definition);
     bool fixCube(const Cube& cube, sa::IPQXDataDefinition& definition);

@@ -48,16 +48,7 @@ bool sameNameNoCase(const ComBstr& a, BSTR b)
 
 HRESULT CSACubeDefController::AddMeasure(sa::IPQXField* Field, LONG SummaryOperation, LONG* index)
 {
-    if (HRESULT hr = checkPointer(Field); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(index); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        *index = addMeasure(requireCube(), Field, SummaryOperation);
-        return S_OK;
-    });
+    return answer(index, {Field}, [&] { return addMeasure(requireCube(), Field, SummaryOperation); });
 }
 
 LONG CSACubeDefController::addMeasure(const Cube& cube, sa::IPQXField* field, LONG operation)
@@ -107,6 +98,23 @@ void CSACubeDefController::removeMeasure(const Cube& cube, LONG index)
     announceChanged(events::OnRemoved, qxCubeDefType_Measure, index, measure.get());
 }
 
+void CSACubeDefController::renameItem(IDispatch* item, QxCubeDefTypeEnum type, LONG index, const ComBstr& oldName,
+                                      BSTR newName, const std::vector<ComBstr>& taken, UINT usedMessage,
+                                      const std::function<HRESULT()>& put)
+{
+    if (sameNameNoCase(oldName, newName)) {
+        return;
+    }
+    for (const ComBstr& used : taken) {
+        if (sameNameNoCase(used, newName)) {
+            raiseCube(usedMessage, SABstr(platform::com::bstrView(newName)));
+        }
+    }
+    announceChanging(events::OnChanging, type, index, item);
+    call(put);
+    announceChanged(events::OnChanged, type, index, item);
+}
+
 HRESULT CSACubeDefController::ModifyMeasureName(cube::ICubeMeasure* Measure, BSTR NewName)
 {
     if (HRESULT hr = checkPointer(Measure); FAILED(hr)) {
@@ -119,17 +127,8 @@ HRESULT CSACubeDefController::ModifyMeasureName(cube::ICubeMeasure* Measure, BST
         if (index < 0) {
             raiseCube(measureMissingMessage, SABstr(oldName.view()));
         }
-        if (sameNameNoCase(oldName, NewName)) {
-            return S_OK;
-        }
-        for (const ComBstr& used : measureNames(cube)) {
-            if (sameNameNoCase(used, NewName)) {
-                raiseCube(measureNameUsedMessage, SABstr(platform::com::bstrView(NewName)));
-            }
-        }
-        announceChanging(events::OnChanging, qxCubeDefType_Measure, index, Measure);
-        call([&] { return Measure->put_Name(NewName); });
-        announceChanged(events::OnChanged, qxCubeDefType_Measure, index, Measure);
+        renameItem(Measure, qxCubeDefType_Measure, index, oldName, NewName, measureNames(cube), measureNameUsedMessage,
+                   [&] { return Measure->put_Name(NewName); });
         return S_OK;
     });
 }
@@ -191,16 +190,7 @@ LONG CSACubeDefController::addNewDimension(const Cube& cube, const SABstr& baseN
 
 HRESULT CSACubeDefController::AddDimension(cube::ICubeHierarchyLevel* HierarchyLevel, LONG* index)
 {
-    if (HRESULT hr = checkPointer(HierarchyLevel); FAILED(hr)) {
-        return hr;
-    }
-    if (HRESULT hr = checkPointer(index); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        *index = addDimension(requireCube(), HierarchyLevel);
-        return S_OK;
-    });
+    return answer(index, {HierarchyLevel}, [&] { return addDimension(requireCube(), HierarchyLevel); });
 }
 
 LONG CSACubeDefController::addDimension(const Cube& cube, cube::ICubeHierarchyLevel* level)
@@ -307,17 +297,8 @@ HRESULT CSACubeDefController::ModifyDimensionName(cube::ICubeDimension* Dimensio
         if (index < 0) {
             raiseCube(dimensionMissingMessage, SABstr(oldName.view()));
         }
-        if (sameNameNoCase(oldName, NewName)) {
-            return S_OK;
-        }
-        for (const ComBstr& used : dimensionNames(cube)) {
-            if (sameNameNoCase(used, NewName)) {
-                raiseCube(dimensionNameUsedMessage, SABstr(platform::com::bstrView(NewName)));
-            }
-        }
-        announceChanging(events::OnChanging, qxCubeDefType_Dimension, index, Dimension);
-        call([&] { return Dimension->put_Name(NewName); });
-        announceChanged(events::OnChanged, qxCubeDefType_Dimension, index, Dimension);
+        renameItem(Dimension, qxCubeDefType_Dimension, index, oldName, NewName, dimensionNames(cube),
+                   dimensionNameUsedMessage, [&] { return Dimension->put_Name(NewName); });
         return S_OK;
     });
 }
@@ -482,17 +463,8 @@ HRESULT CSACubeDefController::ModifyHierarchyLevelName(cube::ICubeDimension* Dim
             raiseCube(levelMissingMessage, AtLevel);
         }
         const auto level = itemAt<cube::ICubeHierarchyLevel>(*levels, AtLevel);
-        if (sameNameNoCase(nameOf(*level), NewName)) {
-            return S_OK;
-        }
-        for (const ComBstr& used : levelNamesOf(*hierarchy)) {
-            if (sameNameNoCase(used, NewName)) {
-                raiseCube(levelNameUsedMessage, SABstr(platform::com::bstrView(NewName)));
-            }
-        }
-        announceChanging(events::OnChanging, qxCubeDefType_HierarchyLevel, AtLevel, level.get());
-        call([&] { return level->put_Name(NewName); });
-        announceChanged(events::OnChanged, qxCubeDefType_HierarchyLevel, AtLevel, level.get());
+        renameItem(level.get(), qxCubeDefType_HierarchyLevel, AtLevel, nameOf(*level), NewName,
+                   levelNamesOf(*hierarchy), levelNameUsedMessage, [&] { return level->put_Name(NewName); });
         return S_OK;
     });
 }
