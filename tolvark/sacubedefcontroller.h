@@ -169,6 +169,10 @@ private:
     void renameItem(IDispatch* item, QxCubeDefTypeEnum type, LONG index, const platform::com::ComBstr& oldName,
                     BSTR newName, const std::vector<platform::com::ComBstr>& taken, UINT usedMessage,
                     const std::function<HRESULT()>& put);
+    // Turns the dimension's date-time options on or off (the hierarchy's change), announced as a
+    // change of the dimension.
+    HRESULT changeDateTimeOptions(cube::ICubeDimension* dimension, LONG options,
+                                  HRESULT (cube::ICubeHierarchy::*change)(LONG));
     void removeHierarchyLevel(const Cube& cube, cube::ICubeDimension* dimension, LONG atLevel);
     void makeDefaultCube(const Cube& cube, sa::IPQXDataDefinition& definition);
     bool fixCube(const Cube& cube, sa::IPQXDataDefinition& definition);

@@ -330,30 +330,26 @@ HRESULT CSACubeDefController::ModifyHierarchyLevelAll(cube::ICubeDimension* Dime
 
 HRESULT CSACubeDefController::AddDimensionDateTimeOptions(cube::ICubeDimension* Dimension, LONG Options)
 {
-    if (HRESULT hr = checkPointer(Dimension); FAILED(hr)) {
-        return hr;
-    }
-    return lockFreeFrame([&] {
-        LONG index = -1;
-        const Hierarchy hierarchy = firstHierarchy(requireCube(), Dimension, &index);
-        announceChanging(events::OnChanging, qxCubeDefType_Dimension, index, Dimension);
-        call([&] { return hierarchy->AddDateTimeOptions(Options); });
-        announceChanged(events::OnChanged, qxCubeDefType_Dimension, index, Dimension);
-        return S_OK;
-    });
+    return changeDateTimeOptions(Dimension, Options, &cube::ICubeHierarchy::AddDateTimeOptions);
 }
 
 HRESULT CSACubeDefController::RemoveDimensionDateTimeOptions(cube::ICubeDimension* Dimension, LONG Options)
 {
-    if (HRESULT hr = checkPointer(Dimension); FAILED(hr)) {
+    return changeDateTimeOptions(Dimension, Options, &cube::ICubeHierarchy::RemoveDateTimeOptions);
+}
+
+HRESULT CSACubeDefController::changeDateTimeOptions(cube::ICubeDimension* dimension, LONG options,
+                                                    HRESULT (cube::ICubeHierarchy::*change)(LONG))
+{
+    if (HRESULT hr = checkPointer(dimension); FAILED(hr)) {
         return hr;
     }
     return lockFreeFrame([&] {
         LONG index = -1;
-        const Hierarchy hierarchy = firstHierarchy(requireCube(), Dimension, &index);
-        announceChanging(events::OnChanging, qxCubeDefType_Dimension, index, Dimension);
-        call([&] { return hierarchy->RemoveDateTimeOptions(Options); });
-        announceChanged(events::OnChanged, qxCubeDefType_Dimension, index, Dimension);
+        const Hierarchy hierarchy = firstHierarchy(requireCube(), dimension, &index);
+        announceChanging(events::OnChanging, qxCubeDefType_Dimension, index, dimension);
+        call([&] { return (hierarchy.get()->*change)(options); });
+        announceChanged(events::OnChanged, qxCubeDefType_Dimension, index, dimension);
         return S_OK;
     });
 }
