@@ -448,13 +448,13 @@ HRESULT CSACubeDrillThruController::put_LocaleID(LONG localeId)
 
 HRESULT CSACubeDrillThruController::GetRowset(olap::ICubeSelection* selection, oledb::IRowset** rowset)
 {
-    if (HRESULT hr = checkPointer(selection); FAILED(hr)) {
-        return hr;
-    }
     if (HRESULT hr = checkPointer(rowset); FAILED(hr)) {
         return hr;
     }
     *rowset = nullptr;
+    if (HRESULT hr = checkPointer(selection); FAILED(hr)) {
+        return hr;
+    }
     return lockFreeFrame([&] {
         const auto [rowsetController, document, dataDefinition] =
             locked([&] { return std::tuple(rowsetController_, cubeViewDocument_, dataDefinition_); });

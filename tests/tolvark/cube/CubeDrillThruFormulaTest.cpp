@@ -168,9 +168,7 @@ TEST_P(CubeDrillThruDateTest, TheCellGivesItsFormula)
     const DateCase& c = GetParam();
     server_->setSearchFilter(ComBstr::fromUtf8(c.formula).toU16String(), [](LONG, LONG key) { return key <= 3; });
     // Month names are the user's language's, read when the controller is made.
-    const ComPtr<IPQXCubeDrillThruController> drill = makeDrillThru("en_US.UTF-8");
-    ASSERT_EQ(drill->put_RowsetController(controller_.get()), S_OK);
-    ASSERT_EQ(drill->put_DataDefinition(definition_.get()), S_OK);
+    const ComPtr<IPQXCubeDrillThruController> drill = readyDrillThru("en_US.UTF-8");
     const CubeDisplaySpec display{olap::optionCaption, u"", u"Q", u"W"};
     ASSERT_EQ(drill->put_CubeViewDocument(documentOf(cubeOf({shippedShowing(c.shown)}), cubeDataOf(display)).get()),
               S_OK);
@@ -223,9 +221,7 @@ TEST_F(CubeDrillThruTest, MonthNamesAreTheUsersLanguages)
     const ComPtr<cube::ICubeDefinition> cube = cubeOf({shippedShowing(cube::dateTimeMonth)});
     const ComPtr<olap::ICubeData> data = cubeDataOf({});
     for (const char* locale : {"id_ID.UTF-8", "de_DE.UTF-8"}) {
-        const ComPtr<IPQXCubeDrillThruController> drill = makeDrillThru(locale);
-        ASSERT_EQ(drill->put_RowsetController(controller_.get()), S_OK);
-        ASSERT_EQ(drill->put_DataDefinition(definition_.get()), S_OK);
+        const ComPtr<IPQXCubeDrillThruController> drill = readyDrillThru(locale);
         ASSERT_EQ(drill->put_CubeViewDocument(documentOf(cube, data).get()), S_OK);
         const Drill maret = drillInto(drill.get(), selectionOf({shipped({variantOf(u"Maret")})}).get());
         const Drill maerz = drillInto(drill.get(), selectionOf({shipped({variantOf(u"märz")})}).get());
@@ -258,9 +254,7 @@ class CubeDrillThruRefusedTest : public CubeDrillThruTest, public ::testing::Wit
 TEST_P(CubeDrillThruRefusedTest, TheCellIsRefusedBeforeAnythingIsMade)
 {
     const RefusedCase& c = GetParam();
-    drill_ = makeDrillThru("en_US.UTF-8");  // "March" names a month
-    ASSERT_EQ(drill_->put_RowsetController(controller_.get()), S_OK);
-    ASSERT_EQ(drill_->put_DataDefinition(definition_.get()), S_OK);
+    drill_ = readyDrillThru("en_US.UTF-8");  // "March" names a month
     std::vector<DimensionSpec> dimensions = plainDimensions();
     dimensions.push_back({u"Ordered", {{u"Ordered", dateTimeKind}}});  // a date field on a plain level
     dimensions.push_back(shippedShowing(cube::dateTimeYear | cube::dateTimeMonth));

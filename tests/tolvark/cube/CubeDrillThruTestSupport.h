@@ -30,6 +30,7 @@
 #include "tests/tolvark/rowset/RowsetTestSupport.h"
 #include "tolvark/interfaces/CubeControllers.h"
 #include "tolvark/sacubedrillthrucontroller.h"
+#include "tests/tolvark/cube/CubeDrillThruInterimFakes.h"
 
 namespace drillthrutest {
 
@@ -124,10 +125,19 @@ protected:
             ASSERT_EQ(CountingClassObject::Create(nullptr, IID_IUnknown, counting.putVoid(), inner, made_), S_OK);
             ASSERT_TRUE(counted_.add(clsid, counting));
         }
-        drill_ = makeDrillThru();
+        drill_ = readyDrillThru();
         ASSERT_TRUE(drill_);
-        ASSERT_EQ(drill_->put_RowsetController(controller_.get()), S_OK);
-        ASSERT_EQ(drill_->put_DataDefinition(definition_.get()), S_OK);
+    }
+
+    // A drill-through on the fixture's rowset controller and data definition.
+    ComPtr<IPQXCubeDrillThruController> readyDrillThru(const char* locale = nullptr)
+    {
+        const ComPtr<IPQXCubeDrillThruController> drill = makeDrillThru(locale);
+        if (drill) {
+            EXPECT_EQ(drill->put_RowsetController(controller_.get()), S_OK);
+            EXPECT_EQ(drill->put_DataDefinition(definition_.get()), S_OK);
+        }
+        return drill;
     }
 
     // A drill-through made while the user's language is `locale` (LC_ALL), or the process's own.
