@@ -106,6 +106,13 @@
 #include "reportserver/requests/SQLStatementReply.h"
 #include "reportserver/requests/SearchReportRecordRequest.h"
 
+// What a cube view hands a drill-through, and the rowset it reads the records through.
+#include "reportserver/models/CubeData.h"
+#include "reportserver/models/CubeMember.h"
+#include "reportserver/models/CubeSelection.h"
+#include "reportserver/models/CubeViewDocument.h"
+#include "reportserver/models/RowsetOnValueGrid.h"
+
 namespace platform::reportserver {
 
 com::ServerModule& reportServerModule() noexcept
@@ -250,6 +257,13 @@ const com::ObjectMapEntry classes[] = {
     {FetchDirectoryItemChildrenRequest::registration, &FetchDirectoryItemChildrenRequest::Create},
     {FetchConnectionTableDetailInfoRequest::registration, &FetchConnectionTableDetailInfoRequest::Create},
     {FetchDirectoryItemPropertiesRequest::registration, &FetchDirectoryItemPropertiesRequest::Create},
+    // What a cube view hands a drill-through: its document, display settings and selected cell,
+    // and the rowset over a value grid that the drill-through's records are read through.
+    {CubeViewDocument::registration, &CubeViewDocument::Create},
+    {CubeData::registration, &CubeData::Create},
+    {CubeSelection::registration, &CubeSelection::Create},
+    {CubeMember::registration, &CubeMember::Create},
+    {RowsetOnValueGrid::registration, &RowsetOnValueGrid::Create},
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Locale-aware text helpers implemented with ICU's case folding, collation and character
-// properties.
+// Locale-aware text helpers implemented with ICU's case folding, collation, character properties
+// and date symbols.
 #include "platform/com/LocaleText.h"
 
+#include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -9,11 +11,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace platform::com {
 
@@ -211,9 +216,65 @@ std::u16string_view trimWhiteSpace(std::u16string_view text)
     return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
+namespace {
+
+// The ICU locale of dates as POSIX resolves the user's: LC_ALL, else LC_TIME, else LANG, an empty
+// value counting as unset; the codeset and modifier ("de_DE.UTF-8@euro") are no part of it. "C"
+// and "POSIX" are the English of ICU's POSIX locale: ICU's root has no month names of its own,
+// only their numbers ("M03").
+icu::Locale userTimeLocale()
+{
+    std::string name;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            name = value;
+            break;
+        }
+    }
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX") {
+        name = "en_US_POSIX";
+    }
+    return icu::Locale(name.c_str());
+}
+
+// The full month names in the format context, as "MMMM" in a date picture shows them; empty when
+// ICU has none for the locale's language (it would answer with the root's numbers).
+std::optional<std::array<std::u16string, 12>> monthNames(const icu::Locale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(locale, status);
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING) {
+        return std::nullopt;
+    }
+    const icu::Locale actual = symbols.getLocale(ULOC_ACTUAL_LOCALE, status);
+    if (U_FAILURE(status) || std::string_view(actual.getName()).empty() ||
+        std::string_view(actual.getName()) == "root") {
+        return std::nullopt;
+    }
+    int32_t count = 0;
+    const icu::UnicodeString* months =
+        symbols.getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::WIDE);
+    if (months == nullptr || count < 12) {
+        return std::nullopt;
+    }
+    std::array<std::u16string, 12> names;
+    for (std::size_t month = 0; month < names.size(); ++month) {
+        const icu::UnicodeString& text = months[month];
+        names[month].assign(text.getBuffer(), static_cast<std::size_t>(text.length()));
+    }
+    return names;
+}
+
+}  // namespace
+
 std::array<std::u16string, 12> userMonthNames()
 {
-    return {};  // placeholder until it is built
+    if (std::optional<std::array<std::u16string, 12>> names = monthNames(userTimeLocale())) {
+        return *std::move(names);
+    }
+    return monthNames(icu::Locale("en_US_POSIX")).value_or(std::array<std::u16string, 12>{});
 }
 
 }  // namespace platform::com

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <optional>
@@ -49,11 +50,12 @@ TEST(LocaleMacros, ComposeAndSplit)
 // Saves the locale variables before each test and puts them back afterwards.
 class LocaleEnvironment : public ::testing::Test {
 protected:
-    static constexpr const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    static constexpr const char* names[] = {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LANG"};
+    static constexpr int variables = 4;
 
     void SetUp() override
     {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < variables; ++i) {
             const char* value = std::getenv(names[i]);
             saved_[i] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
             unsetenv(names[i]);
@@ -61,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < variables; ++i) {
             if (saved_[i]) {
                 setenv(names[i], saved_[i]->c_str(), 1);
             } else {
@@ -79,7 +81,7 @@ protected:
     }
 
 private:
-    std::optional<std::string> saved_[3];
+    std::optional<std::string> saved_[variables];
 };
 
 TEST_F(LocaleEnvironment, DefaultsResolveFromTheFirstSetVariable)
@@ -126,6 +128,44 @@ TEST_F(LocaleEnvironment, OtherLcidsAreReturnedAsGiven)
     for (LCID lcid : {0x0409u, 0x0809u, 0x0421u, 0x0000u, 0x0401u, 0x00010407u, 0xFFFFu}) {
         EXPECT_EQ(resolveLcid(lcid), lcid);
     }
+}
+
+TEST_F(LocaleEnvironment, MonthNamesFollowTheTimeLocaleAsPosixResolvesIt)
+{
+    struct Row {
+        const char* lcAll;
+        const char* lcTime;
+        const char* lang;
+        std::u16string january;
+        std::u16string march;
+    };
+    const Row rows[] = {
+        {"C", nullptr, nullptr, u"January", u"March"},
+        {"POSIX", "de_DE.UTF-8", "de_DE", u"January", u"March"},
+        {"C.UTF-8", nullptr, nullptr, u"January", u"March"},
+        {nullptr, nullptr, nullptr, u"January", u"March"},
+        {"de_DE.UTF-8", nullptr, nullptr, u"Januar", u"M\u00E4rz"},
+        {"de_DE.UTF-8@euro", "C", "C", u"Januar", u"M\u00E4rz"},
+        {nullptr, "id_ID.UTF-8", "de_DE", u"Januari", u"Maret"},
+        {"", "", "id_ID", u"Januari", u"Maret"},  // empty counts as unset
+        {nullptr, nullptr, "en_GB.UTF-8", u"January", u"March"},
+        {nullptr, nullptr, "xx_YY", u"January", u"March"},  // a language ICU does not know
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.lcAll ? row.lcAll : "-") << " " << (row.lcTime ? row.lcTime : "-")
+                                        << " " << (row.lang ? row.lang : "-"));
+        set("LC_ALL", row.lcAll);
+        set("LC_TIME", row.lcTime);
+        set("LANG", row.lang);
+        const std::array<std::u16string, 12> names = userMonthNames();
+        EXPECT_EQ(names[0], row.january);
+        EXPECT_EQ(names[2], row.march);
+        for (const std::u16string& name : names) {
+            EXPECT_FALSE(name.empty());
+        }
+    }
+    set("LC_ALL", "C");
+    EXPECT_EQ(userMonthNames()[11], u"December");
 }
 
 TEST(LocaleLanguages, TableHoldsTheResourceLanguages)
@@ -391,14 +431,14 @@ TEST(LocaleText, LettersAndDigitsFollowUnicode)
         bool letterOrDigit;
     };
     const Row rows[] = {
-        {U'a', true, true},        {U'Z', true, true},        {0x00E9, true, true},    // é
-        {0x4E2D, true, true},      {0x0130, true, true},      {0x01C5, true, true},    // 中, İ, Dž
-        {0x02B0, true, true},      {0x1D400, true, true},     {0x20000, true, true},   // ʰ, 𝐀, 𠀀
-        {U'0', false, true},       {0x0663, false, true},     {0xFF19, false, true},   // Arabic-Indic, fullwidth 9
-        {U'_', false, false},      {U'-', false, false},      {U' ', false, false},    //
-        {0x00A0, false, false},    {0x00B2, false, false},    {0x2160, false, false},  // no-break, ², Ⅰ
-        {0x0301, false, false},    {0xD800, false, false},    {0xDC00, false, false},  // a combining mark, surrogates
-        {0x2028, false, false},    {0x110000, false, false},  {0xFFFFFFFF, false, false},
+        {U'a', true, true},     {U'Z', true, true},       {0x00E9, true, true},    // é
+        {0x4E2D, true, true},   {0x0130, true, true},     {0x01C5, true, true},    // 中, İ, Dž
+        {0x02B0, true, true},   {0x1D400, true, true},    {0x20000, true, true},   // ʰ, 𝐀, 𠀀
+        {U'0', false, true},    {0x0663, false, true},    {0xFF19, false, true},   // Arabic-Indic, fullwidth 9
+        {U'_', false, false},   {U'-', false, false},     {U' ', false, false},    //
+        {0x00A0, false, false}, {0x00B2, false, false},   {0x2160, false, false},  // no-break, ², Ⅰ
+        {0x0301, false, false}, {0xD800, false, false},   {0xDC00, false, false},  // a combining mark, surrogates
+        {0x2028, false, false}, {0x110000, false, false}, {0xFFFFFFFF, false, false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(isLetter(row.c), row.letter) << std::hex << static_cast<unsigned>(row.c);
@@ -416,9 +456,12 @@ TEST(LocaleText, NextCodePointReadsSurrogatePairsAsOne)
         {u"ab", U"ab"},
         {u"\u00E9\u4E2D", U"\u00E9\u4E2D"},
         {u"a\U00020000b", U"a\U00020000b"},
-        {u"\xD840", U"\xD840"},                    // a lead at the end
-        {u"\xD840" u"a", U"\xD840" U"a"},                 // a lead before no trail
-        {u"\xDC00\xD840", U"\xDC00\xD840"},      // a trail before its lead
+        {u"\xD840", U"\xD840"},  // a lead at the end
+        {u"\xD840"
+         u"a",
+         U"\xD840"
+         U"a"},                              // a lead before no trail
+        {u"\xDC00\xD840", U"\xDC00\xD840"},  // a trail before its lead
         {u"\xD840\xD840\xDC00", U"\xD840\U00020000"},
     };
     for (const Row& row : rows) {
