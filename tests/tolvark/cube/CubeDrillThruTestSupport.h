@@ -30,7 +30,6 @@
 #include "tests/tolvark/rowset/RowsetTestSupport.h"
 #include "tolvark/interfaces/CubeControllers.h"
 #include "tolvark/sacubedrillthrucontroller.h"
-#include "tests/tolvark/cube/CubeDrillThruInterimFakes.h"
 
 namespace drillthrutest {
 
