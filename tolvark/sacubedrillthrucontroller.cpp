@@ -50,8 +50,9 @@ struct CubeDisplay {
 
 // The record-selection formula of one cell, its members added one by one: a clause in parentheses
 // per restricting position, joined by " AND ". A position that ought to restrict the records but
-// yields no clause (no value, a field kind without a comparison, a month name that names no month,
-// a level the hierarchy does not have, a dimension the cube does not have) refuses the whole cell
+// yields no clause (no value, a field kind without a comparison, a Boolean level's text that is no
+// truth value, a month name that names no month, a level the hierarchy does not have, a dimension
+// the cube does not have) refuses the whole cell
 // with E_INVALIDARG: left out, the formula would hand back the records of other cells as well.
 class SelectionFormula {
 public:
@@ -236,8 +237,8 @@ std::optional<SABstr> SelectionFormula::memberClause(sa::IPQXField* field, const
     constexpr LONG booleanKind = 8;
     if (kind == booleanKind) {
         VARIANT_BOOL truth = value == u"1" ? VARIANT_TRUE : VARIANT_FALSE;
-        if (value != u"1" && value != u"0") {
-            call([&] { return variantutil::TextToBool(value.c_str(), &truth, lcid_); });
+        if (value != u"1" && value != u"0" && FAILED(variantutil::TextToBool(value.c_str(), &truth, lcid_))) {
+            refuse();  // a text that is no truth value selects nothing
         }
         return formatClause(truth != VARIANT_FALSE ? u"%1" : u"not(%1)", name, value);
     }

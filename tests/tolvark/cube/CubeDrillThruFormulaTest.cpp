@@ -278,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LevelPastTheHierarchy",
                     captions,
                     {{u"Amount", {at(variantOf(u"All")), at(variantOf(5)), at(variantOf(6))}}}},
+        RefusedCase{"NoTruthValue", captions, {below(u"Paid", at(variantOf(u"Perhaps")))}},
         RefusedCase{"KindWithoutComparison", captions, {below(u"Ordered", at(variantOf(u"2024-03-01")))}},
         RefusedCase{"UnmatchedMonthName", captions, {shipped({variantOf(2024), variantOf(u"Marchember")})}},
         RefusedCase{
