@@ -4,7 +4,6 @@
 // selected, which are refused before anything is made.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@ namespace drillthrutest {
 
 namespace {
 
+using drillthrutest::PrintTo;
 using testsupport::variantOf;
 
 // ---- Plain dimensions ----
@@ -42,19 +42,13 @@ struct ClauseCase {
     std::string formula;
 };
 
-void PrintTo(const ClauseCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class CubeDrillThruClauseTest : public CubeDrillThruTest, public ::testing::WithParamInterface<ClauseCase> {};
 
 TEST_P(CubeDrillThruClauseTest, TheCellGivesItsFormula)
 {
     const ClauseCase& c = GetParam();
-    server_->setSearchFilter(ComBstr::fromUtf8(c.formula).toU16String(), [](LONG, LONG key) { return key <= 3; });
     ASSERT_EQ(drill_->put_CubeViewDocument(documentOf(cubeOf(plainDimensions()), cubeDataOf(c.display)).get()), S_OK);
-    const Drill drill = drillInto(selectionOf(c.members).get());
+    const Drill drill = drillKnowing(c.formula, drill_.get(), selectionOf(c.members).get());
     EXPECT_EQ(drill.formula, c.formula);
     EXPECT_EQ(drill.hr, S_OK);
     EXPECT_TRUE(drill.rowset);
@@ -125,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                    CubeDisplaySpec{olap::optionCaption | olap::optionCaptionOrKey},
                    {below(u"Customer", {variantOf(u"C042"), variantOf(u"")})},
                    R"(({Orders.Customer} = ""))"}),
-    [](const ::testing::TestParamInfo<ClauseCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 // ---- Date-time hierarchies ----
 
@@ -156,23 +150,17 @@ struct DateCase {
     std::string formula;
 };
 
-void PrintTo(const DateCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class CubeDrillThruDateTest : public CubeDrillThruTest, public ::testing::WithParamInterface<DateCase> {};
 
 TEST_P(CubeDrillThruDateTest, TheCellGivesItsFormula)
 {
     const DateCase& c = GetParam();
-    server_->setSearchFilter(ComBstr::fromUtf8(c.formula).toU16String(), [](LONG, LONG key) { return key <= 3; });
     // Month names are the user's language's, read when the controller is made.
     const ComPtr<IPQXCubeDrillThruController> drill = readyDrillThru("en_US.UTF-8");
     const CubeDisplaySpec display{olap::optionCaption, u"", u"Q", u"W"};
     ASSERT_EQ(drill->put_CubeViewDocument(documentOf(cubeOf({shippedShowing(c.shown)}), cubeDataOf(display)).get()),
               S_OK);
-    const Drill result = drillInto(drill.get(), selectionOf({shipped(c.values)}).get());
+    const Drill result = drillKnowing(c.formula, drill.get(), selectionOf({shipped(c.values)}).get());
     EXPECT_EQ(result.formula, c.formula);
     EXPECT_EQ(result.hr, S_OK);
 }
@@ -212,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {variantOf(2024), variantOf(u"December")},
                  "(Year( {Orders.Shipped} ) = 2024) AND (Month( {Orders.Shipped} ) = 12)"},
         DateCase{"TheAllPositionAlone", yearQuarterMonth, {}, ""}),
-    [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 // The month names are those of the user's language when the controller was made.
 TEST_F(CubeDrillThruTest, MonthNamesAreTheUsersLanguages)
@@ -243,11 +231,6 @@ struct RefusedCase {
     CubeDisplaySpec display;
     std::vector<MemberSpec> members;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CubeDrillThruRefusedTest : public CubeDrillThruTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -283,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnmatchedMonthName", captions, {shipped({variantOf(2024), variantOf(u"Marchember")})}},
         RefusedCase{
             "DateLevelPastTheShownOnes", captions, {shipped({variantOf(2024), variantOf(u"March"), variantOf(15)})}}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 

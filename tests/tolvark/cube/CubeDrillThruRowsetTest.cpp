@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@ namespace drillthrutest {
 
 namespace {
 
+using drillthrutest::PrintTo;
 using testsupport::variantOf;
 
 // ---- Properties ----
@@ -127,11 +127,6 @@ struct MadeFailureCase {
     std::u16string className;
 };
 
-void PrintTo(const MadeFailureCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class CubeDrillThruMadeFailureTest : public CubeDrillThruTest, public ::testing::WithParamInterface<MadeFailureCase> {};
 
 // A class that cannot be made fails the request with its code, named in the message.
@@ -157,9 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, CubeDrillThruMadeFailureTest,
                          ::testing::Values(MadeFailureCase{"Filter", CLSID_Filter, u"Filter"},
                                            MadeFailureCase{"Rowset", CLSID_RowsetOnValueGrid, u"CIRowsetOnValueGrid"},
                                            MadeFailureCase{"GroupPath", CLSID_GroupPath, u"GroupPath"}),
-                         [](const ::testing::TestParamInfo<MadeFailureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         caseName);
 
 // The server refuses the search: the request fails with the search's code and hands out nothing.
 TEST_F(CubeDrillThruTest, ARefusedSearchHandsOutNoRowset)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,18 @@ struct Drill {
     ComPtr<oledb::IRowset> rowset;
     int made = 0;
 };
+
+// A table's case shows by its name in test output and in the test's name.
+template <typename Case>
+requires requires(const Case& c)
+{
+    std::string(c.name);
+}
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+inline constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
 
 class CubeDrillThruTest : public rowsettest::RowsetControllerRowsetTest {
 protected:
@@ -248,6 +261,12 @@ protected:
         return result;
     }
     Drill drillInto(olap::ICubeSelection* selection) { return drillInto(drill_.get(), selection); }
+    // The request while the server knows that formula (its cell: the first three records).
+    Drill drillKnowing(const std::string& formula, IPQXCubeDrillThruController* drill, olap::ICubeSelection* selection)
+    {
+        server_->setSearchFilter(ComBstr::fromUtf8(formula).toU16String(), [](LONG, LONG key) { return key <= 3; });
+        return drillInto(drill, selection);
+    }
 
     std::atomic<int> made_{0};
     testsupport::ServedClasses cubeClasses_{
