@@ -5,8 +5,11 @@
 // rowset and keeps none of them.
 #pragma once
 
+#include <array>
+#include <string>
 #include <string_view>
 
+#include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/DispatchTable.h"
 #include "shared/lib/controller.h"
@@ -37,8 +40,19 @@ public:
 
 private:
     friend platform::com::ClassAccess;
-    CSACubeDrillThruController() = default;
+    // Reads the month names of the user's language once: a cube view shows the months by them.
+    CSACubeDrillThruController();
     ~CSACubeDrillThruController() override = default;
+
+    // The record-selection formula of the selection's cell over the document's cube.
+    platform::com::ComBstr selectionFormula(olap::ICubeViewDocument* document, olap::ICubeSelection* selection);
+
+    // Guarded by the object's critical section.
+    platform::com::ComPtr<IPQXRowsetController> rowsetController_;
+    platform::com::ComPtr<olap::ICubeViewDocument> cubeViewDocument_;
+    platform::com::ComPtr<sa::IPQXDataDefinition> dataDefinition_;
+    // Written by the constructor only, so read without the lock.
+    const std::array<std::u16string, 12> monthNames_;
 };
 
 }  // namespace tolvark
