@@ -17,6 +17,13 @@
 #include "reportserver/models/ConnectionInfo.h"
 #include "reportserver/models/ConnectionInfos.h"
 #include "reportserver/models/ConnectionTables.h"
+
+#include "reportserver/models/CubeDefinition.h"
+#include "reportserver/models/CubeDimension.h"
+#include "reportserver/models/CubeHierarchy.h"
+#include "reportserver/models/CubeHierarchyLevel.h"
+#include "reportserver/models/CubeMeasure.h"
+
 #include "reportserver/models/CustomFunction.h"
 #include "reportserver/models/CustomFunctions.h"
 #include "reportserver/models/DataDefinition.h"
@@ -198,6 +205,12 @@ const com::ObjectMapEntry classes[] = {
     {ParagraphElements::registration, &ParagraphElements::Create},
     {TextElement::registration, &TextElement::Create},
     {FieldElement::registration, &FieldElement::Create},
+    // The cube-definition model (its collections are made by their owners).
+    {CubeDefinition::registration, &CubeDefinition::Create},
+    {CubeDimension::registration, &CubeDimension::Create},
+    {CubeHierarchy::registration, &CubeHierarchy::Create},
+    {CubeHierarchyLevel::registration, &CubeHierarchyLevel::Create},
+    {CubeMeasure::registration, &CubeMeasure::Create},
     // The runtime's undo manager, served here so that a client creates it by ProgID.
     {com::undoManagerRegistration, &com::createUndoManager},
     // The runtime's XML document, for clients that save and load value objects without C++.
