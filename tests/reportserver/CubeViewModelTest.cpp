@@ -102,6 +102,11 @@ TEST_F(CubeViewModelTest, TheDocumentHoldsNothingUntilSetThenTheObjectsGiven)
     ASSERT_EQ(document->get_CubeData(data.put()), S_OK);
     EXPECT_TRUE(sameObject(data.get(), given.get()));
 
+    const ComPtr<cube::ICubeDefinition> cube = create<cube::ICubeDefinition>(CLSID_CubeDefinition);
+    ASSERT_EQ(document->put_CubeDefinition(cube.get()), S_OK);
+    ASSERT_EQ(document->get_CubeDefinition(definition.put()), S_OK);
+    EXPECT_TRUE(sameObject(definition.get(), cube.get())) << "the definition itself, not a copy";
+
     ASSERT_EQ(document->put_CubeData(nullptr), S_OK);
     ASSERT_EQ(document->get_CubeData(data.put()), S_OK);
     EXPECT_FALSE(data) << "null lets the cube data go";
