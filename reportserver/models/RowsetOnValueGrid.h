@@ -48,7 +48,9 @@ private:
     // The grid is called with the lock released: it may fetch, which takes long and calls out.
     std::mutex mutex_;
     com::ComPtr<ISAValueGrid> grid_;
-    long long next_ = 0;  // the row the next GetNextRows starts from
+    // The row the next GetNextRows starts from. A rowset has one reader at a time: two threads
+    // reading one rowset at once each get rows, but which ones is not defined.
+    long long next_ = 0;
 };
 
 }  // namespace platform::reportserver

@@ -12,6 +12,8 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComVariant.h"
 #include "platform/com/DispatchCall.h"
+#include "platform/com/Utf.h"
+#include "platform/reportserver/OleDbRowset.h"
 #include "tests/reportserver/ModelStandInTestSupport.h"
 
 namespace {
@@ -53,6 +55,37 @@ protected:
     }
 };
 
+TEST_F(CubeViewModelTest, EachClassIsCreatableByClsidAndProgIdWithItsInterfaces)
+{
+    struct Class {
+        const char16_t* progId;
+        CLSID clsid;
+        IID iid;
+        bool dispatch;
+    };
+    const Class classes[] = {
+        {u"ReportServer.CubeViewDocument", CLSID_CubeViewDocument, olap::ICubeViewDocument::iid, true},
+        {u"ReportServer.CubeData", CLSID_CubeData, olap::ICubeData::iid, true},
+        {u"ReportServer.CubeSelection", CLSID_CubeSelection, olap::ICubeSelection::iid, true},
+        {u"ReportServer.CubeMember", CLSID_CubeMember, olap::ICubeMember::iid, true},
+        {u"ReportServer.RowsetOnValueGrid", CLSID_RowsetOnValueGrid, IRowsetOnValueGrid::iid, false},
+    };
+    for (const Class& c : classes) {
+        SCOPED_TRACE(testing::Message() << platform::com::utf16ToUtf8(c.progId));
+        CLSID fromProgId{};
+        ASSERT_EQ(CLSIDFromProgID(c.progId, &fromProgId), S_OK);
+        EXPECT_EQ(fromProgId, c.clsid);
+        ComPtr<IUnknown> object;
+        ASSERT_EQ(CoCreateInstance(fromProgId, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.putVoid()), S_OK);
+        EXPECT_EQ(static_cast<bool>(object.as<IDispatch>(IID_IDispatch)), c.dispatch);
+        const auto support = object.as<ISupportErrorInfo>(IID_ISupportErrorInfo);
+        ASSERT_TRUE(support);
+        EXPECT_EQ(support->InterfaceSupportsErrorInfo(c.iid), S_OK);
+    }
+    const ComPtr<oledb::IRowset> rowset = create<oledb::IRowset>(CLSID_RowsetOnValueGrid);
+    EXPECT_TRUE(rowset.as<IRowsetOnValueGrid>(IRowsetOnValueGrid::iid)) << "one object, both faces";
+}
+
 TEST_F(CubeViewModelTest, TheDocumentHoldsNothingUntilSetThenTheObjectsGiven)
 {
     const ComPtr<olap::ICubeViewDocument> document = create<olap::ICubeViewDocument>(CLSID_CubeViewDocument);
@@ -68,6 +101,11 @@ TEST_F(CubeViewModelTest, TheDocumentHoldsNothingUntilSetThenTheObjectsGiven)
     ASSERT_EQ(document->put_CubeData(given.get()), S_OK);
     ASSERT_EQ(document->get_CubeData(data.put()), S_OK);
     EXPECT_TRUE(sameObject(data.get(), given.get()));
+
+    const ComPtr<cube::ICubeDefinition> cube = create<cube::ICubeDefinition>(CLSID_CubeDefinition);
+    ASSERT_EQ(document->put_CubeDefinition(cube.get()), S_OK);
+    ASSERT_EQ(document->get_CubeDefinition(definition.put()), S_OK);
+    EXPECT_TRUE(sameObject(definition.get(), cube.get())) << "the definition itself, not a copy";
 
     ASSERT_EQ(document->put_CubeData(nullptr), S_OK);
     ASSERT_EQ(document->get_CubeData(data.put()), S_OK);
