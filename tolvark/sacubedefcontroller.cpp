@@ -42,18 +42,48 @@ bool sameObject(IUnknown* a, IUnknown* b)
     return identityA.get() == identityB.get();
 }
 
-std::u16string uniqueName(std::u16string_view base, std::span<const ComBstr> names)
+namespace {
+
+// base, or base followed by 1, 2 ... : the first candidate not taken.
+template <typename Taken>
+std::u16string firstFreeName(std::u16string_view base, const Taken& taken)
 {
     std::u16string candidate(base);
-    const auto taken = [&] {
-        return std::any_of(names.begin(), names.end(),
-                           [&](const ComBstr& name) { return equalNoCase(name.view(), candidate); });
-    };
-    for (LONG counter = 1; taken(); ++counter) {
+    for (LONG counter = 1; taken(candidate); ++counter) {
         const std::string digits = std::to_string(counter);
         candidate = std::u16string(base) + std::u16string(digits.begin(), digits.end());
     }
     return candidate;
+}
+
+// A field's name as fields are told apart: empty for none.
+std::u16string measuredName(sa::IPQXField* field)
+{
+    if (field == nullptr) {
+        return {};
+    }
+    return std::u16string(nameOf(*field).view());
+}
+
+}  // namespace
+
+std::u16string uniqueName(std::u16string_view base, std::span<const ComBstr> names)
+{
+    return firstFreeName(base, [&](const std::u16string& candidate) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const ComBstr& name) { return equalNoCase(name.view(), candidate); });
+    });
+}
+
+bool MeasureCatalog::has(sa::IPQXField* field, LONG operation) const
+{
+    return measured.contains(Measured{measuredName(field), operation});
+}
+
+void MeasureCatalog::enter(std::u16string name, sa::IPQXField* field, LONG operation)
+{
+    names.insert(std::move(name));
+    measured.insert(Measured{measuredName(field), operation});
 }
 
 }  // namespace cube_def
@@ -319,7 +349,8 @@ void CSACubeDefController::requireSupportedOperation(LONG operation) const
     }
 }
 
-SABstr CSACubeDefController::defaultMeasureName(const Cube& cube, LONG operation, sa::IPQXField* field) const
+SABstr CSACubeDefController::defaultMeasureName(const Cube& cube, LONG operation, sa::IPQXField* field,
+                                                const MeasureCatalog* catalog) const
 {
     static constexpr UINT patterns[] = {4109, 4110, 4111, 4112, 4113, 4114, 4115, 4116, 4117, 4118};
     const SABstr name = fieldName(field);
@@ -328,6 +359,10 @@ SABstr CSACubeDefController::defaultMeasureName(const Cube& cube, LONG operation
                             : name.view());
     // An apostrophe would end the name early in the formulas a cube view writes.
     std::erase(text, u'\'');
+    if (catalog != nullptr) {
+        return SABstr(
+            firstFreeName(text, [&](const std::u16string& candidate) { return catalog->names.contains(candidate); }));
+    }
     return SABstr(uniqueName(text, measureNames(cube)));
 }
 
@@ -417,6 +452,27 @@ std::vector<ComBstr> CSACubeDefController::levelNamesOf(cube::ICubeHierarchy& hi
         names.push_back(std::move(allName));
     }
     return names;
+}
+
+MeasureCatalog CSACubeDefController::catalogOf(const Cube& cube) const
+{
+    MeasureCatalog catalog;
+    const auto measures = objectOf<cube::ICubeMeasures>(*cube, &cube::ICubeDefinition::get_Measures);
+    const LONG count = countOf(measures, unitName);
+    for (LONG i = 0; i < count; ++i) {
+        const auto measure = itemAt<cube::ICubeMeasure>(*measures, i);
+        std::u16string name(nameOf(*measure).view());
+        const auto summary = objectOf<sa::IPQXSummaryField>(*measure, &cube::ICubeMeasure::get_SummaryField);
+        if (!summary) {
+            catalog.names.insert(std::move(name));
+            continue;
+        }
+        LONG operation = 0;
+        call([&] { return summary->get_Operation(&operation); });
+        const auto summarized = objectOf<sa::IPQXField>(*summary, &sa::IPQXSummaryField::get_SummarizedField);
+        catalog.enter(std::move(name), summarized.get(), operation);
+    }
+    return catalog;
 }
 
 LONG CSACubeDefController::findMeasureOf(const Cube& cube, sa::IPQXField* field, LONG operation) const

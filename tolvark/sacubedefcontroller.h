@@ -27,6 +27,10 @@
 
 namespace tolvark {
 
+namespace cube_def {
+struct MeasureCatalog;
+}  // namespace cube_def
+
 // The controller's own errors: message `messageId` in the controller's language with its one
 // insert in place of "%1", raised as a _com_error of HRESULT 0x80040000 + messageId.
 struct CubeDefControllerException {
@@ -141,7 +145,9 @@ private:
     bool canUseAsMeasure(sa::IPQXField* field) const;
     bool canUseAsHierarchyLevel(sa::IPQXField* field) const;
     SABstr operationName(LONG operation) const;
-    SABstr defaultMeasureName(const Cube& cube, LONG operation, sa::IPQXField* field) const;
+    // With a catalog, the names are those it holds instead of the cube's.
+    SABstr defaultMeasureName(const Cube& cube, LONG operation, sa::IPQXField* field,
+                              const cube_def::MeasureCatalog* catalog = nullptr) const;
     void requireSupportedOperation(LONG operation) const;
 
     // The dimension's first hierarchy, after checking that the dimension is in the cube (16935)
@@ -151,12 +157,17 @@ private:
     LONG findDimension(const Cube& cube, cube::ICubeDimension* dimension) const;
     LONG findMeasureOf(const Cube& cube, sa::IPQXField* field, LONG operation) const;
     std::vector<platform::com::ComBstr> measureNames(const Cube& cube) const;
+    // The cube's measures as a catalog, for a run of additions no listener can interrupt.
+    cube_def::MeasureCatalog catalogOf(const Cube& cube) const;
     std::vector<platform::com::ComBstr> dimensionNames(const Cube& cube) const;
     // The names a level of the hierarchy may not take: its "All" level's and its levels'.
     std::vector<platform::com::ComBstr> levelNamesOf(cube::ICubeHierarchy& hierarchy) const;
 
     // The operations, run inside a method's frame.
-    LONG addMeasure(const Cube& cube, sa::IPQXField* field, LONG operation);
+    // With a catalog, the new measure's name is made unique among the catalog's names, and the
+    // measure is entered in it.
+    LONG addMeasure(const Cube& cube, sa::IPQXField* field, LONG operation,
+                    cube_def::MeasureCatalog* catalog = nullptr);
     LONG addDimension(const Cube& cube, cube::ICubeHierarchyLevel* level);
     LONG addDimensionByField(const Cube& cube, sa::IPQXField* field);
     LONG addDateTimeDimension(const Cube& cube, sa::IPQXField* field, LONG valueKind);

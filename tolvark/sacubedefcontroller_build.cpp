@@ -2,6 +2,8 @@
 // dimension per group, or per text field when there are none, and a measure per summary or
 // numeric field) and the repair that drops what the data definition no longer uses. Neither takes
 // back what it did before a failure: each step is a change of its own, with its events.
+#include <optional>
+
 #include "platform/reportserver/models/DataDefinitionInterfaces.h"
 #include "platform/reportserver/models/DataDefinitionItemsInterfaces.h"
 #include "shared/lib/fieldutil.h"
@@ -107,9 +109,17 @@ void CSACubeDefController::makeDefaultCube(const Cube& cube, sa::IPQXDataDefinit
         }
     }
 
+    // Without listeners nothing edits the cube between two additions, and the measures are read
+    // once; a listener may, so then each addition reads them again.
+    std::optional<MeasureCatalog> catalog;
+    if (!firstEvents().hasConnections()) {
+        catalog = catalogOf(cube);
+    }
     const auto addOnce = [&](const MeasureSource& source) {
-        if (findMeasureOf(cube, source.field.get(), source.operation) < 0) {
-            addMeasure(cube, source.field.get(), source.operation);
+        const bool exists = catalog ? catalog->has(source.field.get(), source.operation)
+                                    : findMeasureOf(cube, source.field.get(), source.operation) >= 0;
+        if (!exists) {
+            addMeasure(cube, source.field.get(), source.operation, catalog ? &*catalog : nullptr);
         }
     };
     // Measures: the report's summaries, when it has groups to summarize by.

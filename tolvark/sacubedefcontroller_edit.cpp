@@ -51,7 +51,7 @@ HRESULT CSACubeDefController::AddMeasure(sa::IPQXField* Field, LONG SummaryOpera
     return answer(index, {Field}, [&] { return addMeasure(requireCube(), Field, SummaryOperation); });
 }
 
-LONG CSACubeDefController::addMeasure(const Cube& cube, sa::IPQXField* field, LONG operation)
+LONG CSACubeDefController::addMeasure(const Cube& cube, sa::IPQXField* field, LONG operation, MeasureCatalog* catalog)
 {
     if (!canUseAsMeasure(field)) {
         raiseCube(fieldNotMeasureMessage, fieldName(field));
@@ -61,7 +61,7 @@ LONG CSACubeDefController::addMeasure(const Cube& cube, sa::IPQXField* field, LO
     if (const auto summary = measured.as<sa::IPQXSummaryField>(sa::IPQXSummaryField::iid)) {
         measured = objectOf<sa::IPQXField>(*summary, &sa::IPQXSummaryField::get_SummarizedField);
     }
-    const SABstr name = defaultMeasureName(cube, operation, measured.get());
+    const SABstr name = defaultMeasureName(cube, operation, measured.get(), catalog);
 
     const auto summary = createModelObject<sa::IPQXSummaryField>(CLSID_SummaryField, u"SummaryFieldObject", unitName);
     call([&] { return summary->put_Operation(operation); });
@@ -74,6 +74,9 @@ LONG CSACubeDefController::addMeasure(const Cube& cube, sa::IPQXField* field, LO
     const LONG index = countOf(measures, unitName);
     announceChanging(events::OnAdding, qxCubeDefType_Measure, index, measure.get());
     call([&] { return measures->Add(measure.get()); });
+    if (catalog != nullptr) {
+        catalog->enter(std::u16string(name.view()), measured.get(), operation);
+    }
     announceChanged(events::OnAdded, qxCubeDefType_Measure, index, measure.get());
     return index;
 }

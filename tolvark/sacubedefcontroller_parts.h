@@ -3,6 +3,7 @@
 // the rule that makes a default name unique.
 #pragma once
 
+#include <set>
 #include <source_location>
 #include <span>
 #include <string>
@@ -79,5 +80,43 @@ bool sameObject(IUnknown* a, IUnknown* b);
 // regard to case. Every name is checked again after each change, so a name taken further on is
 // never handed out twice.
 std::u16string uniqueName(std::u16string_view base, std::span<const ComBstr> names);
+
+// Texts ordered as compareNoCase orders them, so two texts equal without regard to case are one key.
+struct NoCaseLess {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const
+    {
+        return platform::com::compareNoCase(a, b) < 0;
+    }
+};
+
+// What a run of additions (a default cube) knows of the cube's measures: their names, and each
+// measure's summarized field (by name, without regard to case, as fields are told apart) with its
+// operation. Read from the cube once and kept up to date by the run, so that an addition does not
+// walk every measure twice again: a default cube of hundreds of measures would cost their square.
+// A run uses one only while no listener is connected, since a listener may edit the cube between
+// two additions.
+struct MeasureCatalog {
+    // A summarized field's name (empty for none) with the operation.
+    struct Measured {
+        std::u16string field;
+        LONG operation = 0;
+    };
+    struct MeasuredLess {
+        bool operator()(const Measured& a, const Measured& b) const
+        {
+            const int byName = platform::com::compareNoCase(a.field, b.field);
+            return byName != 0 ? byName < 0 : a.operation < b.operation;
+        }
+    };
+
+    std::set<std::u16string, NoCaseLess> names;
+    std::set<Measured, MeasuredLess> measured;
+
+    // Whether a measure summarizes the field (the same field as fieldutil::IsSameField tells it)
+    // with the operation.
+    bool has(sa::IPQXField* field, LONG operation) const;
+    void enter(std::u16string name, sa::IPQXField* field, LONG operation);
+};
 
 }  // namespace tolvark::cube_def

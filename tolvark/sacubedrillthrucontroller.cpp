@@ -33,12 +33,6 @@ using MonthNames = std::array<std::u16string, 12>;
 
 constexpr std::string_view unit = CSACubeDrillThruController::unitName;
 
-// The messages of the missing parts.
-constexpr UINT noCubeDataMessage = 16948;
-constexpr UINT noCubeDefinitionMessage = 16949;
-constexpr UINT noRowsetControllerMessage = 16950;
-constexpr UINT noDataDefinitionMessage = 16951;
-
 // What the cube view shows its members with: which value of a member, the "All" caption and the
 // prefixes of quarter and week captions.
 struct CubeDisplay {

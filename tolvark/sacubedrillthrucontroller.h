@@ -39,6 +39,12 @@ public:
     HRESULT GetRowset(olap::ICubeSelection* selection, oledb::IRowset** rowset) override;
 
 private:
+    // The messages of the missing parts.
+    static constexpr UINT noCubeDataMessage = 16948;
+    static constexpr UINT noCubeDefinitionMessage = 16949;
+    static constexpr UINT noRowsetControllerMessage = 16950;
+    static constexpr UINT noDataDefinitionMessage = 16951;
+
     friend platform::com::ClassAccess;
     // Reads the month names of the user's language once: a cube view shows the months by them.
     CSACubeDrillThruController();

@@ -78,6 +78,10 @@ constexpr std::array table{
              "the search and rowset controllers over a fake server of 100,000 records: a search cursor over the "
              "keys that are multiples of 7 walked to its end",
              &searchScenario},
+    Scenario{"drill",
+             "the cube controllers: a default cube over a data definition grouped by a text and a date, measures "
+             "added twice, and a cell drilled through a rowset controller on a fake server of 20,000 records",
+             &drillScenario},
 };
 
 }  // namespace

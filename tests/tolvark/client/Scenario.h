@@ -40,5 +40,6 @@ int reportDefCombinedScenario();
 int rowsetScenario();
 int directoryScenario();
 int searchScenario();
+int drillScenario();
 
 }  // namespace tolvark::client

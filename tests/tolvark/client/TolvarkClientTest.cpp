@@ -457,6 +457,34 @@ const ScenarioRun searchRuns[] = {
      }},
 };
 
+// The cube controllers: a default cube, and a cell drilled through to its records.
+const ScenarioRun drillRuns[] = {
+    {"drill",
+     {
+         "cubedef.create=0x00000000",
+         "drill.create=0x00000000",
+         "rowset.create=0x00000000",
+         "default=0x00000000",
+         "measure1=0x00000000",
+         "measure2=0x00000000",
+         // The default cube's measure, then the same sum twice more under names made unique.
+         "measures=Sum of Qty|Sum of Qty1|Sum of Qty2",
+         "dimensions=Customer|Shipped",
+         "provider=0x00000000",
+         "rowset=0x00000000",
+         // The quote in the customer's name doubled; the date levels the default cube turned on.
+         "formula=({Orders.Customer} = \"O\"\"Neil\") AND (Year( {Orders.Shipped} ) = 2024) AND "
+         "(Truncate((Month ({Orders.Shipped}) + 2) /3) = 1) AND (Month( {Orders.Shipped} ) = 3)",
+         "rows=500",
+         "expected=500",
+         "searched=1",
+         // A month name the locale does not have restricts nothing it could name: refused, unsent.
+         "unmatched=0x80070057",
+         "unmatched.searches=0",
+         "tolvark.unload=0x00000000",
+     }},
+};
+
 // The data-definition controller listening to the database controller, a suite of its own.
 const ScenarioRun listenerRuns[] = {
     {"datadeflisteners",
@@ -590,6 +618,8 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, TolvarkClientTest, ::testing::ValuesIn(scena
 INSTANTIATE_TEST_SUITE_P(RowsetClient, TolvarkClientTest, ::testing::ValuesIn(rowsetRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
 INSTANTIATE_TEST_SUITE_P(SearchClient, TolvarkClientTest, ::testing::ValuesIn(searchRuns),
+                         [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
+INSTANTIATE_TEST_SUITE_P(DrillClient, TolvarkClientTest, ::testing::ValuesIn(drillRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
 INSTANTIATE_TEST_SUITE_P(DataDefListenersClient, TolvarkClientTest, ::testing::ValuesIn(listenerRuns),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) { return info.param.scenario; });
