@@ -1,8 +1,10 @@
-// What the rowset and search benchmarks both need: a metadata of named whole-number fields, made
-// through the registry as a client makes it.
+// What the rowset, search and cube benchmarks share: a metadata of named whole-number fields, made
+// through the registry as a client makes it; a rowset's batches held; and the bare reading of
+// batches, a reader each, that their controllers are measured against.
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "platform/com/ComBstr.h"
@@ -24,6 +26,37 @@ inline platform::com::ComPtr<sa::IPQXRowsetMetaData> metaDataOf(std::initializer
         check(fields->Add(field.get()), "a field cannot be added");
     }
     return metaData;
+}
+
+// Every batch the rowset holds, in order.
+inline std::vector<platform::com::ComPtr<sa::IPQXRecordBatch>> batchesOf(sa::IPQXRowset* rowset)
+{
+    platform::com::ComPtr<sa::IPQXRecordBatches> batches;
+    check(rowset->get_Batches(batches.put()), "the rowset has no batches");
+    std::vector<platform::com::ComPtr<sa::IPQXRecordBatch>> held(static_cast<std::size_t>(countOf(batches.get())));
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        check(batches->get_Item(static_cast<LONG>(k), held[k].put()), "a batch cannot be read");
+    }
+    return held;
+}
+
+// Walks every record of the batches with a reader each, calling read(record) at each one; the
+// records walked.
+template <typename Read>
+LONG readRecords(const std::vector<platform::com::ComPtr<sa::IPQXRecordBatch>>& batches, Read read)
+{
+    LONG records = 0;
+    for (const platform::com::ComPtr<sa::IPQXRecordBatch>& batch : batches) {
+        platform::com::ComPtr<sa::IPQXRecordReader> reader;
+        check(batch->CreateReader(reader.put()), "a reader cannot be made");
+        platform::com::ComPtr<sa::IPQXRecord> record;
+        check(reader->get_CurrentRecord(record.put()), "the reader has no record");
+        for (HRESULT moved = reader->MoveFirst(); moved == S_OK; moved = reader->MoveNext()) {
+            read(*record);
+            ++records;
+        }
+    }
+    return records;
 }
 
 }  // namespace bench

@@ -1,11 +1,13 @@
 // What the cube controllers cost over the model work they stand for:
 //   default cube  MakeDefaultCubeDefinition over a data definition of 50 groups (text condition
 //                 fields) and 500 result fields each the sum of a number field of its own, beside
-//                 building the same cube (50 one-level dimensions, 500 measures with their names)
-//                 through the model directly;
+//                 reading the data definition and building the same cube (50 one-level dimensions,
+//                 500 measures with their names) through the model directly;
 //   drill rows    a cell matching 100,000 of 1,000,000 records drilled through: the rowset made and
-//                 every row read through IRowset (one VARIANT per row), beside reading those records
-//                 from the fake server's batches, already fetched.
+//                 every row read through IRowset (its value and the record key the search adds),
+//                 beside reading the same two values of those records from the fake server's
+//                 batches, already fetched (the fake answers a search it was asked before from the
+//                 batches it built then, so both sides read the same records).
 // The controllers are linked in process; the model classes come from libreportserver.so, registered
 // into a registry file of the benchmark's own. The closing lines give the ratios.
 #include <benchmark/benchmark.h>
@@ -131,19 +133,32 @@ void BM_DefaultCube(benchmark::State& state)
     }
 }
 
+// The same cube read off the data definition and built through the model, without the
+// controller's checks, unique names and events: a dimension of one level per group's condition
+// field, a measure per summary named after its summarized field.
 void BM_DefaultCubeBare(benchmark::State& state)
 {
     Orders& o = orders();
+    ComPtr<sa::IPQXGroups> groups;
+    ComPtr<sa::IPQXFields> results;
+    check(o.definition->get_Groups(groups.put()), "no groups");
+    check(o.definition->get_ResultFields(results.put()), "no result fields");
     for (auto _ : state) {
         const auto made = createByClsid<cube::ICubeDefinition>(CLSID_CubeDefinition, "a cube");
         ComPtr<cube::ICubeDimensions> dimensions;
         ComPtr<cube::ICubeMeasures> measures;
         check(made->get_Dimensions(dimensions.put()), "no dimensions");
         check(made->get_Measures(measures.put()), "no measures");
-        for (int i = 0; i < groupCount; ++i) {
+        for (LONG i = 0; i < bench::countOf(groups.get()); ++i) {
+            ComPtr<sa::IPQXGroup> group;
+            ComPtr<sa::IPQXField> condition;
+            ComBstr name;
+            check(groups->get_Item(i, group.put()), "no group");
+            check(group->get_ConditionField(condition.put()), "no condition field");
+            check(condition->get_Name(name.receive()), "no field name");
             const auto level = createByClsid<cube::ICubeHierarchyLevel>(CLSID_CubeHierarchyLevel, "a level");
-            check(level->put_Name(ComBstr(numbered(u"Group", i)).get()), "a level cannot be named");
-            check(level->put_Field(o.conditions[static_cast<std::size_t>(i)].get()), "a level cannot take its field");
+            check(level->put_Name(name.get()), "a level cannot be named");
+            check(level->put_Field(condition.get()), "a level cannot take its field");
             const auto hierarchy = createByClsid<cube::ICubeHierarchy>(CLSID_CubeHierarchy, "a hierarchy");
             ComPtr<cube::ICubeHierarchyLevels> levels;
             check(hierarchy->get_Levels(levels.put()), "no levels");
@@ -151,18 +166,28 @@ void BM_DefaultCubeBare(benchmark::State& state)
             check(hierarchy->put_HasLevelAll(VARIANT_TRUE), "no All level");
             check(hierarchy->put_AllLevelName(ComBstr(u"All").get()), "the All level cannot be named");
             const auto dimension = createByClsid<cube::ICubeDimension>(CLSID_CubeDimension, "a dimension");
-            check(dimension->put_Name(ComBstr(numbered(u"Group", i)).get()), "a dimension cannot be named");
+            check(dimension->put_Name(name.get()), "a dimension cannot be named");
             ComPtr<cube::ICubeHierarchies> hierarchies;
             check(dimension->get_Hierarchies(hierarchies.put()), "no hierarchies");
             check(hierarchies->Add(hierarchy.get()), "a hierarchy cannot be added");
             check(dimensions->Add(dimension.get()), "a dimension cannot be added");
         }
-        for (int i = 0; i < summaryCount; ++i) {
+        for (LONG i = 0; i < bench::countOf(results.get()); ++i) {
+            ComPtr<sa::IPQXField> result;
+            check(results->get_Item(i, result.put()), "no result field");
+            ComPtr<sa::IPQXSummaryField> source;
+            check(result->QueryInterface(sa::IPQXSummaryField::iid, source.putVoid()), "no summary");
+            ComPtr<sa::IPQXField> summarized;
+            LONG operation = 0;
+            ComBstr name;
+            check(source->get_SummarizedField(summarized.put()), "no summarized field");
+            check(source->get_Operation(&operation), "no operation");
+            check(summarized->get_Name(name.receive()), "no field name");
             const auto sum = createByClsid<sa::IPQXSummaryField>(CLSID_SummaryField, "a summary field");
-            check(sum->put_Operation(0), "a summary cannot take its operation");
-            check(sum->put_SummarizedField(o.amounts[static_cast<std::size_t>(i)].get()), "no summarized field");
+            check(sum->put_Operation(operation), "a summary cannot take its operation");
+            check(sum->put_SummarizedField(summarized.get()), "no summarized field");
             const auto measure = createByClsid<cube::ICubeMeasure>(CLSID_CubeMeasure, "a measure");
-            check(measure->put_Name(ComBstr(u"Sum of " + numbered(u"Amount", i)).get()), "no name");
+            check(measure->put_Name(ComBstr(u"Sum of " + std::u16string(name.view())).get()), "no name");
             check(measure->put_SummaryField(sum.get()), "a measure cannot take its summary");
             check(measures->Add(measure.get()), "a measure cannot be added");
         }
@@ -288,26 +313,16 @@ void BM_DrillRowsBare(benchmark::State& state)
     }
     ComPtr<sa::IPQXRowset> rowset;
     check(search->get_Rowset(rowset.put()), "the search has no rowset");
-    ComPtr<sa::IPQXRecordBatches> held;
-    check(rowset->get_Batches(held.put()), "the search's rowset has no batches");
-    std::vector<ComPtr<sa::IPQXRecordBatch>> batches(static_cast<std::size_t>(bench::countOf(held.get())));
-    for (std::size_t k = 0; k < batches.size(); ++k) {
-        check(held->get_Item(static_cast<LONG>(k), batches[k].put()), "a batch cannot be read");
-    }
+    const auto batches = bench::batchesOf(rowset.get());
     for (auto _ : state) {
-        LONG rows = 0;
-        for (const ComPtr<sa::IPQXRecordBatch>& batch : batches) {
-            ComPtr<sa::IPQXRecordReader> reader;
-            check(batch->CreateReader(reader.put()), "a reader cannot be made");
-            ComPtr<sa::IPQXRecord> record;
-            check(reader->get_CurrentRecord(record.put()), "the reader has no record");
-            for (HRESULT moved = reader->MoveFirst(); moved == S_OK; moved = reader->MoveNext()) {
-                ComVariant value;
-                check(record->get_Value(0, value.receive()), "a value cannot be read");
-                benchmark::DoNotOptimize(value.get().lVal);
-                ++rows;
-            }
-        }
+        // A record's values, as a row of the rowset holds them: the result field and the key.
+        const LONG rows = bench::readRecords(batches, [](sa::IPQXRecord& record) {
+            ComVariant value;
+            ComVariant key;
+            check(record.get_Value(0, value.receive()), "a value cannot be read");
+            check(record.get_Value(1, key.receive()), "a key cannot be read");
+            benchmark::DoNotOptimize(value.get().lVal);
+        });
         if (rows != drillMatches) {
             fail("the readers did not read every record of the cell");
         }

@@ -112,26 +112,13 @@ void BM_CursorWalkBare(benchmark::State& state)
     for (LONG row = 0; row < rowCount; row += batchSize) {
         check(f.controller->FetchRowsetBatchByRowN(nullptr, rowset.get(), row), "a batch cannot be fetched");
     }
-    ComPtr<sa::IPQXRecordBatches> batches;
-    check(rowset->get_Batches(batches.put()), "the rowset has no batches");
-    std::vector<ComPtr<sa::IPQXRecordBatch>> held(static_cast<std::size_t>(bench::countOf(batches.get())));
-    for (std::size_t k = 0; k < held.size(); ++k) {
-        check(batches->get_Item(static_cast<LONG>(k), held[k].put()), "a batch cannot be read");
-    }
+    const auto held = bench::batchesOf(rowset.get());
     for (auto _ : state) {
-        LONG rows = 0;
-        for (const ComPtr<sa::IPQXRecordBatch>& batch : held) {
-            ComPtr<sa::IPQXRecordReader> reader;
-            check(batch->CreateReader(reader.put()), "a reader cannot be made");
-            ComPtr<sa::IPQXRecord> record;
-            check(reader->get_CurrentRecord(record.put()), "the reader has no record");
-            for (HRESULT moved = reader->MoveFirst(); moved == S_OK; moved = reader->MoveNext()) {
-                ComVariant value;
-                check(record->get_Value(0, value.receive()), "a value cannot be read");
-                benchmark::DoNotOptimize(value.get().lVal);
-                ++rows;
-            }
-        }
+        const LONG rows = bench::readRecords(held, [](sa::IPQXRecord& record) {
+            ComVariant value;
+            check(record.get_Value(0, value.receive()), "a value cannot be read");
+            benchmark::DoNotOptimize(value.get().lVal);
+        });
         if (rows != rowCount) {
             fail("the readers did not read every row");
         }

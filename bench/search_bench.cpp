@@ -74,13 +74,7 @@ struct Server {
         for (LONG row = batchSize; row < records; row += batchSize) {
             check(rowsets->FetchRowsetBatchByRowN(nullptr, rowset.get(), row), "a batch cannot be fetched");
         }
-        ComPtr<sa::IPQXRecordBatches> batches;
-        check(rowset->get_Batches(batches.put()), "the rowset has no batches");
-        std::vector<ComPtr<sa::IPQXRecordBatch>> held(static_cast<std::size_t>(bench::countOf(batches.get())));
-        for (std::size_t k = 0; k < held.size(); ++k) {
-            check(batches->get_Item(static_cast<LONG>(k), held[k].put()), "a batch cannot be read");
-        }
-        return held;
+        return bench::batchesOf(rowset.get());
     }
 
     ComPtr<FakeRemoteAgent> agent;
@@ -135,22 +129,16 @@ void BM_SearchWalkBare(benchmark::State& state)
     const auto batches = s.fetchedBatches(metaDataOf({u"Weight"}).get(), searchRecords);
     for (auto _ : state) {
         LONG matches = 0;
-        for (const ComPtr<sa::IPQXRecordBatch>& batch : batches) {
-            ComPtr<sa::IPQXRecordReader> reader;
-            check(batch->CreateReader(reader.put()), "a reader cannot be made");
-            ComPtr<sa::IPQXRecord> record;
-            check(reader->get_CurrentRecord(record.put()), "the reader has no record");
-            for (HRESULT moved = reader->MoveFirst(); moved == S_OK; moved = reader->MoveNext()) {
-                ComVariant key;
-                check(record->get_Value(1, key.receive()), "a key cannot be read");
-                if (key.get().lVal % 7 == 0) {
-                    ComVariant value;
-                    check(record->get_Value(0, value.receive()), "a value cannot be read");
-                    benchmark::DoNotOptimize(value.get().lVal);
-                    ++matches;
-                }
+        bench::readRecords(batches, [&](sa::IPQXRecord& record) {
+            ComVariant key;
+            check(record.get_Value(1, key.receive()), "a key cannot be read");
+            if (key.get().lVal % 7 == 0) {
+                ComVariant value;
+                check(record.get_Value(0, value.receive()), "a value cannot be read");
+                benchmark::DoNotOptimize(value.get().lVal);
+                ++matches;
             }
-        }
+        });
         if (matches != searchMatches) {
             fail("the loop did not find every match");
         }
@@ -202,21 +190,13 @@ void BM_GridReadBare(benchmark::State& state)
     Server& s = gridServer();
     const auto batches = s.fetchedBatches(metaDataOf({u"Weight", u"Tare", u"Net"}).get(), gridRows);
     for (auto _ : state) {
-        LONG rows = 0;
-        for (const ComPtr<sa::IPQXRecordBatch>& batch : batches) {
-            ComPtr<sa::IPQXRecordReader> reader;
-            check(batch->CreateReader(reader.put()), "a reader cannot be made");
-            ComPtr<sa::IPQXRecord> record;
-            check(reader->get_CurrentRecord(record.put()), "the reader has no record");
-            for (HRESULT moved = reader->MoveFirst(); moved == S_OK; moved = reader->MoveNext()) {
-                for (LONG column = 0; column < 3; ++column) {
-                    ComVariant value;
-                    check(record->get_Value(column, value.receive()), "a value cannot be read");
-                    benchmark::DoNotOptimize(value.get().lVal);
-                }
-                ++rows;
+        const LONG rows = bench::readRecords(batches, [](sa::IPQXRecord& record) {
+            for (LONG column = 0; column < 3; ++column) {
+                ComVariant value;
+                check(record.get_Value(column, value.receive()), "a value cannot be read");
+                benchmark::DoNotOptimize(value.get().lVal);
             }
-        }
+        });
         if (rows != gridRows) {
             fail("the readers did not read every row");
         }

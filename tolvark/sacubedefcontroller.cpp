@@ -4,6 +4,7 @@
 #include "tolvark/sacubedefcontroller.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/com/UndoInterfaces.h"
@@ -75,15 +76,26 @@ std::u16string uniqueName(std::u16string_view base, std::span<const ComBstr> nam
     });
 }
 
-bool MeasureCatalog::has(sa::IPQXField* field, LONG operation) const
+std::u16string CubeCatalog::measuredKey(sa::IPQXField* field, LONG operation)
 {
-    return measured.contains(Measured{measuredName(field), operation});
+    const auto bits = static_cast<std::uint32_t>(operation);
+    std::u16string key{static_cast<char16_t>(bits >> 16), static_cast<char16_t>(bits & 0xFFFF)};
+    return key + platform::com::foldNoCase(measuredName(field));
 }
 
-void MeasureCatalog::enter(std::u16string name, sa::IPQXField* field, LONG operation)
+std::u16string uniqueName(std::u16string_view base, const CubeCatalog::Names& names)
 {
-    names.insert(std::move(name));
-    measured.insert(Measured{measuredName(field), operation});
+    return firstFreeName(base, [&](const std::u16string& candidate) { return names.has(candidate); });
+}
+
+bool CubeCatalog::Names::has(std::u16string_view name) const
+{
+    return folded.contains(platform::com::foldNoCase(name));
+}
+
+void CubeCatalog::Names::enter(std::u16string_view name)
+{
+    folded.insert(platform::com::foldNoCase(name));
 }
 
 }  // namespace cube_def
@@ -350,7 +362,7 @@ void CSACubeDefController::requireSupportedOperation(LONG operation) const
 }
 
 SABstr CSACubeDefController::defaultMeasureName(const Cube& cube, LONG operation, sa::IPQXField* field,
-                                                const MeasureCatalog* catalog) const
+                                                const CubeCatalog* catalog) const
 {
     static constexpr UINT patterns[] = {4109, 4110, 4111, 4112, 4113, 4114, 4115, 4116, 4117, 4118};
     const SABstr name = fieldName(field);
@@ -360,8 +372,7 @@ SABstr CSACubeDefController::defaultMeasureName(const Cube& cube, LONG operation
     // An apostrophe would end the name early in the formulas a cube view writes.
     std::erase(text, u'\'');
     if (catalog != nullptr) {
-        return SABstr(
-            firstFreeName(text, [&](const std::u16string& candidate) { return catalog->names.contains(candidate); }));
+        return SABstr(uniqueName(text, catalog->measureNames));
     }
     return SABstr(uniqueName(text, measureNames(cube)));
 }
@@ -454,23 +465,27 @@ std::vector<ComBstr> CSACubeDefController::levelNamesOf(cube::ICubeHierarchy& hi
     return names;
 }
 
-MeasureCatalog CSACubeDefController::catalogOf(const Cube& cube) const
+CubeCatalog CSACubeDefController::catalogOf(const Cube& cube) const
 {
-    MeasureCatalog catalog;
+    CubeCatalog catalog;
     const auto measures = objectOf<cube::ICubeMeasures>(*cube, &cube::ICubeDefinition::get_Measures);
     const LONG count = countOf(measures, unitName);
     for (LONG i = 0; i < count; ++i) {
         const auto measure = itemAt<cube::ICubeMeasure>(*measures, i);
-        std::u16string name(nameOf(*measure).view());
+        const ComBstr name = nameOf(*measure);
         const auto summary = objectOf<sa::IPQXSummaryField>(*measure, &cube::ICubeMeasure::get_SummaryField);
         if (!summary) {
-            catalog.names.insert(std::move(name));
+            catalog.measureNames.enter(name.view());
             continue;
         }
         LONG operation = 0;
         call([&] { return summary->get_Operation(&operation); });
         const auto summarized = objectOf<sa::IPQXField>(*summary, &sa::IPQXSummaryField::get_SummarizedField);
-        catalog.enter(std::move(name), summarized.get(), operation);
+        catalog.measureNames.enter(name.view());
+        catalog.measured.insert(CubeCatalog::measuredKey(summarized.get(), operation));
+    }
+    for (const ComBstr& name : dimensionNames(cube)) {
+        catalog.dimensionNames.enter(name.view());
     }
     return catalog;
 }

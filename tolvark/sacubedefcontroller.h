@@ -28,7 +28,7 @@
 namespace tolvark {
 
 namespace cube_def {
-struct MeasureCatalog;
+struct CubeCatalog;
 }  // namespace cube_def
 
 // The controller's own errors: message `messageId` in the controller's language with its one
@@ -147,7 +147,7 @@ private:
     SABstr operationName(LONG operation) const;
     // With a catalog, the names are those it holds instead of the cube's.
     SABstr defaultMeasureName(const Cube& cube, LONG operation, sa::IPQXField* field,
-                              const cube_def::MeasureCatalog* catalog = nullptr) const;
+                              const cube_def::CubeCatalog* catalog = nullptr) const;
     void requireSupportedOperation(LONG operation) const;
 
     // The dimension's first hierarchy, after checking that the dimension is in the cube (16935)
@@ -157,21 +157,24 @@ private:
     LONG findDimension(const Cube& cube, cube::ICubeDimension* dimension) const;
     LONG findMeasureOf(const Cube& cube, sa::IPQXField* field, LONG operation) const;
     std::vector<platform::com::ComBstr> measureNames(const Cube& cube) const;
-    // The cube's measures as a catalog, for a run of additions no listener can interrupt.
-    cube_def::MeasureCatalog catalogOf(const Cube& cube) const;
+    // The cube's measures and dimensions as a catalog, for a run of additions no listener can
+    // interrupt.
+    cube_def::CubeCatalog catalogOf(const Cube& cube) const;
     std::vector<platform::com::ComBstr> dimensionNames(const Cube& cube) const;
     // The names a level of the hierarchy may not take: its "All" level's and its levels'.
     std::vector<platform::com::ComBstr> levelNamesOf(cube::ICubeHierarchy& hierarchy) const;
 
     // The operations, run inside a method's frame.
-    // With a catalog, the new measure's name is made unique among the catalog's names, and the
-    // measure is entered in it.
-    LONG addMeasure(const Cube& cube, sa::IPQXField* field, LONG operation,
-                    cube_def::MeasureCatalog* catalog = nullptr);
-    LONG addDimension(const Cube& cube, cube::ICubeHierarchyLevel* level);
-    LONG addDimensionByField(const Cube& cube, sa::IPQXField* field);
-    LONG addDateTimeDimension(const Cube& cube, sa::IPQXField* field, LONG valueKind);
-    LONG addNewDimension(const Cube& cube, const SABstr& baseName, cube::ICubeHierarchy* hierarchy);
+    // With a catalog, the new measure's name is made unique among the catalog's names and entered
+    // in it.
+    LONG addMeasure(const Cube& cube, sa::IPQXField* field, LONG operation, cube_def::CubeCatalog* catalog = nullptr);
+    // With a catalog, the new dimension's name is made unique among the catalog's names and
+    // entered in it.
+    LONG addDimension(const Cube& cube, cube::ICubeHierarchyLevel* level, cube_def::CubeCatalog* catalog = nullptr);
+    LONG addDimensionByField(const Cube& cube, sa::IPQXField* field, cube_def::CubeCatalog* catalog = nullptr);
+    LONG addDateTimeDimension(const Cube& cube, sa::IPQXField* field, LONG valueKind, cube_def::CubeCatalog* catalog);
+    LONG addNewDimension(const Cube& cube, const SABstr& baseName, cube::ICubeHierarchy* hierarchy,
+                         cube_def::CubeCatalog* catalog);
     Hierarchy newHierarchyWithLevelAll() const;
     void removeMeasure(const Cube& cube, LONG index);
     void removeDimension(const Cube& cube, LONG index);

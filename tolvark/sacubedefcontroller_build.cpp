@@ -85,6 +85,13 @@ void CSACubeDefController::makeDefaultCube(const Cube& cube, sa::IPQXDataDefinit
     const auto results = objectOf<sa::IPQXFields>(definition, &sa::IPQXDataDefinition::get_ResultFields);
     const LONG groupCount = countOf(groups, unitName);
     const LONG resultCount = countOf(results, unitName);
+    // Without listeners nothing edits the cube between two additions, and its names are read
+    // once; a listener may, so then each addition reads them again.
+    std::optional<CubeCatalog> catalog;
+    if (!firstEvents().hasConnections()) {
+        catalog = catalogOf(cube);
+    }
+    CubeCatalog* const known = catalog ? &*catalog : nullptr;
 
     // Dimensions: a group each, or, without groups, each text field.
     for (LONG i = 0; i < groupCount; ++i) {
@@ -93,11 +100,11 @@ void CSACubeDefController::makeDefaultCube(const Cube& cube, sa::IPQXDataDefinit
             const auto groupName =
                 createModelObject<sa::IPQXGroupNameField>(CLSID_GroupNameField, u"GroupNameField", unitName);
             call([&] { return groupName->put_Group(group.get()); });
-            addDimensionByField(cube, groupName.as<sa::IPQXField>(sa::IPQXField::iid).get());
+            addDimensionByField(cube, groupName.as<sa::IPQXField>(sa::IPQXField::iid).get(), known);
         } else {
             const auto condition = objectOf<sa::IPQXField>(*group, &sa::IPQXGroup::get_ConditionField);
             if (canUseAsHierarchyLevel(condition.get())) {
-                addDimensionByField(cube, condition.get());
+                addDimensionByField(cube, condition.get(), known);
             }
         }
     }
@@ -105,21 +112,21 @@ void CSACubeDefController::makeDefaultCube(const Cube& cube, sa::IPQXDataDefinit
     for (LONG i = 0; groupCount == 0 && i < resultCount; ++i) {
         const auto field = itemAt<sa::IPQXField>(*results, i);
         if (valueKindOf(*field) == textKind && canUseAsHierarchyLevel(field.get())) {
-            addDimensionByField(cube, field.get());
+            addDimensionByField(cube, field.get(), known);
         }
     }
 
-    // Without listeners nothing edits the cube between two additions, and the measures are read
-    // once; a listener may, so then each addition reads them again.
-    std::optional<MeasureCatalog> catalog;
-    if (!firstEvents().hasConnections()) {
-        catalog = catalogOf(cube);
-    }
     const auto addOnce = [&](const MeasureSource& source) {
-        const bool exists = catalog ? catalog->has(source.field.get(), source.operation)
-                                    : findMeasureOf(cube, source.field.get(), source.operation) >= 0;
-        if (!exists) {
-            addMeasure(cube, source.field.get(), source.operation, catalog ? &*catalog : nullptr);
+        if (!catalog) {
+            if (findMeasureOf(cube, source.field.get(), source.operation) < 0) {
+                addMeasure(cube, source.field.get(), source.operation);
+            }
+            return;
+        }
+        std::u16string key = CubeCatalog::measuredKey(source.field.get(), source.operation);
+        if (!catalog->measured.contains(key)) {
+            addMeasure(cube, source.field.get(), source.operation, known);
+            catalog->measured.insert(std::move(key));
         }
     };
     // Measures: the report's summaries, when it has groups to summarize by.

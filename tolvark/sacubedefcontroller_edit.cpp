@@ -51,7 +51,7 @@ HRESULT CSACubeDefController::AddMeasure(sa::IPQXField* Field, LONG SummaryOpera
     return answer(index, {Field}, [&] { return addMeasure(requireCube(), Field, SummaryOperation); });
 }
 
-LONG CSACubeDefController::addMeasure(const Cube& cube, sa::IPQXField* field, LONG operation, MeasureCatalog* catalog)
+LONG CSACubeDefController::addMeasure(const Cube& cube, sa::IPQXField* field, LONG operation, CubeCatalog* catalog)
 {
     if (!canUseAsMeasure(field)) {
         raiseCube(fieldNotMeasureMessage, fieldName(field));
@@ -75,7 +75,7 @@ LONG CSACubeDefController::addMeasure(const Cube& cube, sa::IPQXField* field, LO
     announceChanging(events::OnAdding, qxCubeDefType_Measure, index, measure.get());
     call([&] { return measures->Add(measure.get()); });
     if (catalog != nullptr) {
-        catalog->enter(std::u16string(name.view()), measured.get(), operation);
+        catalog->measureNames.enter(name.view());
     }
     announceChanged(events::OnAdded, qxCubeDefType_Measure, index, measure.get());
     return index;
@@ -175,10 +175,12 @@ CSACubeDefController::Hierarchy CSACubeDefController::newHierarchyWithLevelAll()
     return hierarchy;
 }
 
-LONG CSACubeDefController::addNewDimension(const Cube& cube, const SABstr& baseName, cube::ICubeHierarchy* hierarchy)
+LONG CSACubeDefController::addNewDimension(const Cube& cube, const SABstr& baseName, cube::ICubeHierarchy* hierarchy,
+                                           CubeCatalog* catalog)
 {
     const auto dimension = createModelObject<cube::ICubeDimension>(CLSID_CubeDimension, u"CubeDimension", unitName);
-    const ComBstr name(uniqueName(baseName.view(), dimensionNames(cube)));
+    const ComBstr name(catalog != nullptr ? uniqueName(baseName.view(), catalog->dimensionNames)
+                                          : uniqueName(baseName.view(), dimensionNames(cube)));
     call([&] { return dimension->put_Name(name.get()); });
     const auto hierarchies = objectOf<cube::ICubeHierarchies>(*dimension, &cube::ICubeDimension::get_Hierarchies);
     call([&] { return hierarchies->Add(hierarchy); });
@@ -187,6 +189,9 @@ LONG CSACubeDefController::addNewDimension(const Cube& cube, const SABstr& baseN
     const LONG index = countOf(dimensions, unitName);
     announceChanging(events::OnAdding, qxCubeDefType_Dimension, index, dimension.get());
     call([&] { return dimensions->Add(dimension.get()); });
+    if (catalog != nullptr) {
+        catalog->dimensionNames.enter(name.view());
+    }
     announceChanged(events::OnAdded, qxCubeDefType_Dimension, index, dimension.get());
     return index;
 }
@@ -196,7 +201,7 @@ HRESULT CSACubeDefController::AddDimension(cube::ICubeHierarchyLevel* HierarchyL
     return answer(index, {HierarchyLevel}, [&] { return addDimension(requireCube(), HierarchyLevel); });
 }
 
-LONG CSACubeDefController::addDimension(const Cube& cube, cube::ICubeHierarchyLevel* level)
+LONG CSACubeDefController::addDimension(const Cube& cube, cube::ICubeHierarchyLevel* level, CubeCatalog* catalog)
 {
     // The dimension is named after the level's field: a level without one cannot make a dimension.
     const auto field = objectOf<sa::IPQXField>(*level, &cube::ICubeHierarchyLevel::get_Field);
@@ -213,7 +218,7 @@ LONG CSACubeDefController::addDimension(const Cube& cube, cube::ICubeHierarchyLe
     const Hierarchy hierarchy = newHierarchyWithLevelAll();
     const auto levels = objectOf<cube::ICubeHierarchyLevels>(*hierarchy, &cube::ICubeHierarchy::get_Levels);
     call([&] { return levels->Add(level); });
-    return addNewDimension(cube, baseName, hierarchy.get());
+    return addNewDimension(cube, baseName, hierarchy.get(), catalog);
 }
 
 HRESULT CSACubeDefController::AddDimensionByField(sa::IPQXField* Field, LONG* index)
@@ -228,7 +233,7 @@ HRESULT CSACubeDefController::AddDimensionByField(sa::IPQXField* Field, LONG* in
     });
 }
 
-LONG CSACubeDefController::addDimensionByField(const Cube& cube, sa::IPQXField* field)
+LONG CSACubeDefController::addDimensionByField(const Cube& cube, sa::IPQXField* field, CubeCatalog* catalog)
 {
     if (!canUseAsHierarchyLevel(field)) {
         raiseCube(fieldNotLevelMessage, fieldName(field));
@@ -236,16 +241,17 @@ LONG CSACubeDefController::addDimensionByField(const Cube& cube, sa::IPQXField* 
     LONG kind = 0;
     call([&] { return field->get_ValueKind(&kind); });
     if (fieldutil::IsDateTimeValueKind(kind)) {
-        return addDateTimeDimension(cube, field, kind);
+        return addDateTimeDimension(cube, field, kind, catalog);
     }
     const auto level =
         createModelObject<cube::ICubeHierarchyLevel>(CLSID_CubeHierarchyLevel, u"CubeHierarchyLevel", unitName);
     call([&] { return level->put_Name(fieldName(field).toComBstr().get()); });
     call([&] { return level->put_Field(field); });
-    return addDimension(cube, level.get());
+    return addDimension(cube, level.get(), catalog);
 }
 
-LONG CSACubeDefController::addDateTimeDimension(const Cube& cube, sa::IPQXField* field, LONG valueKind)
+LONG CSACubeDefController::addDateTimeDimension(const Cube& cube, sa::IPQXField* field, LONG valueKind,
+                                                CubeCatalog* catalog)
 {
     const Hierarchy hierarchy = newHierarchyWithLevelAll();
     const auto levels = objectOf<cube::ICubeHierarchyLevels>(*hierarchy, &cube::ICubeHierarchy::get_Levels);
@@ -265,7 +271,7 @@ LONG CSACubeDefController::addDateTimeDimension(const Cube& cube, sa::IPQXField*
             call([&] { return hierarchy->AddDateTimeOptions(option); });
         }
     }
-    return addNewDimension(cube, fieldName(field), hierarchy.get());
+    return addNewDimension(cube, fieldName(field), hierarchy.get(), catalog);
 }
 
 HRESULT CSACubeDefController::RemoveDimension(LONG Index)

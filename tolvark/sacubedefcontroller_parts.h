@@ -3,11 +3,11 @@
 // the rule that makes a default name unique.
 #pragma once
 
-#include <set>
 #include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
@@ -81,42 +81,30 @@ bool sameObject(IUnknown* a, IUnknown* b);
 // never handed out twice.
 std::u16string uniqueName(std::u16string_view base, std::span<const ComBstr> names);
 
-// Texts ordered as compareNoCase orders them, so two texts equal without regard to case are one key.
-struct NoCaseLess {
-    using is_transparent = void;
-    bool operator()(std::u16string_view a, std::u16string_view b) const
-    {
-        return platform::com::compareNoCase(a, b) < 0;
-    }
-};
+// What a run of additions (a default cube) knows of the cube: the names of its measures and of its
+// dimensions, and each measure's summarized field (by name, as fields are told apart) with its
+// operation, all folded as compareNoCase folds them. Read from the cube once and kept up to date by
+// the run, so that an addition does not walk every measure or dimension again: a default cube of
+// hundreds of measures would cost their square. A run uses one only while no listener is
+// connected, since a listener may edit the cube between two additions.
+struct CubeCatalog {
+    struct Names {
+        std::unordered_set<std::u16string> folded;
 
-// What a run of additions (a default cube) knows of the cube's measures: their names, and each
-// measure's summarized field (by name, without regard to case, as fields are told apart) with its
-// operation. Read from the cube once and kept up to date by the run, so that an addition does not
-// walk every measure twice again: a default cube of hundreds of measures would cost their square.
-// A run uses one only while no listener is connected, since a listener may edit the cube between
-// two additions.
-struct MeasureCatalog {
-    // A summarized field's name (empty for none) with the operation.
-    struct Measured {
-        std::u16string field;
-        LONG operation = 0;
-    };
-    struct MeasuredLess {
-        bool operator()(const Measured& a, const Measured& b) const
-        {
-            const int byName = platform::com::compareNoCase(a.field, b.field);
-            return byName != 0 ? byName < 0 : a.operation < b.operation;
-        }
+        bool has(std::u16string_view name) const;
+        void enter(std::u16string_view name);
     };
 
-    std::set<std::u16string, NoCaseLess> names;
-    std::set<Measured, MeasuredLess> measured;
+    Names measureNames;
+    Names dimensionNames;
+    std::unordered_set<std::u16string> measured;
 
-    // Whether a measure summarizes the field (the same field as fieldutil::IsSameField tells it)
-    // with the operation.
-    bool has(sa::IPQXField* field, LONG operation) const;
-    void enter(std::u16string name, sa::IPQXField* field, LONG operation);
+    // The key of measuring the field (the same field as fieldutil::IsSameField tells it: by its
+    // name without regard to case) with the operation.
+    static std::u16string measuredKey(sa::IPQXField* field, LONG operation);
 };
+
+// uniqueName among the names a catalog holds.
+std::u16string uniqueName(std::u16string_view base, const CubeCatalog::Names& names);
 
 }  // namespace tolvark::cube_def

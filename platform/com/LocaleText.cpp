@@ -98,6 +98,48 @@ int compareNoCase(std::u16string_view a, std::u16string_view b, LCID lcid)
     return (result > 0) - (result < 0);
 }
 
+std::u16string foldNoCase(std::u16string_view text, LCID lcid)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+    if (ascii) {
+        std::optional<bool> dotless;
+        std::u16string folded(text);
+        for (char16_t& c : folded) {
+            if (c == u'I') {
+                if (!dotless) {
+                    dotless = foldsDotless(lcid);
+                }
+                c = *dotless ? char16_t{0x131} : u'i';
+            } else if (c >= u'A' && c <= u'Z') {
+                c = static_cast<char16_t>(c - u'A' + u'a');
+            }
+        }
+        return folded;
+    }
+    if (text.size() > INT32_MAX) {
+        return std::u16string(text);  // past what ICU takes; a BSTR never is
+    }
+    const std::uint32_t options = foldsDotless(lcid) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
+    // Full folding can lengthen a text (ß to ss): ask for the length first when the guess is short.
+    std::u16string folded(text.size() + 8, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length =
+        u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
+                      reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), options, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        folded.assign(static_cast<std::size_t>(length), u'\0');
+        status = U_ZERO_ERROR;
+        length = u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
+                               reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), options,
+                               &status);
+    }
+    if (U_FAILURE(status)) {
+        return std::u16string(text);
+    }
+    folded.resize(static_cast<std::size_t>(length));
+    return folded;
+}
+
 namespace {
 
 struct CollatorCloser {

@@ -17,6 +17,10 @@ namespace platform::com {
 // differently; no collation is applied, so the order is stable whatever the user's language.
 PLATFORM_COM_API int compareNoCase(std::u16string_view a, std::u16string_view b, LCID lcid = LOCALE_USER_DEFAULT);
 
+// The text case-folded as compareNoCase folds it: two texts compare equal without regard to case
+// exactly when their folded forms are equal, so the folded form can key a hash table.
+PLATFORM_COM_API std::u16string foldNoCase(std::u16string_view text, LCID lcid = LOCALE_USER_DEFAULT);
+
 // -1, 0 or 1 in the order of the LCID's language, without regard to case (an ICU collator of that
 // language at secondary strength: accents count, case does not), as a sorted list shows texts to
 // a user of that language.

@@ -1,5 +1,6 @@
-// RowsetOnValueGrid: the rowset's position and its reads, each row's presence asked of the grid
-// by reading the row's first cell.
+// RowsetOnValueGrid: the rowset's position and its reads. A row the grid already holds (below its
+// row count) is there; a row past them is asked of the grid by reading its first cell, which makes
+// a fetching grid fetch it.
 #include "reportserver/models/RowsetOnValueGrid.h"
 
 #include <algorithm>
@@ -40,6 +41,13 @@ HRESULT rowThere(ISAValueGrid& grid, long long row)
     com::ComVariant cell;
     const HRESULT hr = grid.get_Value(static_cast<LONG>(row), 0, cell.receive());
     return hr == S_OK ? S_OK : (FAILED(hr) ? hr : S_FALSE);
+}
+
+// The rows the grid holds so far; 0 when it cannot say, so that every row is read.
+LONG heldRows(ISAValueGrid& grid)
+{
+    LONG rows = 0;
+    return SUCCEEDED(grid.get_RowCount(&rows)) ? std::max<LONG>(rows, 0) : 0;
 }
 
 }  // namespace
@@ -92,13 +100,17 @@ HRESULT RowsetOnValueGrid::GetNextRows(oledb::HCHAPTER, oledb::DBROWOFFSET offse
     try {
         std::vector<oledb::HROW> rows;
         HRESULT hr = S_OK;
+        LONG held = heldRows(*grid);
         for (long long row = first; static_cast<oledb::DBROWCOUNT>(rows.size()) < count; ++row) {
-            hr = rowThere(*grid, row);
-            if (FAILED(hr)) {
-                return hr;  // nothing handed out, the position kept
-            }
-            if (hr == S_FALSE) {
-                break;
+            if (row >= held) {
+                hr = rowThere(*grid, row);
+                if (FAILED(hr)) {
+                    return hr;  // nothing handed out, the position kept
+                }
+                if (hr == S_FALSE) {
+                    break;
+                }
+                held = std::max<LONG>(heldRows(*grid), static_cast<LONG>(row) + 1);
             }
             rows.push_back(static_cast<oledb::HROW>(row) + 1);
         }
@@ -145,16 +157,18 @@ HRESULT RowsetOnValueGrid::GetData(oledb::HROW row, oledb::HACCESSOR, void* data
     if (!index) {
         return oledb::DB_E_BADROWHANDLE;
     }
-    if (HRESULT hr = rowThere(*grid, *index); hr != S_OK) {
-        return FAILED(hr) ? hr : oledb::DB_E_BADROWHANDLE;
+    if (columns == 0) {
+        const HRESULT hr = rowThere(*grid, *index);
+        return hr == S_OK ? S_OK : (FAILED(hr) ? hr : oledb::DB_E_BADROWHANDLE);
     }
+    // The first cell tells whether the row is there; the row is read whole or not at all.
     for (LONG column = 0; column < columns; ++column) {
-        if (HRESULT hr = grid->get_Value(*index, column, &values[column]); FAILED(hr)) {
-            // The caller gets all of the row or none of it.
+        const HRESULT hr = grid->get_Value(*index, column, &values[column]);
+        if (FAILED(hr) || (column == 0 && hr != S_OK)) {
             for (LONG written = 0; written < columns; ++written) {
                 VariantClear(&values[written]);
             }
-            return hr;
+            return FAILED(hr) ? hr : oledb::DB_E_BADROWHANDLE;
         }
     }
     return S_OK;

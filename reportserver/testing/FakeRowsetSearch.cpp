@@ -6,6 +6,7 @@
 
 #include "platform/com/Activation.h"
 #include "platform/com/ComBstr.h"
+#include "platform/com/Utf.h"
 #include "platform/reportserver/RequestClassInterfaces.h"
 #include "reportserver/testing/FakeRowsetServer.h"
 
@@ -94,6 +95,27 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerSearch(IUnknown* sent)
         begin = (static_cast<std::int64_t>(startKey) - records_.firstKey) / records_.keyStep + 1 - run->first;
     }
     begin = std::clamp<std::int64_t>(begin, 0, run->count);
+
+    // The same search from the same record is answered with the batch built the first time, as
+    // request 108 is: a test or benchmark that searches again does not pay for the records again.
+    ComBstr pathText;
+    if (path) {
+        path->get_Text(pathText.receive());
+    }
+    const std::string key = "138|" + signature + "|" + com::utf16ToUtf8(filterText.view()) + "|" +
+                            com::utf16ToUtf8(pathText.view()) + "|" + std::to_string(begin) + "|" +
+                            std::to_string(batchSize);
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto built = builtBatches_.find(key); built != builtBatches_.end()) {
+            if (built->second) {
+                ComPtr<sa::IPQXRecordBatches> batches;
+                rowset->get_Batches(batches.put());
+                batches->Add(built->second.get());
+            }
+            return FakeRemoteAgent::makeResult(S_OK, rowset.get());
+        }
+    }
     LONG taken = 0;
     for (std::int64_t at = begin; at < run->count && (batchSize <= 0 || taken < batchSize); ++at) {
         const LONG i = static_cast<LONG>(run->first + at);
@@ -114,6 +136,10 @@ ComPtr<IPQXResultInfo> FakeRowsetServer::answerSearch(IUnknown* sent)
         ComPtr<sa::IPQXRecordBatches> batches;
         rowset->get_Batches(batches.put());
         batches->Add(batch.get());
+    }
+    {
+        std::lock_guard lock(mutex_);
+        builtBatches_.emplace(key, taken > 0 ? batch : ComPtr<sa::IPQXRecordBatch>());
     }
     return FakeRemoteAgent::makeResult(S_OK, rowset.get());
 }

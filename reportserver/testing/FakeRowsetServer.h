@@ -99,7 +99,8 @@ public:
     //
     // 138 answers the records of the request's group path whose keys lie above its start key and
     // that pass the predicate registered for the request's filter text, in one batch of at most the
-    // request's batch size (0 or less: all of them); none passing: no batch. A filter text without
+    // request's batch size (0 or less: all of them); none passing: no batch. The same search asked
+    // again from the same start key is answered with the batch built the first time. A filter text without
     // a predicate gets the failure status E_INVALIDARG. The reply never sets a total: a search
     // learns its end from a batch shorter than asked for. The predicate sees the record's index
     // (from 0, over every record) and its key.

@@ -35,14 +35,13 @@ class BatchGrid final : public platform::com::ComObject<BatchGrid, ISAValueGrid>
 public:
     BatchGrid(LONG total, LONG columns, LONG batchSize) : total_(total), columns_(columns), batchSize_(batchSize) {}
 
-    // Reads of this row fail (a fetch of its batch fails) from now on.
+    // The fetch of this row's batch fails from now on (so do reads that need it).
     void failAt(LONG row) { failingRow_ = row; }
     int fetches() const { return fetches_; }
-    int rowCountReads() const { return rowCountReads_; }
+    int valueReads() const { return valueReads_; }
 
     HRESULT get_RowCount(LONG* count) override
     {
-        ++rowCountReads_;
         *count = fetched_;
         return S_OK;
     }
@@ -55,10 +54,11 @@ public:
     HRESULT get_Value(LONG row, LONG column, VARIANT* value) override
     {
         VariantInit(value);
-        if (failingRow_ && row == *failingRow_) {
-            return fetchFailure;
-        }
+        ++valueReads_;
         while (row >= fetched_ && fetched_ < total_) {
+            if (failingRow_ && *failingRow_ >= fetched_ && *failingRow_ < fetched_ + batchSize_) {
+                return fetchFailure;
+            }
             fetched_ = std::min(total_, fetched_ + batchSize_);
             ++fetches_;
         }
@@ -85,7 +85,7 @@ private:
     LONG batchSize_;
     LONG fetched_ = 0;
     int fetches_ = 0;
-    int rowCountReads_ = 0;
+    int valueReads_ = 0;
     std::optional<LONG> failingRow_;
 };
 
@@ -179,7 +179,9 @@ TEST_F(RowsetOnValueGridTest, ReadsEveryRowInChunksAsTheGridFetchesAndEndsWithWh
     const Rows past = next(0, 7);
     EXPECT_EQ(past.hr, oledb::DB_S_ENDOFROWSET);
     EXPECT_TRUE(past.handles.empty());
-    EXPECT_EQ(grid.rowCountReads(), 0) << "the rowset never asks how many rows there are";
+    // Rows the grid holds are handed out without a read: only the first row of each batch and the
+    // two looks past the end read a cell.
+    EXPECT_EQ(grid.valueReads(), 5);
 }
 
 TEST_F(RowsetOnValueGridTest, AnOffsetSkipsRowsFromTheNextPositionIntoTheCallersArray)

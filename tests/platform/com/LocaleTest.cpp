@@ -273,6 +273,8 @@ TEST(LocaleText, CompareNoCaseFoldsFully)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.a.size()) + ":" + testing::PrintToString(row.b.size()));
         EXPECT_EQ(compareNoCase(row.a, row.b, 0x0409), row.expected);
+        // The folded forms, which key hash tables, agree with the comparison.
+        EXPECT_EQ(foldNoCase(row.a, 0x0409) == foldNoCase(row.b, 0x0409), row.expected == 0);
     }
 }
 
@@ -283,6 +285,10 @@ TEST(LocaleText, TurkishFoldsDottedAndDotlessI)
     EXPECT_NE(compareNoCase(u"I", u"\u0131", 0x0409), 0);
     EXPECT_EQ(compareNoCase(u"I", u"\u0131", 0x041F), 0);
     EXPECT_EQ(compareNoCase(u"\u0130", u"i", 0x041F), 0);
+    EXPECT_EQ(foldNoCase(u"I", 0x0409), u"i");
+    EXPECT_EQ(foldNoCase(u"I", 0x041F), u"\u0131");
+    EXPECT_EQ(foldNoCase(u"\u0130", 0x041F), u"i");
+    EXPECT_EQ(foldNoCase(u"IRMAK", 0x041F), foldNoCase(u"\u0131rmak", 0x041F));
 }
 
 // A list sorted for a user: the language's order, accents count, case does not.
