@@ -472,16 +472,14 @@ CubeCatalog CSACubeDefController::catalogOf(const Cube& cube) const
     const LONG count = countOf(measures, unitName);
     for (LONG i = 0; i < count; ++i) {
         const auto measure = itemAt<cube::ICubeMeasure>(*measures, i);
-        const ComBstr name = nameOf(*measure);
+        catalog.measureNames.enter(nameOf(*measure).view());
         const auto summary = objectOf<sa::IPQXSummaryField>(*measure, &cube::ICubeMeasure::get_SummaryField);
         if (!summary) {
-            catalog.measureNames.enter(name.view());
             continue;
         }
         LONG operation = 0;
         call([&] { return summary->get_Operation(&operation); });
         const auto summarized = objectOf<sa::IPQXField>(*summary, &sa::IPQXSummaryField::get_SummarizedField);
-        catalog.measureNames.enter(name.view());
         catalog.measured.insert(CubeCatalog::measuredKey(summarized.get(), operation));
     }
     for (const ComBstr& name : dimensionNames(cube)) {

@@ -212,5 +212,51 @@ TEST_F(CubeDefControllerBuildTest, FixAnnouncesEachRemovalFromTheLastDown)
                                    "OnRemoved 3 0 Region", "OnRemoving 2 1 Region", "OnRemoved 2 1 Region"}));
 }
 
+// Without a listener a default cube reads the cube's names once and keeps them for the run; with one
+// (which may edit the cube between two additions) it reads them again before each addition. Both
+// name the additions alike, skipping every name taken wherever it stands.
+TEST_F(CubeDefControllerBuildTest, TheDefaultCubeNamesItsAdditionsAlikeWithAndWithoutAListener)
+{
+    const auto customer = databaseField(u"Customer", textKind);
+    const auto qty = databaseField(u"Qty");
+    const auto price = databaseField(u"Price");
+    for (const bool listened : {false, true}) {
+        SCOPED_TRACE(listened ? "a listener connected" : "no listener");
+        const auto made = testsupport::makeObject<tolvark::CSACubeDefController, IPQXCubeDefController>();
+        const auto definition = create<cube::ICubeDefinition>(CLSID_CubeDefinition);
+        ASSERT_EQ(made->put_CubeDefinition(definition.get()), S_OK);
+        // Two measures of Price already carry the names a sum of Qty would take, in the order that
+        // a single pass over the names would miss, and a dimension is named Customer.
+        LONG index = -1;
+        ASSERT_EQ(made->AddMeasure(price.get(), qxSummarySum, &index), S_OK);
+        ASSERT_EQ(made->AddMeasure(price.get(), qxSummaryCount, &index), S_OK);
+        const auto measures = measuresOf(definition.get());
+        ASSERT_EQ(
+            made->ModifyMeasureName(itemOf<cube::ICubeMeasure>(measures.get(), 0).get(), ComBstr(u"Sum of Qty1").get()),
+            S_OK);
+        ASSERT_EQ(
+            made->ModifyMeasureName(itemOf<cube::ICubeMeasure>(measures.get(), 1).get(), ComBstr(u"sum of qty").get()),
+            S_OK);
+        ASSERT_EQ(made->AddDimensionByField(customer.get(), &index), S_OK);
+
+        const auto sink = testsupport::makeSink(DIID__IPQXCubeDefControllerEvents);
+        const DWORD cookie =
+            listened ? testsupport::advise(made.get(), DIID__IPQXCubeDefControllerEvents, sink.get()) : 0;
+        ASSERT_EQ(made->MakeDefaultCubeDefinition(
+                      dataDefinition({summaryOf(qty.get(), qxSummarySum), summaryOf(price.get(), qxSummarySum)},
+                                     {groupOn(customer.get())})
+                          .get()),
+                  S_OK)
+            << takeErrorText();
+        if (listened) {
+            testsupport::unadvise(made.get(), DIID__IPQXCubeDefControllerEvents, cookie);
+        }
+        // Price's sum is there already (under another name): it is not added again.
+        EXPECT_EQ(namesIn<cube::ICubeMeasure>(measures.get()), (Names{"Sum of Qty1", "sum of qty", "Sum of Qty2"}));
+        EXPECT_EQ(namesIn<cube::ICubeDimension>(dimensionsOf(definition.get()).get()),
+                  (Names{"Customer", "Customer1"}));
+    }
+}
+
 }  // namespace
 }  // namespace cubedeftest
