@@ -3,12 +3,15 @@
 // batches, a reader each, that their controllers are measured against.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <initializer_list>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "platform/com/ComBstr.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ComVariant.h"
 #include "platform/reportserver/models/FieldsInterfaces.h"
 #include "platform/reportserver/models/RowsetInterfaces.h"
 
@@ -38,6 +41,25 @@ inline std::vector<platform::com::ComPtr<sa::IPQXRecordBatch>> batchesOf(sa::IPQ
         check(batches->get_Item(static_cast<LONG>(k), held[k].put()), "a batch cannot be read");
     }
     return held;
+}
+
+// Walks the cursor from its current row to its end, reading each row's first value; the rows
+// walked.
+inline LONG walkCursor(sa::IPQXCursor& cursor)
+{
+    platform::com::ComPtr<sa::IPQXRecord> record;
+    check(cursor.get_CurrentRecord(record.put()), "the cursor has no record");
+    LONG rows = 0;
+    for (;;) {
+        platform::com::ComVariant value;
+        check(record->get_Value(0, value.receive()), "a value cannot be read");
+        benchmark::DoNotOptimize(value.get().lVal);
+        ++rows;
+        VARIANT_BOOL moved = VARIANT_FALSE;
+        if (cursor.MoveNext(&moved) != S_OK || moved == VARIANT_FALSE) {
+            return rows;
+        }
+    }
 }
 
 // Walks every record of the batches with a reader each, calling read(record) at each one; the

@@ -75,20 +75,7 @@ void walkByCursor()
     Fixture& f = fixture();
     ComPtr<IPQXRowsetCursor> cursor;
     check(f.controller->CreateCursor(nullptr, f.weight.get(), 0, cursor.put()), "CreateCursor failed");
-    ComPtr<sa::IPQXRecord> record;
-    check(cursor->get_CurrentRecord(record.put()), "the cursor has no record");
-    LONG rows = 0;
-    for (;;) {
-        ComVariant value;
-        check(record->get_Value(0, value.receive()), "a value cannot be read");
-        benchmark::DoNotOptimize(value.get().lVal);
-        ++rows;
-        VARIANT_BOOL moved = VARIANT_FALSE;
-        if (cursor->MoveNext(&moved) != S_OK || moved == VARIANT_FALSE) {
-            break;
-        }
-    }
-    if (rows != rowCount) {
+    if (bench::walkCursor(*cursor) != rowCount) {
         fail("the cursor did not walk every row");
     }
 }

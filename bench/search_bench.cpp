@@ -104,20 +104,7 @@ void BM_SearchWalk(benchmark::State& state)
         ComPtr<IPQXSearchResultCursor> cursor;
         check(search->CreateCursor(nullptr, metaDataOf({u"Weight"}).get(), filter.get(), VARIANT_TRUE, 0, cursor.put()),
               "CreateCursor failed");
-        ComPtr<sa::IPQXRecord> record;
-        check(cursor->get_CurrentRecord(record.put()), "the cursor has no record");
-        LONG matches = 0;
-        for (;;) {
-            ComVariant value;
-            check(record->get_Value(0, value.receive()), "a value cannot be read");
-            benchmark::DoNotOptimize(value.get().lVal);
-            ++matches;
-            VARIANT_BOOL moved = VARIANT_FALSE;
-            if (cursor->MoveNext(&moved) != S_OK || moved == VARIANT_FALSE) {
-                break;
-            }
-        }
-        if (matches != searchMatches) {
+        if (bench::walkCursor(*cursor) != searchMatches) {
             fail("the search did not walk every match");
         }
     }

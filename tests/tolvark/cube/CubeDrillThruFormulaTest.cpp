@@ -19,7 +19,7 @@ using testsupport::variantOf;
 // ---- Plain dimensions ----
 
 // Three dimensions below an "All" level, and a two-level one without.
-std::vector<DimensionSpec> plainDimensions()
+std::vector<DimensionShape> plainDimensions()
 {
     return {
         {u"Amount", {{u"Amount", rowsettest::numberKind}}},
@@ -30,7 +30,7 @@ std::vector<DimensionSpec> plainDimensions()
 }
 
 // A member below the "All" member of its dimension.
-MemberSpec below(std::u16string dimension, Position position)
+MemberShape below(std::u16string dimension, Position position)
 {
     return {std::move(dimension), {at(variantOf(u"All")), std::move(position)}};
 }
@@ -38,7 +38,7 @@ MemberSpec below(std::u16string dimension, Position position)
 struct ClauseCase {
     const char* name;
     CubeDisplaySpec display;
-    std::vector<MemberSpec> members;
+    std::vector<MemberShape> members;
     std::string formula;
 };
 
@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Date-time hierarchies ----
 
 // Shipped: a date-time hierarchy below "All" with a level for every part of the date.
-DimensionSpec shippedShowing(LONG shown)
+DimensionShape shippedShowing(LONG shown)
 {
-    std::vector<LevelSpec> levels;
+    std::vector<LevelShape> levels;
     for (const LONG option : {cube::dateTimeYear, cube::dateTimeQuarter, cube::dateTimeMonth, cube::dateTimeWeek,
                               cube::dateTimeDay, cube::dateTimeHour, cube::dateTimeMinute, cube::dateTimeSecond}) {
         levels.push_back({u"Shipped", dateTimeKind, option});
@@ -134,9 +134,9 @@ DimensionSpec shippedShowing(LONG shown)
     return {u"Shipped", std::move(levels), true, shown};
 }
 
-MemberSpec shipped(const std::vector<ComVariant>& values)
+MemberShape shipped(const std::vector<ComVariant>& values)
 {
-    MemberSpec member{u"Shipped", {at(variantOf(u"All"))}};
+    MemberShape member{u"Shipped", {at(variantOf(u"All"))}};
     for (const ComVariant& value : values) {
         member.positions.push_back(at(value));
     }
@@ -229,7 +229,7 @@ TEST_F(CubeDrillThruTest, MonthNamesAreTheUsersLanguages)
 struct RefusedCase {
     const char* name;
     CubeDisplaySpec display;
-    std::vector<MemberSpec> members;
+    std::vector<MemberShape> members;
 };
 
 class CubeDrillThruRefusedTest : public CubeDrillThruTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -238,7 +238,7 @@ TEST_P(CubeDrillThruRefusedTest, TheCellIsRefusedBeforeAnythingIsMade)
 {
     const RefusedCase& c = GetParam();
     drill_ = readyDrillThru("en_US.UTF-8");  // "March" names a month
-    std::vector<DimensionSpec> dimensions = plainDimensions();
+    std::vector<DimensionShape> dimensions = plainDimensions();
     dimensions.push_back({u"Ordered", {{u"Ordered", dateTimeKind}}});  // a date field on a plain level
     dimensions.push_back(shippedShowing(cube::dateTimeYear | cube::dateTimeMonth));
     ASSERT_EQ(drill_->put_CubeViewDocument(documentOf(cubeOf(dimensions), cubeDataOf(c.display)).get()), S_OK);

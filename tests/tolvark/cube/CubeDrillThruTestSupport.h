@@ -63,14 +63,14 @@ private:
 
 // ---- Describing a cube and a cell ----
 
-struct LevelSpec {
+struct LevelShape {
     std::u16string field;  // a field of table Orders
     LONG valueKind = rowsettest::textKind;
     LONG dateTimeOption = 0;
 };
-struct DimensionSpec {
+struct DimensionShape {
     std::u16string name;
-    std::vector<LevelSpec> levels;
+    std::vector<LevelShape> levels;
     bool hasLevelAll = true;
     LONG shownOptions = 0;  // the date-time options the hierarchy shows
 };
@@ -98,7 +98,7 @@ inline Position at(const ComVariant& value)
 {
     return {value, value};
 }
-struct MemberSpec {
+struct MemberShape {
     std::u16string dimension;
     std::vector<Position> positions;
 };
@@ -178,28 +178,28 @@ protected:
         return field;
     }
 
-    static ComPtr<cube::ICubeDefinition> cubeOf(const std::vector<DimensionSpec>& specs)
+    static ComPtr<cube::ICubeDefinition> cubeOf(const std::vector<DimensionShape>& shapes)
     {
         const auto cube = rowsettest::newModel<cube::ICubeDefinition>(CLSID_CubeDefinition);
         ComPtr<cube::ICubeDimensions> dimensions;
         EXPECT_EQ(cube->get_Dimensions(dimensions.put()), S_OK);
-        for (const DimensionSpec& spec : specs) {
+        for (const DimensionShape& shape : shapes) {
             const auto dimension = rowsettest::newModel<cube::ICubeDimension>(CLSID_CubeDimension);
-            EXPECT_EQ(dimension->put_Name(ComBstr(spec.name).get()), S_OK);
+            EXPECT_EQ(dimension->put_Name(ComBstr(shape.name).get()), S_OK);
             const auto hierarchy = rowsettest::newModel<cube::ICubeHierarchy>(CLSID_CubeHierarchy);
-            EXPECT_EQ(hierarchy->put_HasLevelAll(spec.hasLevelAll ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+            EXPECT_EQ(hierarchy->put_HasLevelAll(shape.hasLevelAll ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
             EXPECT_EQ(hierarchy->put_AllLevelName(ComBstr(u"All").get()), S_OK);
             ComPtr<cube::ICubeHierarchyLevels> levels;
             EXPECT_EQ(hierarchy->get_Levels(levels.put()), S_OK);
-            for (const LevelSpec& levelSpec : spec.levels) {
+            for (const LevelShape& levelShape : shape.levels) {
                 const auto level = rowsettest::newModel<cube::ICubeHierarchyLevel>(CLSID_CubeHierarchyLevel);
-                EXPECT_EQ(level->put_Name(ComBstr(levelSpec.field).get()), S_OK);
-                EXPECT_EQ(level->put_Field(ordersField(levelSpec.field, levelSpec.valueKind).get()), S_OK);
-                EXPECT_EQ(level->put_DateTimeOption(levelSpec.dateTimeOption), S_OK);
+                EXPECT_EQ(level->put_Name(ComBstr(levelShape.field).get()), S_OK);
+                EXPECT_EQ(level->put_Field(ordersField(levelShape.field, levelShape.valueKind).get()), S_OK);
+                EXPECT_EQ(level->put_DateTimeOption(levelShape.dateTimeOption), S_OK);
                 EXPECT_EQ(levels->Add(level.get()), S_OK);
             }
-            if (spec.shownOptions != 0) {
-                EXPECT_EQ(hierarchy->AddDateTimeOptions(spec.shownOptions), S_OK);
+            if (shape.shownOptions != 0) {
+                EXPECT_EQ(hierarchy->AddDateTimeOptions(shape.shownOptions), S_OK);
             }
             ComPtr<cube::ICubeHierarchies> hierarchies;
             EXPECT_EQ(dimension->get_Hierarchies(hierarchies.put()), S_OK);
@@ -228,13 +228,13 @@ protected:
         return document;
     }
 
-    static ComPtr<olap::ICubeSelection> selectionOf(const std::vector<MemberSpec>& members)
+    static ComPtr<olap::ICubeSelection> selectionOf(const std::vector<MemberShape>& members)
     {
         const auto selection = rowsettest::newModel<olap::ICubeSelection>(CLSID_CubeSelection);
-        for (const MemberSpec& spec : members) {
+        for (const MemberShape& shape : members) {
             const auto member = rowsettest::newModel<olap::ICubeMember>(CLSID_CubeMember);
-            EXPECT_EQ(member->put_DimensionName(ComBstr(spec.dimension).get()), S_OK);
-            for (const Position& position : spec.positions) {
+            EXPECT_EQ(member->put_DimensionName(ComBstr(shape.dimension).get()), S_OK);
+            for (const Position& position : shape.positions) {
                 EXPECT_EQ(member->AddPosition(position.key.get(), position.caption.get()), S_OK);
             }
             EXPECT_EQ(selection->Add(member.get()), S_OK);
